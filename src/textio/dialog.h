@@ -1,5 +1,7 @@
 #pragma once
 // The prompt line and the keyboard dialogue of every editor.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,7 @@ class Dialog {
 
   void clearPromptLine();
   // Writes a message at the cursor without ending the line.
-  void say(std::string_view text) { screen_.writeItem(text); }
+  void say(std::string_view text);
   // Line prompt: writes the text, reads one line; the cursor stays after the typed text.
   std::string linePrompt(std::string_view text);
   // Question prompts: the text, "? ", one line, then a new screen line; asked again after
@@ -30,12 +32,18 @@ class Dialog {
   std::uint8_t readByte();
   // Reads one line with the line editor. Ctrl-C writes "*Break" and throws pc::Break.
   std::string readLine();
+  // Waits for a key; Ctrl-C ends the program. With a timeout, nothing when it passed.
+  pc::Key readKey();
+  std::optional<pc::Key> readKey(int timeout_ms);
+  // Drops the second byte of a two-byte key that readByte() left behind.
+  void discardPending() { pending_code_ = -1; }
 
   pc::Screen& screen() { return screen_; }
   pc::Console& console() { return console_; }
 
  private:
-  void redrawLine(int row, int col, const std::string& text, std::size_t shown);
+  void showReply(int row, int col, const std::string& text, std::size_t cursor);
+  [[noreturn]] void breakProgram();
 
   pc::Screen& screen_;
   pc::Console& console_;

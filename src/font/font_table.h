@@ -1,0 +1,67 @@
+#pragma once
+// The font table: records of byte positions in fixed slots, and the operations the normal
+// editor's font uses (store with the duplicate question, find, show, sort, review).
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "matrix/editor.h"
+
+namespace font {
+
+template <int Slots, int Positions>
+class SlotTable {
+ public:
+  static constexpr int kSlots = Slots;
+  static constexpr int kPositions = Positions;
+  using Record = std::array<std::int16_t, Positions>;
+
+  std::int16_t& at(int slot, int position) { return slots_.at(slot).at(position); }
+  std::int16_t at(int slot, int position) const { return slots_.at(slot).at(position); }
+  Record& record(int slot) { return slots_.at(slot); }
+  const Record& record(int slot) const { return slots_.at(slot); }
+
+ private:
+  std::array<Record, Slots> slots_{};
+};
+
+// Slots 0-256 of 54 positions: the normal and two-pass editors' storage.
+using FontStorage = SlotTable<257, 54>;
+
+// The normal editor's record: the printer's define-character command, byte for byte.
+namespace record {
+inline constexpr int kEscape = 0;  // 27
+inline constexpr int kAmpersand = 1;  // 38
+inline constexpr int kZero = 2;
+inline constexpr int kCode = 3;  // the record's key
+inline constexpr int kCodeAgain = 4;
+inline constexpr int kAttribute = 5;  // shift-down flag + width
+inline constexpr int kFirstColumn = 6;
+inline constexpr int kColumns = 11;
+inline constexpr int kLength = kFirstColumn + kColumns;  // 17
+inline constexpr int kSortedLast = 18;                   // positions 3-18 travel in a sort
+inline constexpr int kNotShifted = 128;
+}  // namespace record
+
+// Width of a record: the attribute byte less 128 when it is above 127.
+int recordWidth(int attribute);
+// Column byte of matrix column `col`: row 0 in bit 7 down to row 7 in bit 0.
+int packColumn(const matrix::DotMatrix& m, int col, int last_row);
+// Fills slot `slot` with the define command of the matrix.
+void packRecord(FontStorage& table, int slot, const matrix::DotMatrix& m, int code, int width,
+                int shift_flag);
+
+// The lowest occupied slot whose code is `code`.
+std::optional<int> findCharacter(const FontStorage& table, int last_slot, int code);
+
+// Store the matrix as a character, asking before it replaces one with the same code.
+void storeCharacter(matrix::Editor& editor, FontStorage& table, int code, int width,
+                    int shift_flag);
+// Unpacks a slot's column bytes into the matrix and draws it.
+void showCharacter(matrix::Editor& editor, const FontStorage& table, int slot);
+// Ascending codes; records of equal codes keep their order.
+void sortFont(matrix::Editor& editor, FontStorage& table);
+// The Review Font command.
+void reviewFont(matrix::Editor& editor, const FontStorage& table);
+
+}  // namespace font

@@ -1,0 +1,139 @@
+#pragma once
+// The matrix screen and editing loop that every editor shares, set up with its own
+// geometry, texts and command keys.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "pc/machine.h"
+#include "textio/dialog.h"
+#include "textio/error_handler.h"
+
+namespace matrix {
+
+inline constexpr int kGridRows = 24;
+inline constexpr int kGridCols = 37;
+inline constexpr std::uint8_t kEmptyCellCode = 250;
+inline constexpr int kBlinkPhaseMs = 150;  // about 3 blinks a second
+
+// Follows each editor's title; short enough for row 1 and for the LQ editor's 42 columns.
+inline constexpr std::string_view kNotice = "(C) 2026 THE GLYPHCRAFT DEVELOPERS";
+
+// Cells M(row, column), 0 or 1; one grid large enough for every editor.
+class DotMatrix {
+ public:
+  std::int16_t get(int row, int col) const { return cells_.at(row).at(col); }
+  bool on(int row, int col) const { return get(row, col) != 0; }
+  void set(int row, int col, bool value) { cells_.at(row).at(col) = value ? 1 : 0; }
+  void clear(int last_row, int last_col);
+
+ private:
+  std::array<std::array<std::int16_t, kGridCols>, kGridRows> cells_{};
+};
+
+struct Geometry {
+  int origin_x = 0;
+  int origin_y = 0;
+  int step_x = 1;
+  int step_y = 1;
+};
+
+// The text and graphics geometries of the nine-pin editors' matrix.
+inline constexpr Geometry kTextGeometry{49, 5, 1, 1};
+inline constexpr Geometry kGraphicsGeometry{400, 40, 11, 8};
+
+// Editor state shared by every editor (signed 16-bit values in the original design).
+struct EditorState {
+  bool graphics = false;
+  Geometry geometry;
+  int last_row = 0;
+  int last_col = 0;
+  int cursor_row = 0;
+  int cursor_col = 0;
+  int cursor_x = 0;
+  int cursor_y = 0;
+  int load_limit = 256;
+  int last_slot = -1;  // -1: the font is empty
+  int remembered = 0;  // the character value reused by an empty reply
+};
+
+// The rectangle DrawMatrix blanks: text rows first_row..last_row, `width` columns from `col`.
+struct MatrixArea {
+  int first_row = 5;
+  int last_row = 15;
+  int col = 49;
+  int width = 17;  // 0: nothing is blanked
+};
+
+struct EditorConfig {
+  std::span<const std::string_view> panel;  // the help panel, from row 1
+  MatrixArea area;
+  int prompt_width = 70;
+  bool wrap_cursor = true;  // false: the cursor keys stop at the edges
+  textio::HandlerStyle handler = textio::HandlerStyle::kNormal;
+};
+
+enum class Next { kContinue, kQuit };
+
+class Editor {
+ public:
+  Editor(pc::Machine& machine, const EditorConfig& config, const EditorState& state);
+  virtual ~Editor() = default;
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  // Start-up steps S11 and S12, then the editing loop until F10.
+  void start();
+  // The editing loop; returns when a command ends the program.
+  void run();
+
+  // Shared operations of the matrix screen.
+  void placeCursor();
+  void homeCursor();
+  void drawMatrix();
+  void drawEditorScreen();
+  void clearPromptLine() { dialog_.clearPromptLine(); }
+  void eraseMatrix();
+  void redrawJustDots();
+  void drawCell(int row, int col);
+
+  // Runs one key of the editing loop, as an extended key code.
+  Next handleKey(std::uint8_t code);
+
+  DotMatrix& matrix() { return matrix_; }
+  const DotMatrix& matrix() const { return matrix_; }
+  EditorState& state() { return state_; }
+  const EditorState& state() const { return state_; }
+  textio::Dialog& dialog() { return dialog_; }
+  pc::Machine& machine() { return machine_; }
+  pc::Screen& screen() { return machine_.screen; }
+
+ protected:
+  // The editor's own command keys; false when the code has no action.
+  virtual bool command(std::uint8_t code) = 0;
+  // Drawn after the matrix (the sideways editor's size line).
+  virtual void afterDrawMatrix() {}
+
+ private:
+  void moveCursor(std::uint8_t code);
+  void insertDot();
+  void deleteDot();
+  void cellMark(int x, int y, bool set);
+  void reportError(int number);
+  std::uint8_t waitForCommandKey();
+  std::optional<std::uint8_t> commandKeyFrom(const pc::Key& key);
+
+  pc::Machine& machine_;
+  EditorConfig config_;
+  EditorState state_;
+  DotMatrix matrix_;
+  textio::Dialog dialog_;
+};
+
+// The extended code an Esc (or Alt) prefix stands for: 1-9,0 are F1-F10, the shifted digits
+// !@#$%^&*() Shift+F1-F10, and q-p Ctrl+F1-F10. Nothing for other keys.
+std::optional<std::uint8_t> escapeAlternative(std::uint8_t byte);
+
+}  // namespace matrix

@@ -1,0 +1,84 @@
+#include "normal/normal_editor.h"
+
+#include <array>
+#include <memory>
+
+#include "entry/startup.h"
+
+namespace normal {
+namespace {
+
+// {24} marks the function keys pressed together with Shift.
+constexpr std::array<std::string_view, 21> kPanel = {
+    "NORMAL GLYPHCRAFT   2.3     " "(C) 2026 THE GLYPHCRAFT DEVELOPERS",
+    "",
+    "F1=  Download Font To Printer",
+    "F2=  Print Current Char On Printer",
+    "F3=  Load Font From Disk",
+    "F4=  Display Character From Font",
+    "F5=  Save Font To Disk",
+    "F6=  Save Character To Font",
+    "F7=  Redraw Just Dots",
+    "F8=  Erase Matrix",
+    "F9=  Review Font",
+    "F10= Return To Main Menu",
+    "",
+    "\x18" "F1= Print Font On Printer",
+    "\x18" "F2= Print Current Char Using Graphics",
+    "\x18" "F4= Print Font Using Graphics",
+    "",
+    "INS= Turn Dot ON    DEL= Turn Dot OFF",
+    "\x18\x19\x1a\x1b HOME END To Move Matrix Cursor",
+    "",
+    "HIT \\ (RET) To Cancel Command",
+};
+static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
+
+}  // namespace
+
+matrix::EditorConfig editorConfig() {
+  matrix::EditorConfig config;
+  config.panel = kPanel;
+  config.handler = textio::HandlerStyle::kNormal;
+  return config;
+}
+
+matrix::EditorState initialState(bool graphics) {
+  matrix::EditorState state;
+  state.graphics = graphics;
+  state.geometry = graphics ? matrix::kGraphicsGeometry : matrix::kTextGeometry;
+  state.last_row = 7;
+  state.last_col = 10;
+  state.load_limit = 256;
+  state.last_slot = -1;
+  state.remembered = 0;
+  return state;
+}
+
+NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind)
+    : matrix::Editor(machine, editorConfig(), initialState(graphics)), kind_(kind) {}
+
+bool NormalEditor::command(std::uint8_t code) {
+  switch (code) {
+    case pc::keys::f(9):
+      font::reviewFont(*this, font_);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void runEditor(pc::Machine& machine) {
+  textio::Dialog dialog(machine.screen, machine.console, 70);
+  entry::writeTitle(machine.screen, kTitle);
+  const bool graphics = entry::askGraphicsDisplay(dialog);
+  machine.screen.newLine();
+  const std::string pro =
+      dialog.questionText("IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)");
+  const PrinterKind kind = pro == "Y" ? PrinterKind::kProprinter : PrinterKind::kFx;
+  // The font table is large; it lives on the heap for the whole run, not on the stack.
+  auto editor = std::make_unique<NormalEditor>(machine, graphics, kind);
+  editor->start();
+}
+
+}  // namespace normal

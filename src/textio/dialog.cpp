@@ -1,0 +1,150 @@
+#include "textio/dialog.h"
+
+#include <algorithm>
+
+#include "pc/error.h"
+#include "textio/forms.h"
+
+namespace textio {
+
+void Dialog::clearPromptLine() {
+  screen_.locate(kPromptRow, 1);
+  screen_.writeClipped(std::string(static_cast<std::size_t>(prompt_width_), ' '));
+  screen_.locate(kPromptRow, 1);
+}
+
+void Dialog::say(std::string_view text) {
+  if (screen_.cursorRow() == kPromptRow) {
+    screen_.writeClipped(text);
+  } else {
+    screen_.writeItem(text);
+  }
+}
+
+pc::Key Dialog::readKey() {
+  for (;;) {
+    auto key = console_.readKey(-1);
+    if (!key) continue;
+    if (!key->extended && key->code == pc::keys::kCtrlC) breakProgram();
+    return *key;
+  }
+}
+
+std::optional<pc::Key> Dialog::readKey(int timeout_ms) {
+  auto key = console_.readKey(timeout_ms);
+  if (key && !key->extended && key->code == pc::keys::kCtrlC) breakProgram();
+  return key;
+}
+
+void Dialog::breakProgram() {
+  screen_.newLine();
+  screen_.writeRaw("*Break");
+  throw pc::Break();
+}
+
+std::uint8_t Dialog::readByte() {
+  if (pending_code_ >= 0) {
+    const auto code = static_cast<std::uint8_t>(pending_code_);
+    pending_code_ = -1;
+    return code;
+  }
+  const pc::Key key = readKey();
+  if (key.extended) {
+    pending_code_ = key.code;
+    return 0;
+  }
+  return key.code;
+}
+
+std::string Dialog::linePrompt(std::string_view text) {
+  say(text);
+  return readLine();
+}
+
+void Dialog::showReply(int row, int col, const std::string& text, std::size_t cursor) {
+  const std::size_t room = static_cast<std::size_t>(pc::Screen::kCols - col + 1);
+  // Long replies scroll sideways inside the line, so the screen itself never scrolls.
+  const std::size_t offset = cursor + 1 > room ? cursor + 1 - room : 0;
+  screen_.locate(row, col);
+  std::string visible = text.substr(std::min(offset, text.size()), room);
+  visible.resize(room, ' ');
+  screen_.writeClipped(visible);
+  screen_.locate(row, col + static_cast<int>(cursor - offset));
+  screen_.showTextCursor(screen_.cursorRow(), screen_.cursorCol());
+}
+
+std::string Dialog::readLine() {
+  const int row = screen_.cursorRow();
+  const int col = screen_.cursorCol();
+  std::string text;
+  std::size_t pos = 0;
+  showReply(row, col, text, pos);
+  for (;;) {
+    const pc::Key key = readKey();
+    if (key.extended) {
+      switch (key.code) {
+        case pc::keys::kLeft:
+          if (pos > 0) --pos;
+          break;
+        case pc::keys::kRight:
+          if (pos < text.size()) ++pos;
+          break;
+        case pc::keys::kHome:
+          pos = 0;
+          break;
+        case pc::keys::kEnd:
+          pos = text.size();
+          break;
+        case pc::keys::kDelete:
+          if (pos < text.size()) text.erase(pos, 1);
+          break;
+        default:
+          break;
+      }
+    } else if (key.code == pc::keys::kEnter) {
+      showReply(row, col, text, text.size());
+      return text;
+    } else if (key.code == pc::keys::kBackspace) {
+      if (pos > 0) text.erase(--pos, 1);
+    } else if (key.code == pc::keys::kEscape) {
+      text.clear();
+      pos = 0;
+    } else if (key.code >= 32 && text.size() < static_cast<std::size_t>(kMaxReplyChars)) {
+      text.insert(pos++, 1, static_cast<char>(key.code));
+    }
+    showReply(row, col, text, pos);
+  }
+}
+
+std::string Dialog::questionText(std::string_view text) {
+  for (;;) {
+    screen_.writeItem(text);
+    screen_.writeItem("? ");
+    const std::string line = readLine();
+    screen_.newLine();
+    std::string answer;
+    if (textio::questionText(line, answer)) return answer;
+    screen_.writeItem("?Redo from start");
+    screen_.newLine();
+  }
+}
+
+int Dialog::questionInteger(std::string_view text) {
+  for (;;) {
+    screen_.writeItem(text);
+    screen_.writeItem("? ");
+    const std::string line = readLine();
+    screen_.newLine();
+    int answer = 0;
+    if (textio::questionInteger(line, answer)) return answer;
+    screen_.writeItem("?Redo from start");
+    screen_.newLine();
+  }
+}
+
+bool isCancel(std::string_view reply) {
+  if (reply.empty()) pc::raise(pc::ErrorNumber::kIllegalFunctionCall);
+  return reply.front() == '\\';
+}
+
+}  // namespace textio
