@@ -1,0 +1,63 @@
+// pinfont: the normal, two-pass and sideways editors, chosen by the editor selector byte.
+#include <cstdio>
+#include <cstdlib>
+
+#include "entry/program.h"
+#include "entry/startup.h"
+#include "normal/normal_editor.h"
+#include "sideways/sideways_editor.h"
+#include "twopass/twopass_editor.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: pinfont --editor normal|two-pass|sideways [--printer DEST]\n"
+    "       (or set PINFONT_SELECTOR to 1, 2 or 4, as a launcher does)\n"
+    "\n"
+    "Design download characters for nine-pin dot-matrix printers.\n"
+    "  normal     Epson FX and IBM Proprinter download characters, 8 x 11 dots\n"
+    "  two-pass   16 x 24 letter-quality characters printed in two passes\n"
+    "  sideways   sideways fonts of 256 codes in seven sizes\n"
+    "\n"
+    "Options:\n"
+    "  --editor NAME    the editor to run (beats PINFONT_SELECTOR)\n"
+    "  --printer DEST   where printer bytes go: a file or device (appended to), or\n"
+    "                   |command (fed the bytes of each printing command); default\n"
+    "                   GLYPHCRAFT_PRINTER, else lpt1.prn in the working directory\n"
+    "  --help, --version\n"
+    "\n"
+    "Keys: arrows, Home, End move the matrix cursor; Insert sets a dot, Delete clears it.\n"
+    "Where the terminal keeps function keys for itself, press Esc (or Alt) and then:\n"
+    "  1..9, 0      F1..F10\n"
+    "  ! @ $ ^      Shift+F1, Shift+F2, Shift+F4, Shift+F6\n"
+    "  q w e r      Ctrl+F1..Ctrl+F4\n"
+    "F10 ends the editor.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const entry::CommandLine line =
+      entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), true);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "pinfont: %s\n\n%.*s", line.error.c_str(), int(kUsage.size()),
+                 kUsage.data());
+    return 2;
+  }
+  if (line.help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("pinfont %s\n", GLYPHCRAFT_VERSION);
+    return 0;
+  }
+  const auto selector = entry::selectorFrom(line.editor, std::getenv("PINFONT_SELECTOR"));
+  if (!selector) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
+    return 2;
+  }
+  const entry::EditorStarts starts{normal::runEditor, twopass::runEditor, sideways::runEditor};
+  return entry::runOnTerminal({"pinfont"}, line, [&](pc::Machine& machine) {
+    entry::runSelected(machine, *selector, starts);
+  });
+}

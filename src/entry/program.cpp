@@ -1,0 +1,94 @@
+#include "entry/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "pc/error.h"
+#include "pc/host/host_files.h"
+#include "pc/host/printer_port.h"
+#include "term/terminal_console.h"
+
+namespace entry {
+
+CommandLine parseCommandLine(const std::vector<std::string>& args, bool with_editor) {
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto valueOf = [&](std::string_view flag) -> std::optional<std::string> {
+      if (a == flag) {
+        if (i + 1 >= args.size()) {
+          line.error = std::string(flag) + " needs a value";
+          return std::nullopt;
+        }
+        return args[++i];
+      }
+      const std::string prefix = std::string(flag) + "=";
+      if (a.rfind(prefix, 0) == 0) return a.substr(prefix.size());
+      return std::nullopt;
+    };
+    if (a == "--help" || a == "-h") {
+      line.help = true;
+    } else if (a == "--version") {
+      line.version = true;
+    } else if (auto v = valueOf("--printer")) {
+      line.printer = *v;
+    } else if (with_editor && (a == "--editor" || a.rfind("--editor=", 0) == 0)) {
+      if (auto e = valueOf("--editor")) line.editor = *e;
+    } else if (line.error.empty()) {
+      line.error = "unknown argument: " + a;
+    }
+    if (!line.error.empty()) break;
+  }
+  return line;
+}
+
+std::optional<int> selectorFrom(const std::optional<std::string>& editor, const char* env_value) {
+  if (editor) {
+    if (*editor == "normal") return 1;
+    if (*editor == "two-pass") return 2;
+    if (*editor == "sideways") return 4;
+    return 0;
+  }
+  if (env_value && *env_value) {
+    char* end = nullptr;
+    const long v = std::strtol(env_value, &end, 10);
+    if (*end != '\0' || v < 0 || v > 255) return 0;
+    return static_cast<int>(v);
+  }
+  return std::nullopt;
+}
+
+int runOnTerminal(const ProgramText& text, const CommandLine& line,
+                  const std::function<void(pc::Machine&)>& body) {
+  const std::string destination =
+      pc::printerDestination(line.printer, std::getenv(pc::kPrinterEnvVariable));
+  pc::Screen screen;
+  pc::PrinterPort port(destination);
+  pc::Printer printer(port);
+  pc::HostFileSystem fs;
+  pc::Files files(fs);
+  try {
+    term::TerminalConsole console(screen);
+    pc::Machine machine{screen, console, printer, files};
+    try {
+      body(machine);
+    } catch (const pc::Break&) {
+      files.abandonAll();
+      term::restoreTerminal();
+      std::fputs("*Break\n", stderr);
+      return 130;
+    }
+    files.abandonAll();
+    return 0;
+  } catch (const std::exception& e) {
+    files.abandonAll();
+    term::restoreTerminal();
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(text.name.size()), text.name.data(),
+                 e.what());
+    return 1;
+  }
+}
+
+}  // namespace entry
