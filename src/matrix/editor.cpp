@@ -262,6 +262,9 @@ std::uint8_t Editor::waitForCommandKey() {
 }
 
 void Editor::reportError(int number) {
+  // The handler writes at the cursor; a command that failed before it reached the prompt line
+  // would leave the message inside the matrix or the panel, so it goes to the prompt line.
+  if (screen().cursorRow() != textio::kPromptRow) clearPromptLine();
   dialog_.say(textio::handlerMessage(config_.handler, number));
 }
 

@@ -6,6 +6,7 @@
 
 #include "fake_pc.h"
 #include "matrix/dots.h"
+#include "pc/error.h"
 #include "test_editor.h"
 
 namespace {
@@ -166,6 +167,45 @@ TEST(EscapeAlternatives, Table) {
   EXPECT_EQ(matrix::escapeAlternative('^'), 89);
   EXPECT_EQ(matrix::escapeAlternative('r'), 97);
   EXPECT_EQ(matrix::escapeAlternative('z'), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// A command that fails with a pc::Error after moving the text cursor into the matrix.
+class FailingEditor : public testing_support::TestEditor {
+ public:
+  using TestEditor::TestEditor;
+  int error = 25;
+
+ protected:
+  bool command(std::uint8_t code) override {
+    TestEditor::command(code);
+    screen().locate(7, 50);
+    throw pc::Error(static_cast<pc::ErrorNumber>(error));
+  }
+};
+
+TEST(EditorErrors, HandlerMessageGoesToThePromptLineAndTheLoopGoesOn) {
+  fake::Pc pc;
+  FailingEditor e(pc.machine, false);
+  pc.key(pc::keys::kF1).key(pc::keys::kF1 + 1);
+  EXPECT_TRUE(fake::runUntilKeysRunOut([&] { e.start(); }));
+  EXPECT_EQ(e.commands.size(), 2u);
+  EXPECT_EQ(pc.row(25), "   ERROR  25");
+  EXPECT_EQ(pc.row(7), std::string(48, ' ') + "...........");
+}
+
+TEST(EditorErrors, AFailedCommandLeavesNoFileOpen) {
+  fake::Pc pc;
+  FailingEditor e(pc.machine, false);
+  pc.files.openForWriting(1, "HALF");
+  pc.files.write(1, "part");
+  pc.key(pc::keys::kF1);
+  EXPECT_TRUE(fake::runUntilKeysRunOut([&] { e.start(); }));
+  EXPECT_FALSE(pc.files.isOpen(1));
+  EXPECT_EQ(pc.fs.files.count("HALF"), 0u);
 }
 
 }  // namespace

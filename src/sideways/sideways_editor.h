@@ -1,0 +1,87 @@
+#pragma once
+// The sideways editor: fonts of 256 codes drawn the way the print head lays them down, one
+// matrix row per pin, stored and printed as bit-image column bytes.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "font/font_table.h"
+#include "matrix/editor.h"
+
+namespace sideways {
+
+inline constexpr std::string_view kTitle = "PIVOTYPE GLYPHCRAFT      2.3 ";
+inline constexpr int kCodes = 256;
+inline constexpr int kMaxColumns = 17;
+inline constexpr int kSizeLineRow = 20;
+inline constexpr int kSizeLineCol = 49;
+
+struct FontType {
+  std::string_view menu_line;  // "1=TINY"
+  std::string_view name;       // on the size line, with its two trailing blanks
+  int columns;
+  int rows;
+};
+
+inline constexpr int kFontTypes = 7;
+inline constexpr std::array<FontType, kFontTypes> kFontTypeTable = {{
+    {"1=TINY", "TINY  ", 11, 4},
+    {"2=VERY SMALL", "VERY SMALL  ", 12, 4},
+    {"3=SMALL", "SMALL  ", 12, 5},
+    {"4=NORMAL", "NORMAL  ", 15, 5},
+    {"5=LARGE", "LARGE  ", 15, 7},
+    {"6=VERY LARGE", "VERY LARGE  ", 17, 7},
+    {"7=LINE DRAWING", "LINE DRAWING  ", 17, 7},
+}};
+
+// Font type 1 to 7.
+const FontType& fontType(int number);
+
+// Indexed directly by code: every code always exists, blank until stored.
+using SidewaysTable = font::SlotTable<kCodes, kMaxColumns>;
+
+matrix::EditorConfig editorConfig(bool graphics);
+matrix::EditorState initialState(bool graphics, int font_type);
+
+class SidewaysEditor : public matrix::Editor {
+ public:
+  SidewaysEditor(pc::Machine& machine, bool graphics, int font_type);
+
+  const FontType& type() const { return type_; }
+  SidewaysTable& table() { return table_; }
+  const SidewaysTable& table() const { return table_; }
+  // The code most recently stored, loaded or reviewed.
+  int currentCode() const { return current_code_; }
+
+  // Column byte of matrix column `col`: row i in bit 7 - i.
+  int packColumn(int col) const;
+
+ protected:
+  bool command(std::uint8_t code) override;
+  void afterDrawMatrix() override;
+
+ private:
+  void printFont();
+  void testCharOnPrinter();
+  void loadFont();
+  void saveFont();
+  void loadCharacter();
+  void saveCharacter();
+  void reviewFont();
+  void setRow(bool on);
+  void setColumn(bool on);
+
+  // Asks `prompt` until the reply is a code 0-255; nothing after a cancel reply. An empty
+  // reply is error 5, as the cancel test makes it.
+  bool askCode(std::string_view prompt, int& code);
+  void showCode(int code);
+
+  const FontType& type_;
+  SidewaysTable table_;
+  int current_code_ = 0;
+};
+
+// Start-up with the graphics question and the font-type menu, then the editing loop until F10.
+void runEditor(pc::Machine& machine);
+
+}  // namespace sideways

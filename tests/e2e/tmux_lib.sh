@@ -1,0 +1,49 @@
+# Helpers for driving a program in a private tmux server at 80x25.
+# Usage: source this file; tmux_start NAME COMMAND...; tmux_keys ...; tmux_screen; tmux_stop.
+
+TMUX_SOCKET=""
+TMUX_WORK=""
+
+tmux_start() {
+  local name=$1
+  shift
+  TMUX_SOCKET="gc-$name-$$"
+  TMUX_WORK=$(mktemp -d)
+  # The exit status lands in a file, so a test can check how the program ended.
+  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s main \
+    "cd '$TMUX_WORK' && LANG=C.UTF-8 TERM=xterm-256color $*; echo \$? > '$TMUX_WORK/exit-status'; sleep 30"
+  tmux -L "$TMUX_SOCKET" set-option -g status off >/dev/null
+}
+
+tmux_keys() { tmux -L "$TMUX_SOCKET" send-keys -t main "$@"; }
+
+tmux_screen() { tmux -L "$TMUX_SOCKET" capture-pane -p -t main; }
+
+# Waits until the screen holds the text (a fixed string), up to 10 seconds.
+tmux_wait_for() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if tmux_screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "timed out waiting for: $text" >&2
+  tmux_screen >&2
+  return 1
+}
+
+# Waits for the program to end and prints its exit status.
+tmux_exit_status() {
+  for _ in $(seq 1 100); do
+    if [ -s "$TMUX_WORK/exit-status" ]; then
+      cat "$TMUX_WORK/exit-status"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "timeout"
+}
+
+tmux_stop() {
+  tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
+  [ -n "$TMUX_WORK" ] && rm -rf "$TMUX_WORK"
+}
