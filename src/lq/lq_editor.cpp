@@ -1,0 +1,334 @@
+#include "lq/lq_editor.h"
+
+#include <memory>
+#include <optional>
+
+#include "pc/error.h"
+#include "textio/forms.h"
+
+namespace lq {
+namespace {
+
+constexpr std::array<FontTypeParams, 3> kParams = {{
+    {9, 12, 4, true, {27, 120, 0}},
+    {29, 36, 1, true, {27, 120, 1}},
+    {37, 42, 1, false, {27, 112, 1}},
+}};
+
+// {24}-{27} are the arrow glyphs; the matrix takes the columns from 43 on.
+constexpr std::array<std::string_view, 19> kPanel = {
+    kTitle,
+    matrix::kNotice,
+    "",
+    "F1=  Download Font And Print",
+    "F2=  Print Current Char On Printer",
+    "F3=  Load Font From Disk",
+    "F4=  Display Character From Font",
+    "F5=  Save Font To Disk",
+    "F6=  Save Character To Font",
+    "F7=  Redraw Just Dots",
+    "F8=  Erase Matrix",
+    "F9=  Review Font",
+    "F10= Return To Main Menu",
+    "",
+    "INS= Turn Dot ON",
+    "DEL= Turn Dot OFF",
+    "\x18\x19\x1a\x1b HOME END To Move Matrix Cursor",
+    "",
+    "HIT \\ (RET) To Cancel Command",
+};
+
+constexpr matrix::Geometry kGeometry{43, 1, 1, 1};
+
+}  // namespace
+
+const FontTypeParams& params(FontType type) {
+  return kParams.at(static_cast<int>(type) - 1);
+}
+
+std::array<int, 3> packColumn(const matrix::DotMatrix& m, int col) {
+  std::array<int, 3> triplet{};
+  for (int i = 0; i <= kLastRow; ++i) {
+    if (m.on(i, col)) triplet.at(i / 8) += 1 << (7 - i % 8);
+  }
+  return triplet;
+}
+
+void unpackColumn(matrix::DotMatrix& m, int col, const std::array<int, 3>& triplet) {
+  for (int i = 0; i <= kLastRow; ++i) m.set(i, col, (triplet.at(i / 8) >> (7 - i % 8)) & 1);
+}
+
+matrix::EditorConfig editorConfig() {
+  matrix::EditorConfig config;
+  config.panel = kPanel;
+  config.area.width = 0;  // the marks themselves cover every cell
+  config.prompt_width = 78;
+  config.wrap_cursor = true;
+  config.handler = textio::HandlerStyle::kLq;
+  return config;
+}
+
+matrix::EditorState initialState(FontType type) {
+  matrix::EditorState state;
+  state.graphics = false;
+  state.geometry = kGeometry;
+  state.geometry.step_x = params(type).step_x;
+  state.last_row = kLastRow;
+  state.last_col = params(type).max_width - 1;
+  state.load_limit = kLoadLimit;
+  state.last_slot = -1;
+  state.remembered = 0;
+  return state;
+}
+
+LqEditor::LqEditor(pc::Machine& machine, FontType type)
+    : matrix::Editor(machine, editorConfig(), initialState(type)), type_(type) {}
+
+void LqEditor::setFontType(FontType type) {
+  type_ = type;
+  state().geometry.step_x = params(type).step_x;
+  state().last_col = params(type).max_width - 1;
+  placeCursor();
+}
+
+FontType LqEditor::askFontType() {
+  for (;;) {
+    clearPromptLine();
+    const std::string reply =
+        dialog().linePrompt("FONT TYPE [1=DRAFT, 2=LETTER QUALITY, 3=PROPORTIONAL]?");
+    int value = 0;
+    try {
+      value = textio::numberReply(reply);
+    } catch (const pc::Error&) {
+      continue;  // above 32767: no type yet, so the question stays
+    }
+    if (value >= 1 && value <= 3) return static_cast<FontType>(value);
+  }
+}
+
+void LqEditor::startUp() {
+  placeCursor();
+  drawEditorScreen();
+  setFontType(askFontType());
+  clearPromptLine();
+  eraseMatrix();
+}
+
+Spacing LqEditor::askSpacing() {
+  const FontTypeParams& p = params(type_);
+  auto ask = [&](std::string_view text, int max) {
+    for (;;) {
+      clearPromptLine();
+      const int value = textio::numberReply(dialog().linePrompt(text));
+      // A record holds no negative count.
+      if (value >= 0 && value <= max) return value;
+    }
+  };
+  const std::string width_text = "WIDTH OF CHARACTER [MAX" + textio::numberText(p.max_width) + "]?";
+  for (;;) {
+    Spacing s;
+    s.width = ask(width_text, p.max_width);
+    if (!p.asks_spaces) return s;
+    s.left = ask("VALUE OF LEFT SPACE?", 32767);
+    s.right = ask("VALUE OF RIGHT SPACE?", 32767);
+    if (s.left + s.right + s.width <= p.spacing_limit) return s;
+    clearPromptLine();
+    dialog().say("LEFT + RIGHT + WIDTH MUST BE LESS THAN OR EQUAL TO " +
+                 textio::numberText(p.spacing_limit) + "  [HIT ANY KEY]");
+    dialog().readKey();
+  }
+}
+
+bool LqEditor::command(std::uint8_t code) {
+  switch (code) {
+    case pc::keys::f(1):
+      downloadFont();
+      return true;
+    case pc::keys::f(2):
+      printCurrentChar();
+      return true;
+    case pc::keys::f(3):
+      loadFont();
+      return true;
+    case pc::keys::f(4):
+      displayCharacter();
+      return true;
+    case pc::keys::f(5):
+      saveFont();
+      return true;
+    case pc::keys::f(6):
+      saveCharacter();
+      return true;
+    case pc::keys::f(9):
+      reviewFont();
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+std::optional<int> findCode(const LqFont& font, int last_slot, int code) {
+  for (int s = 0; s <= last_slot; ++s) {
+    if (font.at(s, record::kCode) == code) return s;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void LqEditor::saveCharacter() {
+  auto& st = state();
+  clearPromptLine();
+  const std::string reply = dialog().linePrompt("CHARACTER VALUE IN DECIMAL?");
+  int value = st.remembered;
+  if (!reply.empty()) {
+    if (textio::isCancel(reply)) {
+      clearPromptLine();
+      return;
+    }
+    value = textio::numberReply(reply);
+    if (value < 0 || value > 255) {
+      clearPromptLine();
+      dialog().say("   ERROR");
+      return;
+    }
+  }
+  int slot = st.last_slot + 1;
+  if (const auto dup = findCode(font_, st.last_slot, value)) {
+    clearPromptLine();
+    const std::string answer = dialog().linePrompt("   DUPLICATE FOUND, OVERWRITE (Y/N)?");
+    clearPromptLine();
+    if (!textio::isYes(answer)) {
+      clearPromptLine();
+      return;
+    }
+    slot = *dup;
+  } else if (slot >= LqFont::kSlots) {
+    clearPromptLine();
+    dialog().say("   FONT IS FULL");
+    return;
+  }
+  const Spacing s = askSpacing();
+  auto& r = font_.record(slot);
+  const std::array<int, 8> head = {27, 38, 0, value, value, s.left, s.width, s.right};
+  for (int k = 0; k < 8; ++k) r.at(k) = static_cast<std::int16_t>(head.at(k));
+  for (int j = 0; j < s.width; ++j) {
+    const auto t = packColumn(matrix(), j);
+    for (int b = 0; b < 3; ++b) {
+      r.at(record::kFirstColumn + 3 * j + b) = static_cast<std::int16_t>(t.at(b));
+    }
+  }
+  // Counted only now, so a failed spacing dialogue leaves the font as it was.
+  if (slot > st.last_slot) st.last_slot = slot;
+  clearPromptLine();
+}
+
+void LqEditor::showSlot(int slot) {
+  const int width = font_.at(slot, record::kWidth);
+  for (int j = 0; j < width; ++j) {
+    const int k = record::kFirstColumn + 3 * j;
+    unpackColumn(matrix(), j, {font_.at(slot, k), font_.at(slot, k + 1), font_.at(slot, k + 2)});
+  }
+  drawMatrix();
+}
+
+void LqEditor::displayCharacter() {
+  auto& st = state();
+  clearPromptLine();
+  const std::string reply = dialog().linePrompt("CHARACTER VALUE IN DECIMAL?");
+  if (textio::isCancel(reply)) {
+    clearPromptLine();
+    return;
+  }
+  const int value = textio::numberReply(reply);
+  st.remembered = value;
+  if (st.last_slot < 0) {
+    dialog().say("   NO CHARACTERS IN FONT");
+    return;
+  }
+  const auto slot = findCode(font_, st.last_slot, value);
+  if (!slot) {
+    dialog().say("   CHARACTER NOT FOUND");
+    return;
+  }
+  clearPromptLine();
+  dialog().say("WIDTH OF CHARACTER =" + textio::printForm(font_.at(*slot, record::kWidth)) +
+               "  VALUE OF LEFT SPACE=" + textio::printForm(font_.at(*slot, record::kLeftSpace)) +
+               "  VALUE OF RIGHT SPACE=" + textio::printForm(font_.at(*slot, record::kRightSpace)));
+  showSlot(*slot);
+}
+
+void LqEditor::reviewFont() {
+  auto& st = state();
+  if (st.last_slot < 0) {
+    clearPromptLine();
+    dialog().say("   NO CHARACTERS IN FONT");
+    return;
+  }
+  clearPromptLine();
+  const std::string reply = dialog().linePrompt("STARTING CHARACTER VALUE IN DECIMAL?");
+  if (textio::isCancel(reply)) {
+    clearPromptLine();
+    return;
+  }
+  const int value = textio::numberReply(reply);
+  st.remembered = value;
+  const auto found = findCode(font_, st.last_slot, value);
+  if (!found) {
+    dialog().say("   CHARACTER NOT FOUND");
+    return;
+  }
+  int slot = *found;
+  for (;;) {
+    showSlot(slot);
+    clearPromptLine();
+    dialog().say("CHARACTER VALUE IS " + textio::printForm(font_.at(slot, record::kCode)) +
+                 "    + TO GO FORWARD, - TO GO BACKWARD ?");
+    for (;;) {
+      const std::uint8_t key = dialog().readByte();
+      if (key == '\\') {
+        clearPromptLine();
+        return;
+      }
+      if (key == '+') {
+        slot = slot == st.last_slot ? 0 : slot + 1;
+        break;
+      }
+      if (key == '-') {
+        slot = slot == 0 ? st.last_slot : slot - 1;
+        break;
+      }
+      clearPromptLine();
+      dialog().say("+ TO GO FORWARD, - TO GO BACKWARD ?");
+    }
+  }
+}
+
+std::string LqEditor::defineCommand(int code, const Spacing& spacing) const {
+  std::string bytes;
+  for (int v : {27, 38, 0, code, code, spacing.left, spacing.width, spacing.right}) {
+    bytes += textio::byteItem(v);
+  }
+  for (int j = 0; j < spacing.width; ++j) {
+    for (int v : packColumn(matrix(), j)) bytes += textio::byteItem(v);
+  }
+  return bytes;
+}
+
+std::string LqEditor::recordBytes(int slot) const {
+  std::string bytes;
+  const int length = recordLength(font_.at(slot, record::kWidth));
+  for (int k = 0; k < length; ++k) bytes += textio::byteItem(font_.at(slot, k));
+  return bytes;
+}
+
+void runEditor(pc::Machine& machine) {
+  // The font table is large; it lives on the heap for the whole run, not on the stack.
+  auto editor = std::make_unique<LqEditor>(machine);
+  editor->startUp();
+  editor->run();
+}
+
+}  // namespace lq

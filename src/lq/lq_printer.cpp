@@ -1,0 +1,70 @@
+// Download Font And Print (F1) and Print Current Char On Printer (F2).
+#include "lq/lq_editor.h"
+#include "textio/forms.h"
+
+namespace lq {
+namespace {
+
+std::string modeSelection(FontType type) {
+  const auto& m = params(type).mode_selection;
+  return std::string(m.begin(), m.end());
+}
+
+constexpr std::string_view kActivateDownloadSet{"\x1b%\x01\x00", 4};
+constexpr std::string_view kCopyRomToRam{"\x1b:\x00\x00\x00", 5};
+
+}  // namespace
+
+void LqEditor::downloadFont() {
+  const int last = state().last_slot;
+  if (last < 0) {
+    clearPromptLine();
+    dialog().say("   NO FONT");
+    return;
+  }
+  pc::Printer& printer = machine().printer;
+  printer.text(modeSelection(type_));
+  clearPromptLine();
+  if (textio::isYes(dialog().linePrompt("ACTIVATE DOWNLOAD SET (Y OR N)?"))) {
+    printer.text(kActivateDownloadSet);
+  }
+  clearPromptLine();
+  if (textio::isYes(dialog().linePrompt("COPY ROM CHARACTERS TO RAM (Y OR N)?"))) {
+    printer.text(kCopyRomToRam);
+  }
+  // The define commands hold data bytes 13, so they must arrive unchanged.
+  for (int s = 0; s <= last; ++s) {
+    const int length = recordLength(font_.at(s, record::kWidth));
+    for (int k = 0; k < length; ++k) printer.sendByte(font_.at(s, k));
+  }
+  for (int s = 0; s <= last; ++s) printer.text(textio::byteItem(font_.at(s, record::kCode)));
+  printer.endLine();
+  clearPromptLine();
+}
+
+void LqEditor::printCurrentChar() {
+  int value = 0;
+  for (;;) {
+    clearPromptLine();
+    const std::string reply = dialog().linePrompt("CHARACTER VALUE IN DECIMAL?");
+    if (textio::isCancel(reply)) {
+      clearPromptLine();
+      return;
+    }
+    value = textio::numberReply(reply);
+    if (value >= 32 && value <= 127) break;
+    dialog().say("   ERROR");
+  }
+  const Spacing spacing = askSpacing();
+  pc::Printer& printer = machine().printer;
+  printer.text(modeSelection(type_));
+  // Sent unchanged, so the printer reads the command as its count says.
+  printer.sendBytes(defineCommand(value, spacing));
+  printer.text(kActivateDownloadSet);
+  printer.endLine();
+  printer.text(textio::byteItem(value));
+  printer.endLine();
+  clearPromptLine();
+}
+
+}  // namespace lq

@@ -1,0 +1,44 @@
+// lqfont: the Epson LQ-1500 download-character editor.
+#include <cstdio>
+
+#include "entry/program.h"
+#include "lq/lq_editor.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: lqfont [--printer DEST]\n"
+    "\n"
+    "Design download characters for the Epson LQ-1500, 24 dots high: draft (9 dots wide),\n"
+    "letter quality (29) or proportional (37), chosen when the editor starts.\n"
+    "\n"
+    "Options:\n"
+    "  --printer DEST   where printer bytes go: a file or device (appended to), or\n"
+    "                   |command (fed the bytes of each printing command); default\n"
+    "                   GLYPHCRAFT_PRINTER, else lpt1.prn in the working directory\n"
+    "  --help, --version\n"
+    "\n"
+    "Keys: arrows, Home, End move the matrix cursor; Insert sets a dot, Delete clears it.\n"
+    "Where the terminal keeps function keys for itself, press Esc (or Alt) and then\n"
+    "1..9, 0 for F1..F10. F10 ends the editor.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const entry::CommandLine line =
+      entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "lqfont: %s\n\n%.*s", line.error.c_str(), int(kUsage.size()),
+                 kUsage.data());
+    return 2;
+  }
+  if (line.help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("lqfont %s\n", GLYPHCRAFT_VERSION);
+    return 0;
+  }
+  return entry::runOnTerminal({"lqfont"}, line, lq::runEditor);
+}
