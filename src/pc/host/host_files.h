@@ -1,0 +1,19 @@
+#pragma once
+// Disk files on the host: names as typed, relative to the working directory.
+#include <memory>
+#include <string>
+
+#include "pc/files.h"
+
+namespace pc {
+
+// Reads stream through a buffer. A written file goes to a hidden temporary beside its target
+// and replaces the target only on commit(), keeping the target's permission bits; a target
+// that is not a regular file (a device, a pipe) is written in place.
+class HostFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openRead(const std::string& name) override;
+  std::unique_ptr<OutputFile> openWrite(const std::string& name) override;
+};
+
+}  // namespace pc
