@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "entry/startup.h"
+#include "normal/commands.h"
 
 namespace normal {
 namespace {
 
 // {24} marks the function keys pressed together with Shift.
+// clang-format off
 constexpr std::array<std::string_view, 21> kPanel = {
     "NORMAL GLYPHCRAFT   2.3     " "(C) 2026 THE GLYPHCRAFT DEVELOPERS",
     "",
@@ -32,6 +34,7 @@ constexpr std::array<std::string_view, 21> kPanel = {
     "",
     "HIT \\ (RET) To Cancel Command",
 };
+// clang-format on
 static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
 
 }  // namespace
@@ -60,8 +63,35 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 
 bool NormalEditor::command(std::uint8_t code) {
   switch (code) {
+    case pc::keys::f(1):
+      downloadFontToPrinter(*this);
+      return true;
+    case pc::keys::f(2):
+      printCurrentChar(*this);
+      return true;
+    case pc::keys::f(3):
+      loadFontFromDisk(*this);
+      return true;
+    case pc::keys::f(4):
+      displayCharacterFromFont(*this);
+      return true;
+    case pc::keys::f(5):
+      saveFontToDisk(*this);
+      return true;
+    case pc::keys::f(6):
+      saveCharacterToFont(*this);
+      return true;
     case pc::keys::f(9):
       font::reviewFont(*this, font_);
+      return true;
+    case pc::keys::shiftF(1):
+      printFont(*this);
+      return true;
+    case pc::keys::shiftF(2):
+      printCurrentCharGraphics(*this);
+      return true;
+    case pc::keys::shiftF(4):
+      printFontGraphics(*this);
       return true;
     default:
       return false;

@@ -1,0 +1,205 @@
+// F2, Shift+F2, Shift+F1 and Shift+F4: printed samples of the matrix and of the font.
+#include "normal_fixture.h"
+
+namespace normal_test {
+namespace {
+
+using pc::keys::f;
+using pc::keys::shiftF;
+
+const Columns kTopLeft = {128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const Bytes kEnd = {13, 10};
+
+TEST_F(NormalTest, FxPrintCharDefinesActivatesAndPrintsTheMatrix) {
+  struct Case {
+    Columns matrix;
+    std::string_view value;
+    int code;
+  };
+  for (const Case& c : {Case{kTopLeft, "65", 65}, Case{kMixedColumns, "13", 13},
+                        Case{kMixedColumns, "&HFF", 255}}) {
+    SCOPED_TRACE(c.value);
+    reset(kFx);
+    drawMatrix(c.matrix);
+    command(f(2), {c.value});
+    run();
+    // The define command goes out unchanged; the printed code is text: 13 gains its 10.
+    const Bytes printed_code = c.code == 13 ? Bytes{13, 10} : Bytes{c.code};
+    EXPECT_EQ(printed(), join({{27, 38, 0, c.code, c.code, 139},
+                               columnBytes(c.matrix),
+                               {27, 37, 1, 0},
+                               kEnd,
+                               {27, 73, 1},
+                               kEnd,
+                               printed_code,
+                               kEnd}));
+    EXPECT_EQ(prompt(), "");
+  }
+}
+
+TEST_F(NormalTest, FxPrintCharRefusesAValueOutsideABytesRangeBeforeSending) {
+  for (std::string_view value : {"256", "-1"}) {
+    reset(kFx);
+    command(f(2), {value});
+    run();
+    EXPECT_EQ(prompt(), "CHARACTER VALUE IN DECIMAL?" + std::string(value) + "   ERROR  5");
+    EXPECT_EQ(printed(), Bytes{});
+  }
+}
+
+TEST_F(NormalTest, ProPrintCharAsksForAValueInRangeAndTheQuality) {
+  const Bytes define65 = join({{27, 61, 15, 0, 20, 65, 0, 0}, columnBytes(kMixedColumns)});
+  struct Case {
+    std::vector<std::string_view> replies;
+    Bytes expected;
+  };
+  const std::vector<Case> cases = {
+      {{"65", "N"}, join({{27, 73, 4}, define65, {65}, kEnd})},
+      {{"65", "Y"}, join({{27, 73, 6}, define65, {65}, kEnd})},
+      {{"65", ""}, join({define65, {65}, kEnd})},
+      {{"65", "y"}, join({define65, {65}, kEnd})},
+      {{"32", "127", "65", "N"}, join({{27, 73, 4}, define65, {65}, kEnd})},
+      {{"33", "N"},
+       join({{27, 73, 4, 27, 61, 15, 0, 20, 33, 0, 0}, columnBytes(kMixedColumns), {33}, kEnd})},
+      {{"126", "N"},
+       join({{27, 73, 4, 27, 61, 15, 0, 20, 126, 0, 0}, columnBytes(kMixedColumns), {126}, kEnd})},
+      {{"32", "\\"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.replies));
+    reset(kPro);
+    drawMatrix(kMixedColumns);
+    pc().key(f(2));
+    for (std::string_view r : c.replies) pc().line(r);
+    run();
+    EXPECT_EQ(printed(), c.expected);
+    EXPECT_EQ(prompt(), "");
+  }
+  reset(kPro);
+  command(f(2), {"32"});
+  run();
+  EXPECT_EQ(prompt(), "VALUE MUST BE BETWEEN 33-126, VALUE?");
+  command(f(2), {"32", ""});
+  run();
+  EXPECT_EQ(prompt(), "VALUE MUST BE BETWEEN 33-126, VALUE?   ERROR  5");
+  EXPECT_EQ(printed(), Bytes{});
+}
+
+TEST_F(NormalTest, PrintCharCancelsAndTreatsAnEmptyReplyAsError5) {
+  command(f(2), {"\\"});
+  run();
+  EXPECT_EQ(prompt(), "");
+  command(f(2), {""});
+  run();
+  EXPECT_EQ(prompt(), "CHARACTER VALUE IN DECIMAL?   ERROR  5");
+  EXPECT_EQ(printed(), Bytes{});
+}
+
+TEST_F(NormalTest, GraphicsCharIsOneBitImageOf11ColumnsAndLeavesThePrompt) {
+  command(f(4), {"65"});  // leaves "   NO CHARACTERS IN FONT" on the prompt line
+  pc().key(shiftF(2));
+  run();
+  EXPECT_EQ(printed(), join({{27, 76, 11, 0}, Bytes(11, 0), kEnd}));
+  EXPECT_EQ(prompt(), "CHARACTER VALUE IN DECIMAL?65   NO CHARACTERS IN FONT");
+
+  reset(kPro);
+  drawMatrix(kMixedColumns);
+  pc().key(shiftF(2));
+  run();
+  EXPECT_EQ(printed(), join({{27, 76, 11, 0}, columnBytes(kMixedColumns), kEnd}));
+}
+
+TEST_F(NormalTest, PrintFontSendsTheSortedCodesOnOneLine) {
+  struct Case {
+    PrinterKind kind;
+    std::string_view reply;
+    Bytes expected;
+  };
+  for (const Case& c : {Case{kPro, "Y", {65, 66, 13, 10}}, Case{kFx, "Y", {10, 65, 66, 13, 10}},
+                        Case{kFx, "y", {10, 65, 66, 13, 10}}, Case{kPro, "NO", {65, 66, 13, 10}}}) {
+    reset(c.kind);
+    addChar(66, 139);
+    addChar(10, 139);
+    addChar(65, 139);
+    command(shiftF(1), {c.reply});
+    run();
+    EXPECT_EQ(printed(), c.expected);
+    EXPECT_EQ(prompt(), "");
+    EXPECT_EQ(codes(), (Bytes{10, 65, 66}));
+  }
+}
+
+TEST_F(NormalTest, PrintFontReportsAnEmptyFontACancelAndNoDownload) {
+  command(shiftF(1), {"Y"});
+  run();
+  EXPECT_EQ(prompt(), "   NO CHARACTERS IN FONT");
+  addChar(66, 139);
+  addChar(65, 139);
+  struct Case {
+    std::string_view reply;
+    std::string_view prompt;
+  };
+  for (const Case& c : {Case{"N", "YOU MUST DOWNLOAD FONT FIRST"}, Case{"\\", ""},
+                        Case{"", "DID YOU DOWNLOAD FONT FIRST (Y OR N)?   ERROR  5"}}) {
+    command(shiftF(1), {c.reply});
+    run();
+    EXPECT_EQ(prompt(), c.prompt);
+  }
+  EXPECT_EQ(printed(), Bytes{});
+  EXPECT_EQ(codes(), (Bytes{66, 65}));  // not sorted: nothing was printed
+}
+
+TEST_F(NormalTest, GraphicsFontPrintsLinesOfUpTo80Characters) {
+  struct Case {
+    int chars;
+    Bytes line_lengths;  // characters in each printed line
+  };
+  for (const Case& c : {Case{1, {1}}, Case{71, {71}}, Case{80, {80}}, Case{81, {80, 1}},
+                        Case{257, {80, 80, 80, 17}}}) {
+    SCOPED_TRACE(c.chars);
+    reset(kFx);
+    // Codes in falling order, each character's columns its code: the sort must turn them.
+    for (int i = 0; i < c.chars; ++i) {
+      const int code = (c.chars - 1 - i) % 256;
+      addChar(code, 5, {code, code, code, code, code, code, code, code, code, code, code});
+    }
+    pc().key(shiftF(4));
+    run();
+    Bytes expected;
+    int next = 0;
+    for (int n : c.line_lengths) {
+      const int count = 11 * n;
+      expected = join({expected, {27, 76, count % 256, count / 256}});
+      for (int i = 0; i < n; ++i, ++next)
+        expected = join({expected, Bytes(11, editor().font().at(next, 3))});
+      expected = join({expected, kEnd});
+    }
+    EXPECT_EQ(printed(), expected);
+    EXPECT_EQ(prompt(), "");
+    EXPECT_EQ(editor().font().at(0, 3), 0);
+  }
+}
+
+TEST_F(NormalTest, GraphicsFontOf71CharactersKeepsItsCountByte13Alone) {
+  for (int i = 0; i < 71; ++i) addChar(i, 139);
+  pc().key(shiftF(4));
+  run();
+  const Bytes p = printed();
+  ASSERT_EQ(p.size(), 4U + 781U + 2U);
+  EXPECT_EQ(Bytes(p.begin(), p.begin() + 5), (Bytes{27, 76, 13, 3, 0}));
+}
+
+TEST_F(NormalTest, GraphicsFontReportsAnEmptyFontWithoutLeadingBlanks) {
+  pc().key(shiftF(4));
+  run();
+  EXPECT_EQ(prompt(), "NO CHARACTERS IN FONT");
+  EXPECT_EQ(printed(), Bytes{});
+  addChar(65, 139);
+  pc().printer_device.fail_with = 71;
+  pc().key(shiftF(4));
+  run();
+  EXPECT_EQ(prompt(), "PRINTING...   ERROR  71");
+}
+
+}  // namespace
+}  // namespace normal_test
