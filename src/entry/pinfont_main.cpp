@@ -38,26 +38,15 @@ constexpr std::string_view kUsage =
 int main(int argc, char** argv) {
   const entry::CommandLine line =
       entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), true);
-  if (!line.error.empty()) {
-    std::fprintf(stderr, "pinfont: %s\n\n%.*s", line.error.c_str(), int(kUsage.size()),
-                 kUsage.data());
-    return 2;
-  }
-  if (line.help) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-    return 0;
-  }
-  if (line.version) {
-    std::printf("pinfont %s\n", GLYPHCRAFT_VERSION);
-    return 0;
-  }
+  const entry::ProgramText text{"pinfont", kUsage, GLYPHCRAFT_VERSION};
+  if (const auto status = entry::answerWithoutTerminal(text, line)) return *status;
   const auto selector = entry::selectorFrom(line.editor, std::getenv("PINFONT_SELECTOR"));
   if (!selector) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 2;
   }
   const entry::EditorStarts starts{normal::runEditor, twopass::runEditor, sideways::runEditor};
-  return entry::runOnTerminal({"pinfont"}, line, [&](pc::Machine& machine) {
+  return entry::runOnTerminal(text, line, [&](pc::Machine& machine) {
     entry::runSelected(machine, *selector, starts);
   });
 }

@@ -60,6 +60,24 @@ std::optional<int> selectorFrom(const std::optional<std::string>& editor, const 
   return std::nullopt;
 }
 
+std::optional<int> answerWithoutTerminal(const ProgramText& text, const CommandLine& line) {
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "%.*s: %s\n\n%.*s", static_cast<int>(text.name.size()), text.name.data(),
+                 line.error.c_str(), static_cast<int>(text.usage.size()), text.usage.data());
+    return 2;
+  }
+  if (line.help) {
+    std::fwrite(text.usage.data(), 1, text.usage.size(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("%.*s %.*s\n", static_cast<int>(text.name.size()), text.name.data(),
+                static_cast<int>(text.version.size()), text.version.data());
+    return 0;
+  }
+  return std::nullopt;
+}
+
 int runOnTerminal(const ProgramText& text, const CommandLine& line,
                   const std::function<void(pc::Machine&)>& body) {
   const std::string destination =

@@ -29,8 +29,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, bool with_edi
 std::optional<int> selectorFrom(const std::optional<std::string>& editor, const char* env_value);
 
 struct ProgramText {
-  std::string_view name;  // for fatal messages
+  std::string_view name;          // for messages
+  std::string_view usage = {};    // --help
+  std::string_view version = {};  // --version
 };
+
+// Answers what needs no terminal: a usage error (status 2), --help and --version (status 0).
+// Nothing when the program should go on.
+std::optional<int> answerWithoutTerminal(const ProgramText& text, const CommandLine& line);
 
 // Builds the real PC (terminal, printer destination, host files), runs `body`, and gives the
 // terminal back. Returns the exit status: 0 after the editor ends, 130 after Ctrl-C, 1 when

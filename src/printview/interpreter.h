@@ -1,0 +1,25 @@
+#pragma once
+// Printer bytes in, paper out: the command sets of the Epson FX, the IBM Proprinter and the
+// Epson LQ-1500 as far as the editors use them, everything else skipped by its length.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "printview/paper.h"
+
+namespace printview {
+
+struct Guess {
+  Family family = Family::kFx;
+  std::string reason;  // what in the stream decided it, for the user
+};
+
+// An LQ mode command (ESC x, ESC p) or a define command with 3-byte columns means the LQ-1500,
+// an ESC = download the Proprinter; otherwise the FX. The first decisive command wins.
+Guess guessFamily(std::span<const std::uint8_t> bytes);
+
+// Reads the whole stream as the printer would. Never reads past the input: a truncated or
+// malformed command ends the interpretation with an error and keeps the dots printed so far.
+Paper interpret(std::span<const std::uint8_t> bytes, Family family);
+
+}  // namespace printview

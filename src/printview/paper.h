@@ -1,0 +1,65 @@
+#pragma once
+// What the printer put on paper: every pin dot at its position, in a unit fine enough to hold
+// each pitch the three printer families use (1/120, 1/240, 1/360 inch across; 1/72, 1/180,
+// 1/216 inch down) as a whole number.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace printview {
+
+enum class Family { kFx, kProprinter, kLq1500 };
+
+// Command-line and message name of a family: "fx", "proprinter", "lq1500".
+const char* familyName(Family family);
+
+inline constexpr std::int64_t kUnitsPerInch = 2160;
+// Continuous paper: pages of 11 inches, 8.5 inches wide.
+inline constexpr std::int64_t kPageLength = 11 * kUnitsPerInch;
+inline constexpr std::int64_t kPaperWidth = kUnitsPerInch * 17 / 2;
+// The print head's left stop and the first line's top pin sit a quarter inch in from the
+// paper's edges; a line holds 8 inches (80 characters at 10 per inch).
+inline constexpr std::int64_t kLeftMargin = kUnitsPerInch / 4;
+inline constexpr std::int64_t kTopMargin = kUnitsPerInch / 4;
+inline constexpr std::int64_t kLineLength = 8 * kUnitsPerInch;
+// More pages than this is a runaway stream (form feeds or line feeds by the thousand).
+inline constexpr int kMaxPages = 500;
+
+// Pin pitch and dot diameter: the 9-pin heads fire pins 1/72 inch apart, the LQ-1500's 24
+// pins are 1/180 inch apart; a dot is about as wide as that pitch.
+inline constexpr std::int64_t kNinePinPitch = kUnitsPerInch / 72;
+inline constexpr std::int64_t kLqPinPitch = kUnitsPerInch / 180;
+
+// One pin dot. x is measured from the head's left stop, y from the first line's top pin;
+// both give the dot's centre.
+struct Dot {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  friend auto operator<=>(const Dot&, const Dot&) = default;
+};
+
+// Something in the stream at a byte offset: an unknown command (a warning, the render goes
+// on) or a malformed or truncated one (an error).
+struct Problem {
+  std::size_t offset = 0;
+  std::string text;
+};
+
+struct Paper {
+  Family family = Family::kFx;
+  std::int64_t dotDiameter = kNinePinPitch;
+  std::vector<Dot> dots;
+  std::vector<Problem> warnings;
+  std::vector<Problem> errors;
+};
+
+// The page a print position falls on, counting from 0.
+inline int pageOf(std::int64_t y) {
+  return static_cast<int>((y + kTopMargin) / kPageLength);
+}
+
+// Pages the paper spans: up to the last page that carries a dot, at least one.
+int pageCount(const Paper& paper);
+
+}  // namespace printview

@@ -1,0 +1,44 @@
+#pragma once
+// Byte values of the printer commands printview reads.
+#include <cstdint>
+
+namespace printview::codes {
+
+inline constexpr std::uint8_t kBackspace = 8;
+inline constexpr std::uint8_t kTab = 9;
+inline constexpr std::uint8_t kLineFeed = 10;
+inline constexpr std::uint8_t kVerticalTab = 11;
+inline constexpr std::uint8_t kFormFeed = 12;
+inline constexpr std::uint8_t kCarriageReturn = 13;
+inline constexpr std::uint8_t kEndOfFile = 26;
+inline constexpr std::uint8_t kEsc = 27;
+inline constexpr std::uint8_t kDelete = 127;
+
+inline constexpr std::uint8_t kDefineCharacters = '&';  // FX and LQ: ESC & 0 n m ...
+inline constexpr std::uint8_t kSelectSet = '%';         // ESC % n 0: ROM or download set
+inline constexpr std::uint8_t kCopyRom = ':';           // FX and LQ: ESC : 0 0 0
+inline constexpr std::uint8_t kHighCodesOn = '6';       // FX: codes 128-159 printable
+inline constexpr std::uint8_t kHighCodesOff = '7';
+inline constexpr std::uint8_t kLowCodes = 'I';  // FX: ESC I n; Proprinter: print mode
+inline constexpr std::uint8_t kDownload = '=';  // Proprinter: ESC = n1 n2 ...
+inline constexpr std::uint8_t kImage60 = 'K';
+inline constexpr std::uint8_t kImage120 = 'L';
+inline constexpr std::uint8_t kImage120Fast = 'Y';
+inline constexpr std::uint8_t kImage240 = 'Z';
+inline constexpr std::uint8_t kImageMode = '*';   // ESC * m n1 n2
+inline constexpr std::uint8_t kSpacing216 = '3';  // ESC 3 n (LQ: n/180 inch)
+inline constexpr std::uint8_t kSpacingEighth = '0';
+inline constexpr std::uint8_t kSpacing7of72 = '1';
+inline constexpr std::uint8_t kSpacingSixth = '2';
+inline constexpr std::uint8_t kSpacing72 = 'A';          // ESC A n
+inline constexpr std::uint8_t kFeedNow = 'J';            // ESC J n
+inline constexpr std::uint8_t kAbsolutePosition = '$';   // ESC $ n1 n2, 1/60 inch
+inline constexpr std::uint8_t kRelativePosition = '\\';  // FX, LQ: ESC \ n1 n2
+inline constexpr std::uint8_t kReset = '@';
+inline constexpr std::uint8_t kQuality = 'x';       // LQ: ESC x 0 draft, 1 letter quality
+inline constexpr std::uint8_t kProportional = 'p';  // ESC p n
+
+// Proprinter ESC = data that holds character definitions starts with this byte.
+inline constexpr std::uint8_t kProprinterCharacters = 20;
+
+}  // namespace printview::codes

@@ -1,0 +1,578 @@
+#include "printview/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "streams.h"
+
+namespace printview {
+namespace {
+
+using namespace test;
+using test::PrintTo;
+
+// Paper units: 1/2160 inch.
+constexpr std::int64_t kCol120 = 18;
+constexpr std::int64_t kCol240 = 9;
+constexpr std::int64_t kCol360 = 6;
+constexpr std::int64_t kPin9 = 30;
+constexpr std::int64_t kPin24 = 12;
+constexpr std::int64_t k216th = 10;
+constexpr std::int64_t kSixth = 360;
+
+// A pattern with a dot on every pin somewhere and asymmetric enough to catch mirrored or
+// shifted columns.
+constexpr NineColumns kPattern = {0x80, 0x41, 0x22, 0x14, 0x08, 0xFF, 0x08, 0x14, 0x22, 0x40, 0x01};
+
+std::set<Dot> dotSet(const Paper& p) {
+  return {p.dots.begin(), p.dots.end()};
+}
+
+// The dots one 9-pin column byte fires with its top bit on pin firstPin (0 = top).
+void addColumn(std::set<Dot>& dots, std::int64_t x, std::int64_t y, std::uint8_t bits,
+               int firstPin) {
+  for (int b = 7; b >= 0; --b) {
+    if ((bits >> b) & 1) dots.insert({x, y + (7 - b + firstPin) * kPin9});
+  }
+}
+
+std::string problems(const Paper& p) {
+  std::string s;
+  for (const auto& e : p.errors) s += "error@" + std::to_string(e.offset) + ": " + e.text + "\n";
+  for (const auto& w : p.warnings) s += "warn@" + std::to_string(w.offset) + ": " + w.text + "\n";
+  return s;
+}
+
+// ---- FX download characters
+
+struct FxShiftCase {
+  const char* name;
+  int attribute;
+  int firstPin;
+};
+
+class FxDownloadPrintedThrice : public ::testing::TestWithParam<FxShiftCase> {};
+
+TEST_P(FxDownloadPrintedThrice, PatternRepeatsTwelveColumnsApart) {
+  const FxShiftCase& c = GetParam();
+  // Download as F1 sends it (all four settings chosen), then a printed line of three codes.
+  Bytes s = textChannel(Bytes{ESC, '%', 1, 0, ESC, '6', ESC, ':', 0, 0, 0, ESC, 'I', '1'});
+  s << fxDefine(65, c.attribute, kPattern) << textChannel(Bytes{CR}) << "AAA"
+    << textChannel(Bytes{CR});
+  const Paper paper = interpret(s, Family::kFx);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+
+  std::set<Dot> want;
+  for (int copy = 0; copy < 3; ++copy) {
+    for (int col = 0; col < 11; ++col) {
+      addColumn(want, (12 * copy + col) * kCol120, kSixth, kPattern[static_cast<std::size_t>(col)],
+                c.firstPin);
+    }
+  }
+  EXPECT_EQ(dotSet(paper), want);
+  EXPECT_EQ(paper.dotDiameter, kPin9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attribute, FxDownloadPrintedThrice,
+                         ::testing::Values(FxShiftCase{"TopPins", 128 + 11, 0},
+                                           FxShiftCase{"ShiftedDown", 11, 1}),
+                         CaseName());
+
+TEST(FxDownload, PrintCurrentCharStreamShowsTheMatrixOnce) {
+  // F2: define with width 11, activate, ESC I 1, then the code; all on the text channel.
+  NineColumns topLeft{};
+  topLeft[0] = 0x80;
+  Bytes raw;
+  raw << fxDefine(65, 139, topLeft) << Bytes{ESC, '%', 1, 0, CR, ESC, 'I', 1, CR, 65, CR};
+  const Paper paper = interpret(textChannel(raw), Family::kFx);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 2 * kSixth}}));
+}
+
+// Codes without a usable downloaded definition print the printer's own shapes: the same dots
+// as the code printed with no download at all.
+struct FallbackCase {
+  const char* name;
+  Family family;
+  Bytes stream;  // ends by printing code 65 or 66
+  int code;
+};
+
+class OwnCharacters : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(OwnCharacters, MatchThePlainRomPrint) {
+  const FallbackCase& c = GetParam();
+  const Paper paper = interpret(c.stream, c.family);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  const Paper rom = interpret(Bytes{static_cast<std::uint8_t>(c.code)}, c.family);
+  ASSERT_FALSE(rom.dots.empty());
+  EXPECT_EQ(dotSet(paper), dotSet(rom));
+}
+
+Bytes lqTriplets() {
+  return Bytes{0xFF, 0xFF, 0xFF, 0x81, 0x81, 0x81};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallback, OwnCharacters,
+    ::testing::Values(
+        FallbackCase{"FxRomSetSelected", Family::kFx, fxDefine(65, 139, kPattern) << "A", 65},
+        FallbackCase{"FxDownloadBackToRom", Family::kFx,
+                     fxDefine(65, 139, kPattern) << Bytes{ESC, '%', 1, 0, ESC, '%', 0, 0} << "A",
+                     65},
+        FallbackCase{"FxCodeNotDefined", Family::kFx,
+                     fxDefine(65, 139, kPattern) << Bytes{ESC, '%', 1, 0} << "B", 66},
+        FallbackCase{"FxRomCopiedOverDownload", Family::kFx,
+                     fxDefine(65, 139, kPattern) << Bytes{ESC, '%', 1, 0, ESC, ':', 0, 0, 0} << "A",
+                     65},
+        FallbackCase{"ProprinterDraftRom", Family::kProprinter,
+                     proprinterDownload(65, 128, kPattern) << Bytes{ESC, 'I', 0} << "A", 65},
+        FallbackCase{
+            "ProprinterCleared", Family::kProprinter,
+            proprinterDownload(65, 128, kPattern) << Bytes{ESC, '=', 0, 0, ESC, 'I', 4} << "A", 65},
+        FallbackCase{"LqDraftDefinitionInLetterQuality", Family::kLq1500,
+                     Bytes{ESC, 'x', 0} << lqDefine(65, 0, 0, lqTriplets())
+                                        << Bytes{ESC, '%', 1, 0, ESC, 'x', 1} << "A",
+                     65}),
+    CaseName());
+
+TEST(OwnCharacters, AreDrawnAndDifferFromEachOther) {
+  std::set<std::set<Dot>> seen;
+  for (int code = 33; code < 127; ++code) {
+    const Paper p = interpret(Bytes{static_cast<std::uint8_t>(code)}, Family::kFx);
+    ASSERT_FALSE(p.dots.empty()) << code;
+    EXPECT_TRUE(seen.insert(dotSet(p)).second) << "code " << code << " repeats a shape";
+    for (const Dot& d : p.dots) {
+      EXPECT_LT(d.x, 12 * kCol120) << code;  // inside its cell
+      EXPECT_LT(d.y, 9 * kPin9) << code;
+    }
+  }
+}
+
+// ---- which codes print
+
+struct CodeCase {
+  const char* name;
+  Bytes setting;
+  int code;
+  bool prints;
+};
+
+class PrintableCodes : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(PrintableCodes, FollowEscIAndEsc6) {
+  const CodeCase& c = GetParam();
+  Bytes s = fxDefine(c.code, 139, kPattern);
+  s << Bytes{ESC, '%', 1, 0} << c.setting << Bytes{static_cast<std::uint8_t>(c.code)};
+  const Paper paper = interpret(s, Family::kFx);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  EXPECT_EQ(!paper.dots.empty(), c.prints);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PrintableCodes,
+    ::testing::Values(CodeCase{"LowCodeIsControl", {}, 1, false},
+                      CodeCase{"EscIOne", {ESC, 'I', 1}, 1, true},
+                      CodeCase{"EscIDigitOne", {ESC, 'I', '1'}, 30, true},
+                      CodeCase{"EscIOff", {ESC, 'I', 1, ESC, 'I', 0}, 1, false},
+                      CodeCase{"CarriageReturnStaysControl", {ESC, 'I', 1}, 13, false},
+                      CodeCase{"HighCodeIsControl", {}, 130, false},
+                      CodeCase{"Esc6", {ESC, '6'}, 130, true},
+                      CodeCase{"Esc7", {ESC, '6', ESC, '7'}, 159, false},
+                      CodeCase{"UpperHalfAlwaysPrints", {}, 200, true}),
+    CaseName());
+
+// ---- Proprinter
+
+struct ProprinterCase {
+  const char* name;
+  int mode;
+  int attribute;
+  int firstPin;
+};
+
+class ProprinterDownload : public ::testing::TestWithParam<ProprinterCase> {};
+
+TEST_P(ProprinterDownload, PrintCurrentCharShowsTheDownload) {
+  const ProprinterCase& c = GetParam();
+  // F2: print mode, the download, then the code and an end of line, on the text channel.
+  Bytes raw{ESC, 'I', static_cast<std::uint8_t>(c.mode)};
+  raw << proprinterDownload(65, c.attribute, kPattern) << Bytes{65, CR};
+  const Paper paper = interpret(textChannel(raw), Family::kProprinter);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  std::set<Dot> want;
+  for (int col = 0; col < 11; ++col) {
+    addColumn(want, col * kCol120, 0, kPattern[static_cast<std::size_t>(col)], c.firstPin);
+  }
+  EXPECT_EQ(dotSet(paper), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProprinterDownload,
+                         ::testing::Values(ProprinterCase{"Draft", 4, 128, 0},
+                                           ProprinterCase{"LetterQuality", 6, 128, 0},
+                                           ProprinterCase{"DraftShiftedDown", 4, 0, 1},
+                                           ProprinterCase{"LetterQualityShiftedDown", 6, 0, 1}),
+                         CaseName());
+
+TEST(ProprinterDownload, LeftoverBytesAreReportedAndTheRestStillReads) {
+  Bytes s{ESC, '=', 16, 0, 20, 65, 128, 0};
+  s << kPattern << Bytes{0x55} << "A";  // one byte more than a 14-byte character
+  const Paper paper = interpret(s, Family::kProprinter);
+  ASSERT_EQ(paper.errors.size(), 1u) << problems(paper);
+  EXPECT_NE(paper.errors[0].text.find("left over"), std::string::npos);
+  EXPECT_FALSE(paper.dots.empty());  // "A" after the command still prints
+}
+
+// ---- bit images
+
+struct ImageCase {
+  const char* name;
+  char letter;
+  std::int64_t pitch;
+};
+
+class BitImages : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(BitImages, ColumnsAtTheirDensityAndTheHeadMovesOn) {
+  const ImageCase& c = GetParam();
+  const Bytes columns{0x80, 0x01, 0x00, 0xFF, 0x18};
+  // Print Current Char Using Graphics style: image, then a second one on the same line.
+  Bytes s = bitImage(c.letter, columns);
+  s << bitImage(c.letter, Bytes{0x80}) << Bytes{CR, LF};
+  const Paper paper = interpret(s, Family::kFx);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  std::set<Dot> want;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    addColumn(want, static_cast<std::int64_t>(i) * c.pitch, 0, columns[i], 0);
+  }
+  want.insert({5 * c.pitch, 0});
+  EXPECT_EQ(dotSet(paper), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Density, BitImages,
+                         ::testing::Values(ImageCase{"EscL", 'L', kCol120},
+                                           ImageCase{"EscZ", 'Z', kCol240},
+                                           ImageCase{"EscK", 'K', 2 * kCol120},
+                                           ImageCase{"EscY", 'Y', kCol120}),
+                         CaseName());
+
+TEST(BitImages, ColumnsPastTheRightEndAreNotPrinted) {
+  const Paper paper = interpret(bitImage('L', Bytes(2000, 0x80)), Family::kFx);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  EXPECT_EQ(paper.dots.size(), 960u);  // 8 inches at 120 columns per inch
+}
+
+TEST(Text, WrapsToTheNextLineAfterEightyCharacters) {
+  const Paper one = interpret(Bytes{'A'}, Family::kFx);
+  Bytes s(81, 'A');
+  const Paper paper = interpret(s, Family::kFx);
+  std::set<Dot> lastChar;
+  for (const Dot& d : paper.dots) {
+    if (d.y >= kSixth) lastChar.insert({d.x, d.y - kSixth});
+  }
+  EXPECT_EQ(lastChar, dotSet(one));
+}
+
+// ---- two-pass printing
+
+TEST(TwoPass, PrintCurrentCharInterleavesTheSixteenRows) {
+  TwoPassMatrix m{};
+  for (auto& row : m) row |= 1u << 23;  // column 0: every row
+  m[0] |= 1u << (23 - 5);               // column 5: row 0
+  m[15] |= 1u;                          // column 23: row 15
+  const Bytes s = twoPassPrintCurrent(m);
+  const Paper paper = interpret(s, Family::kFx);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+
+  // ESC 3 8 and a line feed: the first pass prints 8/216 inch down.
+  const std::int64_t top = 8 * k216th;
+  auto rowY = [&](int r) { return top + (3 * (r / 2) + r % 2) * k216th; };
+  std::set<Dot> want;
+  for (int r = 0; r < 16; ++r) {
+    for (int col = 0; col < 24; ++col) {
+      if (twoPassDot(m, r, col)) want.insert({col * kCol240, rowY(r)});
+    }
+  }
+  EXPECT_EQ(dotSet(paper), want);
+
+  // The byte 3 after the second ESC is no command: reported once, with its offset.
+  ASSERT_EQ(paper.warnings.size(), 1u) << problems(paper);
+  EXPECT_EQ(paper.warnings[0].offset, 4u);
+  EXPECT_NE(paper.warnings[0].text.find("ESC 0x03"), std::string::npos);
+}
+
+TEST(TwoPass, PrintFontBandsAre38Over216InchApart) {
+  std::array<TwoPassMatrix, 256> font{};
+  font[63][0] = 1u << 23;  // code 63, row 0, column 0: end of the first band
+  font[64][1] = 1u << 23;  // code 64, row 1, column 0: start of the second band
+  font[255][15] = 1u;      // code 255, row 15, column 23
+  const Bytes s = twoPassPrintFont(font);
+  ASSERT_EQ(s.size(), 12394u);
+  const Paper paper = interpret(s, Family::kFx);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  const std::int64_t band = 38 * k216th;
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{1512 * kCol240, 0},
+                                          {0, band + k216th},
+                                          {(63 * 24 + 23) * kCol240, 3 * band + 22 * k216th}}));
+}
+
+// ---- LQ-1500
+
+struct LqCase {
+  const char* name;
+  Bytes mode;
+  std::int64_t pitch;
+};
+
+class LqDefine : public ::testing::TestWithParam<LqCase> {};
+
+TEST_P(LqDefine, ColumnsAtTheModesSpacingWithLeftAndRightSpace) {
+  const LqCase& c = GetParam();
+  // F1: mode, activate, copy ROM, the define commands, then the codes and an end of line.
+  const Bytes triplets{0x80, 0x00, 0x01, 0x00, 0xFF, 0x00};
+  Bytes s = c.mode;
+  s << Bytes{ESC, '%', 1, 0, ESC, ':', 0, 0, 0} << lqDefine(65, 1, 1, triplets) << "AA"
+    << Bytes{CR, LF};
+  const Paper paper = interpret(s, Family::kLq1500);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  std::set<Dot> want;
+  for (int copy = 0; copy < 2; ++copy) {
+    const std::int64_t x = copy * 4 * c.pitch;
+    want.insert({x + c.pitch, 0});
+    want.insert({x + c.pitch, 23 * kPin24});
+    for (int pin = 8; pin < 16; ++pin) want.insert({x + 2 * c.pitch, pin * kPin24});
+  }
+  EXPECT_EQ(dotSet(paper), want);
+  EXPECT_EQ(paper.dotDiameter, kPin24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LqDefine,
+                         ::testing::Values(LqCase{"Draft", {ESC, 'x', 0}, kCol120},
+                                           LqCase{"LetterQuality", {ESC, 'x', 1}, kCol360},
+                                           LqCase{"Proportional", {ESC, 'p', 1}, kCol360}),
+                         CaseName());
+
+TEST(LqDefine, SpacingOverTheModesLimitIsMalformedButSkipped) {
+  // Draft allows 12 columns in all: 1 + 11 + 1 is too wide, and the next command still reads.
+  Bytes s{ESC, 'x', 0};
+  s << lqDefine(65, 1, 1, Bytes(33, 0xFF)) << Bytes{ESC, '%', 1, 0} << "A";
+  const Paper paper = interpret(s, Family::kLq1500);
+  ASSERT_EQ(paper.errors.size(), 1u) << problems(paper);
+  EXPECT_EQ(paper.errors[0].offset, 3u);
+  EXPECT_EQ(dotSet(paper), dotSet(interpret(Bytes{'A'}, Family::kLq1500)));
+}
+
+// ---- line spacing and pages
+
+struct FeedCase {
+  const char* name;
+  Family family;
+  Bytes feed;
+  std::int64_t y;
+};
+
+class LineFeeds : public ::testing::TestWithParam<FeedCase> {};
+
+TEST_P(LineFeeds, MoveThePaperByTheSpacing) {
+  const FeedCase& c = GetParam();
+  Bytes s = c.feed;
+  s << bitImage('L', Bytes{0x80});
+  const Paper paper = interpret(s, c.family);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, c.y}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spacing, LineFeeds,
+    ::testing::Values(FeedCase{"FxDefaultSixth", Family::kFx, {LF}, kSixth},
+                      FeedCase{"FxEsc3", Family::kFx, {ESC, '3', 36, LF, LF}, 72 * k216th},
+                      FeedCase{"FxEsc3Zero", Family::kFx, {ESC, '3', 0, LF}, 0},
+                      FeedCase{"FxEscJ", Family::kFx, {ESC, 'J', 5}, 5 * k216th},
+                      FeedCase{"FxCarriageReturnOnly", Family::kFx, {CR}, 0},
+                      FeedCase{"ProprinterEsc3", Family::kProprinter, {ESC, '3', 1, LF}, k216th},
+                      FeedCase{"LqEsc3", Family::kLq1500, {ESC, '3', 30, LF}, 30 * kPin24},
+                      FeedCase{"FormFeed", Family::kFx, {'\f'}, 11 * 2160}),
+    CaseName());
+
+TEST(Pages, CountFollowsTheLastDot) {
+  Bytes s = bitImage('L', Bytes{0x80});
+  EXPECT_EQ(pageCount(interpret(s, Family::kFx)), 1);
+  s << Bytes{'\f', '\f'} << bitImage('L', Bytes{0x80});
+  EXPECT_EQ(pageCount(interpret(s, Family::kFx)), 3);
+  s << Bytes{'\f', '\f'};  // feeding blank paper prints no page
+  EXPECT_EQ(pageCount(interpret(s, Family::kFx)), 3);
+}
+
+TEST(Pages, RunawayFeedsStopTheStream) {
+  const Paper paper = interpret(Bytes(600, '\f'), Family::kFx);
+  ASSERT_EQ(paper.errors.size(), 1u);
+  EXPECT_NE(paper.errors[0].text.find("pages"), std::string::npos);
+}
+
+// ---- commands it does not act on
+
+struct SkipCase {
+  const char* name;
+  Family family;
+  Bytes command;
+};
+
+class SkippedCommands : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkippedCommands, LeaveTheNextCommandInStep) {
+  const SkipCase& c = GetParam();
+  Bytes s = c.command;
+  s << bitImage('L', Bytes{0x80});
+  const Paper paper = interpret(s, c.family);
+  EXPECT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Known, SkippedCommands,
+    ::testing::Values(
+        SkipCase{"Bold", Family::kFx, {ESC, 'E'}},
+        SkipCase{"DoubleWidth", Family::kFx, {ESC, 'W', '1'}},
+        SkipCase{"PageLengthInInches", Family::kFx, {ESC, 'C', 0, 11}},
+        SkipCase{"PageLengthInLines", Family::kFx, {ESC, 'C', 66}},
+        SkipCase{"TabStops", Family::kFx, {ESC, 'D', 8, 16, 0}},
+        SkipCase{"ProprinterUnderline", Family::kProprinter, {ESC, '-', '1'}},
+        SkipCase{"ProprinterTwelvePitch", Family::kProprinter, {ESC, ':'}},
+        SkipCase{"ProprinterAllCharacters", Family::kProprinter, {ESC, '\\', 2, 0, 'A', 'B'}},
+        SkipCase{"LqTypeface", Family::kLq1500, {ESC, 'k', 1}}),
+    CaseName());
+
+TEST(UnknownCommands, AreReportedOnceEachAndTheRenderGoesOn) {
+  Bytes s{ESC, '~', ESC, 3, 0, ESC, '~'};
+  s << bitImage('L', Bytes{0x80});
+  const Paper paper = interpret(s, Family::kFx);
+  EXPECT_TRUE(paper.errors.empty()) << problems(paper);
+  ASSERT_EQ(paper.warnings.size(), 2u) << problems(paper);
+  EXPECT_EQ(paper.warnings[0].offset, 0u);
+  EXPECT_EQ(paper.warnings[1].offset, 2u);
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 0}}));
+}
+
+// ---- malformed and truncated streams
+
+struct BrokenCase {
+  const char* name;
+  Family family;
+  Bytes stream;
+  std::size_t dots;     // printed before the fault
+  const char* message;  // part of the error text
+};
+
+class BrokenStreams : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenStreams, RenderWhatCouldBeReadAndSayWhy) {
+  const BrokenCase& c = GetParam();
+  const Paper paper = interpret(c.stream, c.family);
+  ASSERT_EQ(paper.errors.size(), 1u) << problems(paper);
+  EXPECT_NE(paper.errors[0].text.find(c.message), std::string::npos) << paper.errors[0].text;
+  EXPECT_EQ(paper.dots.size(), c.dots);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenStreams,
+    ::testing::Values(
+        BrokenCase{"ShortBitImage",
+                   Family::kFx,
+                   {ESC, 'L', 11, 0, 0x80, 0x80, 0x80, 0x80, 0x80},
+                   5,
+                   "truncated ESC L: 11 columns announced, 5"},
+        BrokenCase{"BitImageWithoutCount", Family::kFx, {ESC, 'Z', 1}, 0, "truncated ESC Z"},
+        BrokenCase{"LoneEsc", Family::kFx, {0x21, ESC}, 6, "truncated ESC"},
+        BrokenCase{"ShortFxDefine",
+                   Family::kFx,
+                   {ESC, '&', 0, 65, 65, 139, 1, 2, 3},
+                   0,
+                   "truncated ESC &"},
+        BrokenCase{
+            "FxDefineCodesReversed", Family::kFx, {ESC, '&', 0, 66, 65, 139}, 0, "malformed ESC &"},
+        BrokenCase{"ShortProprinterDownload",
+                   Family::kProprinter,
+                   {ESC, '=', 15, 0, 20, 65},
+                   0,
+                   "truncated ESC ="},
+        BrokenCase{"ShortLqColumns",
+                   Family::kLq1500,
+                   {ESC, '&', 0, 65, 65, 0, 3, 0, 1, 2},
+                   0,
+                   "truncated ESC &"},
+        BrokenCase{
+            "UnknownImageMode", Family::kFx, {ESC, '*', 9, 1, 0, 0xFF}, 0, "unknown mode 9"}),
+    CaseName());
+
+// Cutting an editor's stream anywhere keeps the dots printed before the cut, in order, and
+// nothing else.
+TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
+  struct Whole {
+    Family family;
+    Bytes stream;
+  };
+  TwoPassMatrix m{};
+  for (std::size_t r = 0; r < m.size(); ++r) m[r] = 0x00A5A5A5u >> (r % 3);
+  Bytes fx = textChannel(Bytes{ESC, '%', 1, 0, ESC, '6', ESC, ':', 0, 0, 0, ESC, 'I', '1'});
+  fx << fxDefine(65, 139, kPattern) << fxDefine(66, 8, kPattern) << Bytes{CR, LF, 65, 66, CR, LF}
+     << bitImage('L', Bytes(22, 0x5A)) << twoPassPrintCurrent(m);
+  Bytes pro{ESC, '=', 0, 0, ESC, 'I', 6};
+  pro << proprinterDownload(65, 0, kPattern) << "AB" << Bytes{CR, LF};
+  Bytes lq{ESC, 'x', 1, ESC, '%', 1, 0};
+  lq << lqDefine(65, 2, 3, Bytes(30, 0x99)) << "AZ" << Bytes{CR, LF};
+  for (const Whole& w :
+       {Whole{Family::kFx, fx}, Whole{Family::kProprinter, pro}, Whole{Family::kLq1500, lq}}) {
+    const Paper full = interpret(w.stream, w.family);
+    ASSERT_TRUE(full.errors.empty()) << problems(full);
+    for (std::size_t n = 0; n < w.stream.size(); ++n) {
+      const Paper part = interpret(std::span<const std::uint8_t>(w.stream.data(), n), w.family);
+      ASSERT_LE(part.dots.size(), full.dots.size()) << n;
+      ASSERT_TRUE(std::equal(part.dots.begin(), part.dots.end(), full.dots.begin()))
+          << familyName(w.family) << " cut at " << n;
+    }
+  }
+}
+
+// ---- guessing the printer
+
+struct GuessCase {
+  const char* name;
+  Bytes stream;
+  Family family;
+};
+
+class Guessing : public ::testing::TestWithParam<GuessCase> {};
+
+TEST_P(Guessing, PicksTheFamilyFromTheStream) {
+  const GuessCase& c = GetParam();
+  const Guess g = guessFamily(c.stream);
+  EXPECT_EQ(g.family, c.family) << g.reason;
+  EXPECT_FALSE(g.reason.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Guessing,
+    ::testing::Values(
+        GuessCase{"LqLetterQuality", Bytes{ESC, 'x', 1} << lqDefine(65, 1, 1, Bytes(6, 1)),
+                  Family::kLq1500},
+        GuessCase{"LqProportional", Bytes{ESC, 'p', 1} << lqDefine(65, 0, 0, Bytes(6, 1)),
+                  Family::kLq1500},
+        GuessCase{"LqColumnsWithoutModeCommand",
+                  lqDefine(65, 1, 1, Bytes(6, 1)) << Bytes{ESC, '%', 1, 0} << "A", Family::kLq1500},
+        GuessCase{"LqColumnsThenCodes", lqDefine(65, 0, 0, Bytes(9, 1)) << "AAAA" << Bytes{CR, LF},
+                  Family::kLq1500},
+        GuessCase{"ProprinterDownload",
+                  Bytes{ESC, '=', 0, 0, ESC, 'I', 4} << proprinterDownload(65, 128, kPattern),
+                  Family::kProprinter},
+        GuessCase{"FxDownload", Bytes{ESC, '%', 1, 0} << fxDefine(65, 139, kPattern), Family::kFx},
+        GuessCase{"FxShiftedDefine", fxDefine(65, 11, kPattern) << Bytes{CR, LF}, Family::kFx},
+        GuessCase{"ImageDataLookingLikeCommands", bitImage('L', Bytes{ESC, '=', ESC, 'x', 1}),
+                  Family::kFx},
+        GuessCase{"Empty", Bytes{}, Family::kFx}),
+    CaseName());
+
+}  // namespace
+}  // namespace printview
