@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libpng-dev \
-            tmux clang libclang-rt-dev
+            tmux clang libclang-rt-dev console-setup-linux libsixel-dev man-db groff-base
 
 .PHONY: all deps build run test clean
 

@@ -1,0 +1,240 @@
+#include "twopass/twopass_editor.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "textio/forms.h"
+
+namespace twopass {
+namespace {
+
+// clang-format off
+constexpr std::array<std::string_view, 17> kPanel = {
+    "TWO PASS QUALITY GLYPHCRAFT  2.1    " "(C) 2026 THE GLYPHCRAFT DEVELOPERS",
+    "",
+    "F1=  Print Font",
+    "F2=  Print Current Char On Printer",
+    "F3=  Load Font From Disk",
+    "F4=  Display Character From Font",
+    "F5=  Save Font To Disk",
+    "F6=  Save Character To Font",
+    "F7=  Redraw Just Dots",
+    "F8=  Erase Matrix",
+    "F9=  Review Font",
+    "F10= Return To Main Menu",
+    "",
+    "INS= Turn Dot ON    DEL= Turn Dot OFF",
+    "\x18\x19\x1a\x1b HOME END To Move Matrix Cursor",
+    "",
+    "HIT \\ (RET) To Cancel Command",
+};
+// clang-format on
+static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
+
+constexpr std::string_view kReviewKeys = "+ TO GO FORWARD, - TO GO BACKWARD ?";
+
+bool isCode(int value) {
+  return value >= 0 && value <= kLastCode;
+}
+
+}  // namespace
+
+int passByte(const matrix::DotMatrix& m, int col, Pass pass) {
+  const int first_row = pass == Pass::kFirst ? 0 : 1;
+  int value = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (m.on(2 * k + first_row, col)) value |= 1 << (7 - k);
+  }
+  return value;
+}
+
+matrix::EditorConfig editorConfig() {
+  matrix::EditorConfig config;
+  config.panel = kPanel;
+  config.prompt_width = 70;
+  config.wrap_cursor = true;
+  config.handler = textio::HandlerStyle::kTwoPass;
+  return config;
+}
+
+matrix::EditorState initialState() {
+  matrix::EditorState state;
+  state.graphics = false;
+  state.geometry = matrix::kTextGeometry;
+  state.last_row = kRows - 1;
+  state.last_col = kColumns - 1;
+  state.last_slot = kLastCode;
+  state.remembered = 0;
+  return state;
+}
+
+TwoPassEditor::TwoPassEditor(pc::Machine& machine)
+    : matrix::Editor(machine, editorConfig(), initialState()) {}
+
+bool TwoPassEditor::stored(int code) const {
+  return isCode(code) && font_.at(code, record::kCode) == code;
+}
+
+void TwoPassEditor::packSlot(int code) {
+  font_.at(code, record::kCode) = static_cast<std::int16_t>(code);
+  for (int j = 0; j < kColumns; ++j) {
+    font_.at(code, record::kFirstPass + j) =
+        static_cast<std::int16_t>(passByte(matrix(), j, Pass::kFirst));
+    font_.at(code, record::kSecondPass + j) =
+        static_cast<std::int16_t>(passByte(matrix(), j, Pass::kSecond));
+  }
+}
+
+void TwoPassEditor::unpackSlot(int code) {
+  for (int j = 0; j < kColumns; ++j) {
+    const int first = font_.at(code, record::kFirstPass + j);
+    const int second = font_.at(code, record::kSecondPass + j);
+    for (int k = 0; k < 8; ++k) {
+      const int bit = 1 << (7 - k);
+      matrix().set(2 * k, j, (first & bit) != 0);
+      matrix().set(2 * k + 1, j, (second & bit) != 0);
+    }
+  }
+}
+
+void TwoPassEditor::refuse() {
+  clearPromptLine();
+  dialog().say("   ERROR");
+}
+
+bool TwoPassEditor::command(std::uint8_t code) {
+  switch (code) {
+    case pc::keys::f(1):
+      printFont();
+      return true;
+    case pc::keys::f(2):
+      printCurrentChar();
+      return true;
+    case pc::keys::f(3):
+      loadFontFromDisk();
+      return true;
+    case pc::keys::f(4):
+      displayCharacterFromFont();
+      return true;
+    case pc::keys::f(5):
+      saveFontToDisk();
+      return true;
+    case pc::keys::f(6):
+      saveCharacterToFont();
+      return true;
+    case pc::keys::f(9):
+      reviewFont();
+      return true;
+    case pc::keys::shiftF(6):
+      exportAsm();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TwoPassEditor::saveCharacterToFont() {
+  auto& dialog = this->dialog();
+  clearPromptLine();
+  const std::string reply = dialog.linePrompt("CHARACTER VALUE IN DECIMAL?");
+  int value = 0;
+  if (reply.empty()) {
+    value = state().remembered;
+    // The remembered value is whatever F4 or F9 was given; it may name no slot at all.
+    if (!isCode(value)) {
+      refuse();
+      return;
+    }
+  } else {
+    if (textio::isCancel(reply)) {
+      clearPromptLine();
+      return;
+    }
+    value = textio::numberReply(reply);
+    if (!isCode(value)) {
+      refuse();
+      return;
+    }
+  }
+  if (stored(value)) {
+    clearPromptLine();
+    const std::string answer = dialog.linePrompt("   DUPLICATE FOUND, OVERWRITE (Y/N)?");
+    clearPromptLine();
+    if (!textio::isYes(answer)) return;
+  }
+  packSlot(value);
+  clearPromptLine();
+}
+
+void TwoPassEditor::displayCharacterFromFont() {
+  auto& dialog = this->dialog();
+  clearPromptLine();
+  const std::string reply = dialog.linePrompt("CHARACTER VALUE IN DECIMAL?");
+  if (textio::isCancel(reply)) {
+    clearPromptLine();
+    return;
+  }
+  const int value = textio::numberReply(reply);
+  state().remembered = value;
+  if (!stored(value)) {
+    dialog.say("   CHARACTER NOT FOUND");
+    return;
+  }
+  unpackSlot(value);
+  drawMatrix();
+  clearPromptLine();
+  dialog.say("CHARACTER VALUE IN DECIMAL IS " + textio::printForm(value));
+  homeCursor();
+}
+
+void TwoPassEditor::showReviewed(int code) {
+  unpackSlot(code);
+  drawMatrix();
+  clearPromptLine();
+  dialog().say("CHARACTER VALUE IS " + textio::printForm(code) + "    " + std::string(kReviewKeys));
+}
+
+void TwoPassEditor::reviewFont() {
+  auto& dialog = this->dialog();
+  clearPromptLine();
+  const std::string reply = dialog.linePrompt("STARTING CHARACTER VALUE IN DECIMAL?");
+  if (textio::isCancel(reply)) {
+    clearPromptLine();
+    return;
+  }
+  int code = textio::numberReply(reply);
+  state().remembered = code;
+  // Only the slots up to the last slot index are visited, so a start beyond them is refused.
+  const int last = state().last_slot;
+  if (code < 0 || code > last) {
+    refuse();
+    return;
+  }
+  showReviewed(code);
+  for (;;) {
+    const std::uint8_t key = dialog.readByte();
+    if (key == '\\') {
+      clearPromptLine();
+      return;
+    }
+    if (key == '+') {
+      code = code >= last ? 0 : code + 1;
+      showReviewed(code);
+    } else if (key == '-') {
+      code = code == 0 ? last : code - 1;
+      showReviewed(code);
+    } else {
+      clearPromptLine();
+      dialog.say(kReviewKeys);
+    }
+  }
+}
+
+void runEditor(pc::Machine& machine) {
+  // The font table is large; it lives on the heap for the whole run, not on the stack.
+  auto editor = std::make_unique<TwoPassEditor>(machine);
+  editor->start();
+}
+
+}  // namespace twopass

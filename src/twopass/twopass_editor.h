@@ -1,0 +1,73 @@
+#pragma once
+// The two-pass editor: 16 x 24 letter-quality characters that a nine-pin printer lays down in
+// two passes of its head, the even dot rows first and the odd rows 1/216 inch lower.
+#include <cstdint>
+#include <string_view>
+
+#include "font/font_table.h"
+#include "matrix/editor.h"
+
+namespace twopass {
+
+inline constexpr std::string_view kTitle = "TWO PASS QUALITY GLYPHCRAFT  2.1    ";
+inline constexpr int kCodes = 256;
+inline constexpr int kRows = 16;
+inline constexpr int kColumns = 24;
+inline constexpr int kLastCode = kCodes - 1;
+
+// A slot's record in the font-table storage; the slot of a character is its code.
+namespace record {
+inline constexpr int kCode = 3;         // equals the slot once stored or loaded
+inline constexpr int kFirstPass = 6;    // columns 0-23: even rows, row 0 in bit 7
+inline constexpr int kSecondPass = 30;  // columns 0-23: odd rows, row 1 in bit 7
+}  // namespace record
+
+enum class Pass { kFirst, kSecond };
+
+// Column byte of one pass: row 2k (first pass) or 2k + 1 (second pass) in bit 7 - k.
+int passByte(const matrix::DotMatrix& m, int col, Pass pass);
+
+// Sent between the two passes: no line spacing and a CR, then a feed of 1/216 inch.
+inline constexpr std::string_view kPassSeparator{"\x1b\x33\x00\r\x1b\x33\x01\n\x00\x00\x00", 11};
+
+matrix::EditorConfig editorConfig();
+matrix::EditorState initialState();
+
+class TwoPassEditor : public matrix::Editor {
+ public:
+  explicit TwoPassEditor(pc::Machine& machine);
+
+  font::FontStorage& font() { return font_; }
+  const font::FontStorage& font() const { return font_; }
+
+  // Slot `code` holds a character: its code field names it (slot 0 from the start).
+  bool stored(int code) const;
+  // The matrix packed into slot `code`, which becomes stored.
+  void packSlot(int code);
+  // Slot `code` unpacked over all 384 cells.
+  void unpackSlot(int code);
+
+ protected:
+  bool command(std::uint8_t code) override;
+
+ private:
+  void saveCharacterToFont();       // F6
+  void displayCharacterFromFont();  // F4
+  void reviewFont();                // F9
+  void showReviewed(int code);
+  void printFont();         // F1
+  void printCurrentChar();  // F2
+  void saveFontToDisk();    // F5
+  void loadFontFromDisk();  // F3
+  void exportAsm();         // Shift+F6
+  // Clears the prompt line and asks for a file name; false after a cancel reply.
+  bool askFileName(std::string_view question, std::string& name);
+  void refuse();
+
+  font::FontStorage font_;
+};
+
+// The start-up without questions, then the editing loop until F10.
+void runEditor(pc::Machine& machine);
+
+}  // namespace twopass
