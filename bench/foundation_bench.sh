@@ -10,7 +10,7 @@ trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 # script(1) keeps a copy of every byte sent to the terminal, with timings.
 tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s bench \
-  "cd '$WORK' && LANG=C.UTF-8 TERM=xterm-256color script -q -f --log-out out.log --log-timing timing.log -c '$PINFONT --editor normal' /dev/null"
+  "cd '$WORK' && LANG=C.UTF-8 TERM=xterm-256color script -q -f --log-out out.log --log-timing timing.log -c '$PINFONT --editor normal'"
 tmux -L "$SOCKET" set-option -g status off >/dev/null
 keys() { tmux -L "$SOCKET" send-keys -t bench "$@"; }
 wait_for() {
@@ -26,9 +26,10 @@ size() { stat -c %s "$WORK/out.log"; }
 
 wait_for "DO YOU HAVE A GRAPHICS DISPLAY"
 settle
-# The timing log: "delay bytes" per chunk; the first screen is complete once the question is out.
-first_ms=$(awk -v want="$(grep -boF 'DO YOU HAVE A GRAPHICS DISPLAY' "$WORK/out.log" | head -1 | cut -d: -f1)" \
-  '{ t += $1; n += $2; if (n > want + 30) { printf "%.1f", t * 1000; exit } }' "$WORK/timing.log")
+# The timing log holds "delay bytes" per chunk of output; the first screen is complete at the
+# end of the first burst (the program then waits for the answer).
+first_ms=$(awk '{ if (NR > 1 && $1 > 0.2) exit; t += $1 } END { printf "%.1f", t * 1000 }' \
+  "$WORK/timing.log")
 keys N Enter
 wait_for "IS FONT TO BE DOWNLOADED"
 keys N Enter
