@@ -1,12 +1,14 @@
-# make run: build and start the editors. make test: build and run every test.
+# make run: build and start the main menu. make test: build and run every test.
+# make install (PREFIX, DESTDIR) and make package (a Debian package) as usual.
 # Both first install the Debian packages the build needs when they are missing.
 
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libpng-dev \
-            tmux clang libclang-rt-dev console-setup-linux libsixel-dev man-db groff-base
+            tmux clang libclang-rt-dev console-setup-linux libsixel-dev man-db groff-base dpkg-dev
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test install package clean
 
 all: build
 
@@ -31,10 +33,16 @@ build: deps
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
-	./$(BUILD)/pinfont --editor normal
+	./$(BUILD)/glyphcraft
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,92 @@
+// glyphcraft: the main menu that starts the editors, and takes the terminal back after them.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "entry/program.h"
+#include "launcher/child.h"
+#include "launcher/menu.h"
+#include "pc/host/printer_port.h"
+#include "term/terminal_console.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: glyphcraft [--printer DEST]\n"
+    "\n"
+    "The main menu of Glyphcraft: choose an editor for dot-matrix printer characters.\n"
+    "  1  Normal editor (Epson FX, IBM Proprinter)   pinfont, selector 1\n"
+    "  2  Two-pass letter-quality editor             pinfont, selector 2\n"
+    "  3  LQ-1500 editor                             lqfont\n"
+    "  4  Sideways editor                            pinfont, selector 4\n"
+    "  Q  Quit\n"
+    "F10 in an editor comes back to the menu. The editors are found beside glyphcraft,\n"
+    "else on the PATH.\n"
+    "\n"
+    "Options:\n"
+    "  --printer DEST   passed on to every editor: where printer bytes go, a file or\n"
+    "                   device (appended to), or |command (fed the bytes of each\n"
+    "                   printing command); default GLYPHCRAFT_PRINTER, else lpt1.prn\n"
+    "                   in the working directory\n"
+    "  --help, --version\n";
+
+class ProcessStarter : public launcher::Starter {
+ public:
+  ProcessStarter(const entry::CommandLine& line, launcher::InheritedSignals signals)
+      : line_(line), signals_(signals), own_dir_(launcher::ownDirectory()) {}
+
+  std::vector<std::string> start(const launcher::EditorChoice& choice) override {
+    const std::string program(choice.program);
+    const std::optional<std::string> path =
+        launcher::findProgram(program, own_dir_, std::getenv("PATH"));
+    if (!path) return {program + " is not installed beside glyphcraft or on the PATH."};
+    std::vector<std::string> argv = {program};
+    if (line_.printer) {
+      argv.push_back("--printer");
+      argv.push_back(*line_.printer);
+    }
+    const std::vector<std::string> env = launcher::childEnvironment(environ, choice.selector);
+    // The editor takes the terminal over; the next key read here takes it back and redraws.
+    term::restoreTerminal();
+    std::fflush(stdout);
+    return launcher::describeEnd(program, launcher::runChild(*path, argv, env, signals_));
+  }
+
+ private:
+  const entry::CommandLine& line_;
+  launcher::InheritedSignals signals_;
+  std::string own_dir_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before the terminal code installs its handlers: what the editors must start with.
+  const launcher::InheritedSignals signals = launcher::InheritedSignals::capture();
+  const entry::CommandLine line =
+      entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "glyphcraft: %s\n\n%.*s", line.error.c_str(), int(kUsage.size()),
+                 kUsage.data());
+    return 2;
+  }
+  if (line.help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("glyphcraft %s\n", GLYPHCRAFT_VERSION);
+    return 0;
+  }
+  const launcher::MenuInfo info{
+      GLYPHCRAFT_VERSION,
+      pc::printerDestination(line.printer, std::getenv(pc::kPrinterEnvVariable))};
+  ProcessStarter starter(line, signals);
+  // The menu itself never prints: its printer destination is only passed on.
+  return entry::runOnTerminal({"glyphcraft"}, entry::CommandLine{}, [&](pc::Machine& machine) {
+    launcher::runMenu(machine.screen, machine.console, starter, info);
+  });
+}
