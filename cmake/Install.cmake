@@ -1,7 +1,7 @@
-# Installation and the Debian package: the three programs, their manual pages and the README.
+# Installation and the Debian package: the programs, their manual pages and the README.
 include(GNUInstallDirs)
 
-foreach(program pinfont lqfont glyphcraft)
+foreach(program pinfont lqfont glyphcraft printview)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
