@@ -68,25 +68,14 @@ int main(int argc, char** argv) {
   const launcher::InheritedSignals signals = launcher::InheritedSignals::capture();
   const entry::CommandLine line =
       entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
-  if (!line.error.empty()) {
-    std::fprintf(stderr, "glyphcraft: %s\n\n%.*s", line.error.c_str(), int(kUsage.size()),
-                 kUsage.data());
-    return 2;
-  }
-  if (line.help) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-    return 0;
-  }
-  if (line.version) {
-    std::printf("glyphcraft %s\n", GLYPHCRAFT_VERSION);
-    return 0;
-  }
+  const entry::ProgramText text{"glyphcraft", kUsage, GLYPHCRAFT_VERSION};
+  if (const auto status = entry::answerWithoutTerminal(text, line)) return *status;
   const launcher::MenuInfo info{
       GLYPHCRAFT_VERSION,
       pc::printerDestination(line.printer, std::getenv(pc::kPrinterEnvVariable))};
   ProcessStarter starter(line, signals);
   // The menu itself never prints: its printer destination is only passed on.
-  return entry::runOnTerminal({"glyphcraft"}, entry::CommandLine{}, [&](pc::Machine& machine) {
+  return entry::runOnTerminal(text, entry::CommandLine{}, [&](pc::Machine& machine) {
     launcher::runMenu(machine.screen, machine.console, starter, info);
   });
 }

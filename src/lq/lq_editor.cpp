@@ -182,6 +182,8 @@ void LqEditor::saveCharacter() {
   auto& st = state();
   clearPromptLine();
   const std::string reply = dialog().linePrompt("CHARACTER VALUE IN DECIMAL?");
+  // An empty reply reuses the value typed at F4 or F9, which may be any number: outside
+  // 0-255 it is refused as a typed one is, since such a record could never be sent.
   int value = st.remembered;
   if (!reply.empty()) {
     if (textio::isCancel(reply)) {
@@ -189,11 +191,11 @@ void LqEditor::saveCharacter() {
       return;
     }
     value = textio::numberReply(reply);
-    if (value < 0 || value > 255) {
-      clearPromptLine();
-      dialog().say("   ERROR");
-      return;
-    }
+  }
+  if (value < 0 || value > 255) {
+    clearPromptLine();
+    dialog().say("   ERROR");
+    return;
   }
   int slot = st.last_slot + 1;
   if (const auto dup = findCode(font_, st.last_slot, value)) {

@@ -79,6 +79,18 @@ class LqEditor : public matrix::Editor {
   bool command(std::uint8_t code) override;
 
  private:
+  // Where the download stream goes: the printer takes the settings on its text channel and
+  // the counted define commands unchanged; a file takes every byte unchanged.
+  class StreamOutput {
+   public:
+    virtual ~StreamOutput() = default;
+    virtual void setting(std::string_view bytes) = 0;
+    virtual void define(std::string_view bytes) = 0;
+  };
+  // The mode selection, the two questions with their settings and the font's define commands:
+  // what F1 sends before it prints and what F5 writes.
+  void downloadStream(StreamOutput& out);
+
   FontType askFontType();
   std::string defineCommand(int code, const Spacing& spacing) const;
   std::string recordBytes(int slot) const;

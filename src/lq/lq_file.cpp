@@ -22,8 +22,7 @@ enum ReadError : int {
 }  // namespace
 
 void LqEditor::saveFont() {
-  const int last = state().last_slot;
-  if (last < 0) {
+  if (state().last_slot < 0) {
     clearPromptLine();
     dialog().say("   NO FONT");
     return;
@@ -34,19 +33,19 @@ void LqEditor::saveFont() {
     clearPromptLine();
     return;
   }
+  class FileOutput : public StreamOutput {
+   public:
+    explicit FileOutput(pc::Files& files) : files_(files) {}
+    void setting(std::string_view bytes) override { files_.write(kFile, bytes); }
+    void define(std::string_view bytes) override { files_.write(kFile, bytes); }
+
+   private:
+    pc::Files& files_;
+  };
   pc::Files& files = machine().files;
   files.openForWriting(kFile, name);
-  const auto& mode = params(type_).mode_selection;
-  files.write(kFile, std::string(mode.begin(), mode.end()));
-  clearPromptLine();
-  if (textio::isYes(dialog().linePrompt("ACTIVATE DOWNLOAD SET (Y OR N)?"))) {
-    files.write(kFile, std::string_view("\x1b%\x01\x00", 4));
-  }
-  clearPromptLine();
-  if (textio::isYes(dialog().linePrompt("COPY ROM CHARACTERS TO RAM (Y OR N)?"))) {
-    files.write(kFile, std::string_view("\x1b:\x00\x00\x00", 5));
-  }
-  for (int s = 0; s <= last; ++s) files.write(kFile, recordBytes(s));
+  FileOutput out(files);
+  downloadStream(out);
   files.close(kFile);
   clearPromptLine();
 }

@@ -15,6 +15,19 @@ constexpr std::string_view kCopyRomToRam{"\x1b:\x00\x00\x00", 5};
 
 }  // namespace
 
+void LqEditor::downloadStream(StreamOutput& out) {
+  out.setting(modeSelection(type_));
+  clearPromptLine();
+  if (textio::isYes(dialog().linePrompt("ACTIVATE DOWNLOAD SET (Y OR N)?"))) {
+    out.setting(kActivateDownloadSet);
+  }
+  clearPromptLine();
+  if (textio::isYes(dialog().linePrompt("COPY ROM CHARACTERS TO RAM (Y OR N)?"))) {
+    out.setting(kCopyRomToRam);
+  }
+  for (int s = 0; s <= state().last_slot; ++s) out.define(recordBytes(s));
+}
+
 void LqEditor::downloadFont() {
   const int last = state().last_slot;
   if (last < 0) {
@@ -22,21 +35,19 @@ void LqEditor::downloadFont() {
     dialog().say("   NO FONT");
     return;
   }
+  class PrinterOutput : public StreamOutput {
+   public:
+    explicit PrinterOutput(pc::Printer& printer) : printer_(printer) {}
+    void setting(std::string_view bytes) override { printer_.text(bytes); }
+    // The define commands hold data bytes 13, so they must arrive unchanged.
+    void define(std::string_view bytes) override { printer_.sendBytes(bytes); }
+
+   private:
+    pc::Printer& printer_;
+  };
   pc::Printer& printer = machine().printer;
-  printer.text(modeSelection(type_));
-  clearPromptLine();
-  if (textio::isYes(dialog().linePrompt("ACTIVATE DOWNLOAD SET (Y OR N)?"))) {
-    printer.text(kActivateDownloadSet);
-  }
-  clearPromptLine();
-  if (textio::isYes(dialog().linePrompt("COPY ROM CHARACTERS TO RAM (Y OR N)?"))) {
-    printer.text(kCopyRomToRam);
-  }
-  // The define commands hold data bytes 13, so they must arrive unchanged.
-  for (int s = 0; s <= last; ++s) {
-    const int length = recordLength(font_.at(s, record::kWidth));
-    for (int k = 0; k < length; ++k) printer.sendByte(font_.at(s, k));
-  }
+  PrinterOutput out(printer);
+  downloadStream(out);
   for (int s = 0; s <= last; ++s) printer.text(textio::byteItem(font_.at(s, record::kCode)));
   printer.endLine();
   clearPromptLine();

@@ -1,5 +1,4 @@
 // lqfont: the Epson LQ-1500 download-character editor.
-#include <cstdio>
 
 #include "entry/program.h"
 #include "lq/lq_editor.h"
@@ -27,18 +26,7 @@ constexpr std::string_view kUsage =
 int main(int argc, char** argv) {
   const entry::CommandLine line =
       entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
-  if (!line.error.empty()) {
-    std::fprintf(stderr, "lqfont: %s\n\n%.*s", line.error.c_str(), int(kUsage.size()),
-                 kUsage.data());
-    return 2;
-  }
-  if (line.help) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-    return 0;
-  }
-  if (line.version) {
-    std::printf("lqfont %s\n", GLYPHCRAFT_VERSION);
-    return 0;
-  }
-  return entry::runOnTerminal({"lqfont"}, line, lq::runEditor);
+  const entry::ProgramText text{"lqfont", kUsage, GLYPHCRAFT_VERSION};
+  if (const auto status = entry::answerWithoutTerminal(text, line)) return *status;
+  return entry::runOnTerminal(text, line, lq::runEditor);
 }

@@ -73,6 +73,23 @@ void Dialog::showReply(int row, int col, const std::string& text, std::size_t cu
   screen_.showTextCursor(screen_.cursorRow(), screen_.cursorCol());
 }
 
+void Dialog::showFinalReply(int row, int col, const std::string& text) {
+  // A message may follow the reply on the same line; a reply too long for the line is cut
+  // short on the screen so that the message stays readable.
+  constexpr int kRoomForMessage = 32;
+  const int line_room = pc::Screen::kCols - col + 1;
+  const int room = static_cast<int>(text.size()) < line_room
+                       ? line_room
+                       : std::max(0, line_room - kRoomForMessage);
+  const std::size_t shown = std::min(text.size(), static_cast<std::size_t>(room));
+  screen_.locate(row, col);
+  std::string visible = text.substr(0, shown);
+  visible.resize(static_cast<std::size_t>(pc::Screen::kCols - col + 1), ' ');
+  screen_.writeClipped(visible);
+  screen_.locate(row, col + static_cast<int>(shown));
+  screen_.showTextCursor(row, col + static_cast<int>(shown));
+}
+
 std::string Dialog::readLine() {
   const int row = screen_.cursorRow();
   const int col = screen_.cursorCol();
@@ -102,7 +119,7 @@ std::string Dialog::readLine() {
           break;
       }
     } else if (key.code == pc::keys::kEnter) {
-      showReply(row, col, text, text.size());
+      showFinalReply(row, col, text);
       return text;
     } else if (key.code == pc::keys::kBackspace) {
       if (pos > 0) text.erase(--pos, 1);

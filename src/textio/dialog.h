@@ -43,6 +43,7 @@ class Dialog {
 
  private:
   void showReply(int row, int col, const std::string& text, std::size_t cursor);
+  void showFinalReply(int row, int col, const std::string& text);
   [[noreturn]] void breakProgram();
 
   pc::Screen& screen_;

@@ -337,12 +337,24 @@ TEST(LqDisplayCharacter, GivesBackWhatWasStoredAndItsCodeForAnEmptyStoreReply) {
   }
   EXPECT_EQ(s.pc.row(1).substr(42), std::string(3, '.') + "*" + std::string(32, '.') + "*");
 
-  // The value typed at F4 is reused by an empty store reply, without a range check.
-  Session t(FontType::kLetterQuality);
-  t.pc.key(f(4)).line("300");
-  t.store("", {"1", "0", "0"});
-  ASSERT_TRUE(t.run());
-  EXPECT_EQ(t.editor->font().at(0, lq::record::kCode), 300);
+  // The value typed at F4 or F9 is reused by an empty store reply; one outside 0-255 could
+  // never be downloaded or saved, so it is refused as a typed one is.
+  for (int key : {4, 9}) {
+    Session t(FontType::kLetterQuality);
+    t.addRecord(65, 0, 1, 0);
+    t.pc.key(f(key)).line("300");
+    t.store("", {"1", "0", "0"});
+    ASSERT_TRUE(t.run());
+    EXPECT_EQ(t.prompt(), "   ERROR");
+    EXPECT_EQ(t.lastSlot(), 0);
+  }
+  Session u(FontType::kLetterQuality);
+  u.addRecord(66, 0, 1, 0);
+  u.pc.key(f(4)).line("66");
+  u.store("", {"Y", "1", "0", "0"});
+  ASSERT_TRUE(u.run());
+  EXPECT_EQ(u.lastSlot(), 0);
+  EXPECT_EQ(u.prompt(), "");
 }
 
 // Three characters stored in the order 70, 65, 80, each with one dot of its own in column 0.

@@ -177,15 +177,6 @@ TEST(LqSaveFont, RefusalsAndFailuresLeaveNoNewFile) {
     EXPECT_EQ(s.prompt(), c.prompt);
     EXPECT_EQ(s.pc.fs.files, (std::map<std::string, std::string>{{"A.LQF", "OLD"}}));
   }
-
-  // A code typed at F4 and stored by an empty reply can lie outside a byte.
-  Session s(FontType::kLetterQuality);
-  s.pc.key(f(4)).line("300");
-  s.store("", {"1", "0", "0"});
-  s.pc.key(f(5)).line("A.LQF").line("N").line("N");
-  ASSERT_TRUE(s.run());
-  EXPECT_EQ(s.prompt(), "COPY ROM CHARACTERS TO RAM (Y OR N)?N    ERROR 5");
-  EXPECT_EQ(s.pc.fs.files.count("A.LQF"), 0u);
 }
 
 TEST(LqLoadFont, ReadsTheDefineCommandsBackWhateverTheType) {

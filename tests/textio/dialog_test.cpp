@@ -51,6 +51,9 @@ TEST_F(DialogTest, RepliesStopAt255CharactersAndNeverScroll) {
   EXPECT_EQ(reply, std::string(255, '7'));
   EXPECT_EQ(pc.row(1), "TOP");
   EXPECT_EQ(pc.screen.cursorRow(), 25);
+  // A message after a long reply is still on the screen, whole.
+  dialog.say("    ERROR 6 ");
+  EXPECT_EQ(pc.row(25), "VALUE?" + std::string(42, '7') + "    ERROR 6");
 }
 
 TEST_F(DialogTest, CtrlCWritesBreakAndEndsTheProgram) {
