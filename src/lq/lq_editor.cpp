@@ -238,12 +238,8 @@ void LqEditor::showSlot(int slot) {
 
 void LqEditor::displayCharacter() {
   auto& st = state();
-  clearPromptLine();
-  const std::string reply = dialog().linePrompt("CHARACTER VALUE IN DECIMAL?");
-  if (textio::isCancel(reply)) {
-    clearPromptLine();
-    return;
-  }
+  std::string reply;
+  if (!askOrCancel("CHARACTER VALUE IN DECIMAL?", reply)) return;
   const int value = textio::numberReply(reply);
   st.remembered = value;
   if (st.last_slot < 0) {
@@ -269,12 +265,8 @@ void LqEditor::reviewFont() {
     dialog().say("   NO CHARACTERS IN FONT");
     return;
   }
-  clearPromptLine();
-  const std::string reply = dialog().linePrompt("STARTING CHARACTER VALUE IN DECIMAL?");
-  if (textio::isCancel(reply)) {
-    clearPromptLine();
-    return;
-  }
+  std::string reply;
+  if (!askOrCancel("STARTING CHARACTER VALUE IN DECIMAL?", reply)) return;
   const int value = textio::numberReply(reply);
   st.remembered = value;
   const auto found = findCode(font_, st.last_slot, value);

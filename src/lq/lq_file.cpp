@@ -27,12 +27,8 @@ void LqEditor::saveFont() {
     dialog().say("   NO FONT");
     return;
   }
-  clearPromptLine();
-  const std::string name = dialog().linePrompt("FILE NAME FOR SAVE?");
-  if (textio::isCancel(name)) {
-    clearPromptLine();
-    return;
-  }
+  std::string name;
+  if (!askOrCancel("FILE NAME FOR SAVE?", name)) return;
   class FileOutput : public StreamOutput {
    public:
     explicit FileOutput(pc::Files& files) : files_(files) {}
@@ -51,12 +47,8 @@ void LqEditor::saveFont() {
 }
 
 void LqEditor::loadFont() {
-  clearPromptLine();
-  const std::string name = dialog().linePrompt("FONT FILE NAME FOR LOAD?");
-  if (textio::isCancel(name)) {
-    clearPromptLine();
-    return;
-  }
+  std::string name;
+  if (!askOrCancel("FONT FILE NAME FOR LOAD?", name)) return;
   pc::Files& files = machine().files;
   files.openForReading(kFile, name);
   // From here on the old font is gone, whatever the file holds.

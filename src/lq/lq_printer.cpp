@@ -56,12 +56,8 @@ void LqEditor::downloadFont() {
 void LqEditor::printCurrentChar() {
   int value = 0;
   for (;;) {
-    clearPromptLine();
-    const std::string reply = dialog().linePrompt("CHARACTER VALUE IN DECIMAL?");
-    if (textio::isCancel(reply)) {
-      clearPromptLine();
-      return;
-    }
+    std::string reply;
+    if (!askOrCancel("CHARACTER VALUE IN DECIMAL?", reply)) return;
     value = textio::numberReply(reply);
     if (value >= 32 && value <= 127) break;
     dialog().say("   ERROR");

@@ -104,6 +104,16 @@ void Editor::drawEditorScreen() {
   clearPromptLine();
 }
 
+bool Editor::askOrCancel(std::string_view prompt, std::string& reply) {
+  clearPromptLine();
+  reply = dialog_.linePrompt(prompt);
+  if (textio::isCancel(reply)) {
+    clearPromptLine();
+    return false;
+  }
+  return true;
+}
+
 void Editor::eraseMatrix() {
   homeCursor();
   matrix_.clear(state_.last_row, state_.last_col);

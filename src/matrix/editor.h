@@ -95,6 +95,9 @@ class Editor {
   void drawMatrix();
   void drawEditorScreen();
   void clearPromptLine() { dialog_.clearPromptLine(); }
+  // Clears the prompt line and asks; a cancel reply clears it again and gives false (an
+  // empty reply is error 5, as at every prompt that tests for the cancel reply).
+  bool askOrCancel(std::string_view prompt, std::string& reply);
   void eraseMatrix();
   void redrawJustDots();
   void drawCell(int row, int col);

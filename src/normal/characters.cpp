@@ -80,12 +80,8 @@ void saveCharacterToFont(NormalEditor& editor) {
 void displayCharacterFromFont(NormalEditor& editor) {
   auto& dialog = editor.dialog();
   auto& state = editor.state();
-  editor.clearPromptLine();
-  const std::string reply = dialog.linePrompt("CHARACTER VALUE IN DECIMAL?");
-  if (textio::isCancel(reply)) {
-    editor.clearPromptLine();
-    return;
-  }
+  std::string reply;
+  if (!editor.askOrCancel("CHARACTER VALUE IN DECIMAL?", reply)) return;
   state.remembered = textio::numberReply(reply);
   if (state.last_slot < 0) {
     dialog.say("   NO CHARACTERS IN FONT");

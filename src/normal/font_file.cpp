@@ -133,12 +133,8 @@ void saveFontToDisk(NormalEditor& editor) {
     return;
   }
   font::sortFont(editor, editor.font());
-  editor.clearPromptLine();
-  const std::string name = editor.dialog().linePrompt("FILE NAME FOR SAVE?");
-  if (textio::isCancel(name)) {
-    editor.clearPromptLine();
-    return;
-  }
+  std::string name;
+  if (!editor.askOrCancel("FILE NAME FOR SAVE?", name)) return;
   pc::Files& files = editor.machine().files;
   files.openForWriting(kFile, name);
   FileOutput out(files);
@@ -148,12 +144,8 @@ void saveFontToDisk(NormalEditor& editor) {
 }
 
 void loadFontFromDisk(NormalEditor& editor) {
-  editor.clearPromptLine();
-  const std::string name = editor.dialog().linePrompt("PRINTER FORMAT.....FILE NAME FOR LOAD?");
-  if (textio::isCancel(name)) {
-    editor.clearPromptLine();
-    return;
-  }
+  std::string name;
+  if (!editor.askOrCancel("PRINTER FORMAT.....FILE NAME FOR LOAD?", name)) return;
   pc::Files& files = editor.machine().files;
   files.openForReading(kFile, name);
   FontReader reader(editor, files);

@@ -96,12 +96,8 @@ void printFont(NormalEditor& editor) {
     dialog.say("   NO CHARACTERS IN FONT");
     return;
   }
-  editor.clearPromptLine();
-  const std::string reply = dialog.linePrompt("DID YOU DOWNLOAD FONT FIRST (Y OR N)?");
-  if (textio::isCancel(reply)) {
-    editor.clearPromptLine();
-    return;
-  }
+  std::string reply;
+  if (!editor.askOrCancel("DID YOU DOWNLOAD FONT FIRST (Y OR N)?", reply)) return;
   if (reply == "N") {
     editor.clearPromptLine();
     dialog.say("YOU MUST DOWNLOAD FONT FIRST");

@@ -251,12 +251,8 @@ void SidewaysEditor::reviewFont() {
 }
 
 void SidewaysEditor::saveFont() {
-  clearPromptLine();
-  const std::string reply = dialog().linePrompt("FILE NAME FOR SAVE?");
-  if (textio::isCancel(reply)) {
-    clearPromptLine();
-    return;
-  }
+  std::string reply;
+  if (!askOrCancel("FILE NAME FOR SAVE?", reply)) return;
   pc::Files& files = machine().files;
   files.openForWriting(kFileNumber, reply);
   std::array<char, kMaxColumns> bytes{};
@@ -272,12 +268,8 @@ void SidewaysEditor::saveFont() {
 }
 
 void SidewaysEditor::loadFont() {
-  clearPromptLine();
-  const std::string reply = dialog().linePrompt("FILE NAME FOR LOAD?");
-  if (textio::isCancel(reply)) {
-    clearPromptLine();
-    return;
-  }
+  std::string reply;
+  if (!askOrCancel("FILE NAME FOR LOAD?", reply)) return;
   pc::Files& files = machine().files;
   files.openForReading(kFileNumber, reply);
   // Read by position, one byte ahead: a 26 among the data is a column byte, and only the 26

@@ -26,19 +26,9 @@ static_assert(record::kSecondPass == record::kFirstPass + kColumns);
 
 }  // namespace
 
-bool TwoPassEditor::askFileName(std::string_view question, std::string& name) {
-  clearPromptLine();
-  name = dialog().linePrompt(question);
-  if (textio::isCancel(name)) {
-    clearPromptLine();
-    return false;
-  }
-  return true;
-}
-
 void TwoPassEditor::saveFontToDisk() {
   std::string name;
-  if (!askFileName("TWO PASS FORMAT.....FILE NAME FOR SAVE?", name)) return;
+  if (!askOrCancel("TWO PASS FORMAT.....FILE NAME FOR SAVE?", name)) return;
   pc::Files& files = machine().files;
   files.openForWriting(kFile, name);
   std::array<char, kRecordBytes> bytes{};
@@ -54,7 +44,7 @@ void TwoPassEditor::saveFontToDisk() {
 
 void TwoPassEditor::loadFontFromDisk() {
   std::string name;
-  if (!askFileName("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
+  if (!askOrCancel("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
   pc::Files& files = machine().files;
   files.openForReading(kFile, name);
   // Counts the records read completely, so that a short file leaves a shorter font.
@@ -80,7 +70,7 @@ void TwoPassEditor::loadFontFromDisk() {
 
 void TwoPassEditor::exportAsm() {
   std::string name;
-  if (!askFileName("ASM FORMAT.....FILE NAME FOR SAVE?", name)) return;
+  if (!askOrCancel("ASM FORMAT.....FILE NAME FOR SAVE?", name)) return;
   pc::Files& files = machine().files;
   files.openForWriting(kFile, name);
   // "     DB  ", twelve values of up to three digits with their commas, CR LF.

@@ -169,12 +169,8 @@ void TwoPassEditor::saveCharacterToFont() {
 
 void TwoPassEditor::displayCharacterFromFont() {
   auto& dialog = this->dialog();
-  clearPromptLine();
-  const std::string reply = dialog.linePrompt("CHARACTER VALUE IN DECIMAL?");
-  if (textio::isCancel(reply)) {
-    clearPromptLine();
-    return;
-  }
+  std::string reply;
+  if (!askOrCancel("CHARACTER VALUE IN DECIMAL?", reply)) return;
   const int value = textio::numberReply(reply);
   state().remembered = value;
   if (!stored(value)) {
@@ -197,12 +193,8 @@ void TwoPassEditor::showReviewed(int code) {
 
 void TwoPassEditor::reviewFont() {
   auto& dialog = this->dialog();
-  clearPromptLine();
-  const std::string reply = dialog.linePrompt("STARTING CHARACTER VALUE IN DECIMAL?");
-  if (textio::isCancel(reply)) {
-    clearPromptLine();
-    return;
-  }
+  std::string reply;
+  if (!askOrCancel("STARTING CHARACTER VALUE IN DECIMAL?", reply)) return;
   int code = textio::numberReply(reply);
   state().remembered = code;
   // Only the slots up to the last slot index are visited, so a start beyond them is refused.

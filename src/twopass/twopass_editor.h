@@ -60,8 +60,6 @@ class TwoPassEditor : public matrix::Editor {
   void saveFontToDisk();    // F5
   void loadFontFromDisk();  // F3
   void exportAsm();         // Shift+F6
-  // Clears the prompt line and asks for a file name; false after a cancel reply.
-  bool askFileName(std::string_view question, std::string& name);
   void refuse();
 
   font::FontStorage font_;
