@@ -46,8 +46,8 @@ class FileSystem : public pc::FileSystem {
   std::unique_ptr<pc::OutputFile> openWrite(const std::string& name) override;
 
   std::map<std::string, std::string> files;
-  std::optional<int> fail_open_with;          // next opens fail with this number
-  std::optional<std::size_t> disk_free;       // bytes a write may add before disk full (61)
+  std::optional<int> fail_open_with;     // next opens fail with this number
+  std::optional<std::size_t> disk_free;  // bytes a write may add before disk full (61)
 };
 
 // A whole PC. Tests type keys, run an editor, then read screen rows, printer bytes and files.

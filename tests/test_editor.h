@@ -43,5 +43,4 @@ class TestEditor : public matrix::Editor {
   }
 };
 
-
 }  // namespace testing_support

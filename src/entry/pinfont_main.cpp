@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const entry::EditorStarts starts{normal::runEditor, twopass::runEditor, sideways::runEditor};
-  return entry::runOnTerminal(text, line, [&](pc::Machine& machine) {
-    entry::runSelected(machine, *selector, starts);
-  });
+  return entry::runOnTerminal(
+      text, line, [&](pc::Machine& machine) { entry::runSelected(machine, *selector, starts); });
 }

@@ -6,7 +6,9 @@
 
 namespace font {
 
-int recordWidth(int attribute) { return attribute > 127 ? attribute - 128 : attribute; }
+int recordWidth(int attribute) {
+  return attribute > 127 ? attribute - 128 : attribute;
+}
 
 int packColumn(const matrix::DotMatrix& m, int col, int last_row) {
   int byte = 0;

@@ -30,7 +30,7 @@ using FontStorage = SlotTable<257, 54>;
 
 // The normal editor's record: the printer's define-character command, byte for byte.
 namespace record {
-inline constexpr int kEscape = 0;  // 27
+inline constexpr int kEscape = 0;     // 27
 inline constexpr int kAmpersand = 1;  // 38
 inline constexpr int kZero = 2;
 inline constexpr int kCode = 3;  // the record's key

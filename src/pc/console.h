@@ -18,14 +18,20 @@ struct Key {
 
 // Extended key codes.
 namespace keys {
-inline constexpr std::uint8_t kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79,
-                              kDown = 80, kInsert = 82, kDelete = 83;
-inline constexpr std::uint8_t kF1 = 59;         // F1..F10 = 59..68
-inline constexpr std::uint8_t kShiftF1 = 84;    // Shift+F1..F10 = 84..93
-inline constexpr std::uint8_t kCtrlF1 = 94;     // Ctrl+F1..F10 = 94..103
-constexpr std::uint8_t f(int n) { return static_cast<std::uint8_t>(kF1 + n - 1); }
-constexpr std::uint8_t shiftF(int n) { return static_cast<std::uint8_t>(kShiftF1 + n - 1); }
-constexpr std::uint8_t ctrlF(int n) { return static_cast<std::uint8_t>(kCtrlF1 + n - 1); }
+inline constexpr std::uint8_t kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                              kInsert = 82, kDelete = 83;
+inline constexpr std::uint8_t kF1 = 59;       // F1..F10 = 59..68
+inline constexpr std::uint8_t kShiftF1 = 84;  // Shift+F1..F10 = 84..93
+inline constexpr std::uint8_t kCtrlF1 = 94;   // Ctrl+F1..F10 = 94..103
+constexpr std::uint8_t f(int n) {
+  return static_cast<std::uint8_t>(kF1 + n - 1);
+}
+constexpr std::uint8_t shiftF(int n) {
+  return static_cast<std::uint8_t>(kShiftF1 + n - 1);
+}
+constexpr std::uint8_t ctrlF(int n) {
+  return static_cast<std::uint8_t>(kCtrlF1 + n - 1);
+}
 // Ordinary bytes the line editor knows.
 inline constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEscape = 27, kCtrlC = 3;
 }  // namespace keys

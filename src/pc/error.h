@@ -34,7 +34,9 @@ class Error : public std::exception {
   int number_;
 };
 
-[[noreturn]] inline void raise(ErrorNumber number) { throw Error(number); }
+[[noreturn]] inline void raise(ErrorNumber number) {
+  throw Error(number);
+}
 
 // Ctrl-C while a line is typed: the program ends at once after "*Break".
 class Break : public std::exception {

@@ -72,7 +72,9 @@ std::optional<std::uint8_t> Files::take(Slot& s) {
   return b;
 }
 
-std::optional<std::uint8_t> Files::rawByte(int number) { return take(slot(number)); }
+std::optional<std::uint8_t> Files::rawByte(int number) {
+  return take(slot(number));
+}
 
 std::uint8_t Files::byteRead(int number) {
   Slot& s = slot(number);

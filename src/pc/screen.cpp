@@ -4,7 +4,9 @@
 
 namespace pc {
 
-Screen::Screen(const Font8x8* font) : font_(font) { clear(); }
+Screen::Screen(const Font8x8* font) : font_(font) {
+  clear();
+}
 
 void Screen::clear() {
   text_.fill(' ');

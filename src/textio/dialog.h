@@ -55,6 +55,8 @@ class Dialog {
 // Cancel test: true for a reply starting with "\"; an empty reply is error 5.
 bool isCancel(std::string_view reply);
 // Yes only for exactly "Y".
-inline bool isYes(std::string_view reply) { return reply == "Y"; }
+inline bool isYes(std::string_view reply) {
+  return reply == "Y";
+}
 
 }  // namespace textio

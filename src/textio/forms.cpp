@@ -13,9 +13,13 @@ std::string numberText(int value) {
   return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v);
 }
 
-std::string printForm(int value) { return numberText(value) + " "; }
+std::string printForm(int value) {
+  return numberText(value) + " ";
+}
 
-std::string writeForm(int value) { return std::to_string(value) + "\r\n"; }
+std::string writeForm(int value) {
+  return std::to_string(value) + "\r\n";
+}
 
 std::string writeForm(std::string_view text) {
   return "\"" + std::string(text) + "\"\r\n";
@@ -28,7 +32,9 @@ std::string byteItem(int value) {
 
 namespace {
 
-bool ignorable(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool ignorable(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 // Walks a reply, skipping the characters a number reply ignores wherever they stand.
 class Cursor {
@@ -56,7 +62,9 @@ bool isDigitIn(char c, int base) {
   return c >= '0' && c <= '9';
 }
 
-int digitValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+int digitValue(char c) {
+  return c <= '9' ? c - '0' : c - 'A' + 10;
+}
 
 // Reads the longest number at the start; nothing when no digit was read.
 std::optional<double> readNumber(Cursor& c) {
@@ -129,7 +137,9 @@ std::string_view trimLeft(std::string_view s) {
   return s;
 }
 
-bool onlyBlanks(std::string_view s) { return trimLeft(s).empty(); }
+bool onlyBlanks(std::string_view s) {
+  return trimLeft(s).empty();
+}
 
 }  // namespace
 

@@ -25,10 +25,11 @@ TEST(CommandLine, SelectorFromEditorNameOrEnvironment) {
     std::optional<int> selector;
   };
   const Case cases[] = {
-      {"normal", nullptr, 1},  {"two-pass", "4", 2}, {"sideways", nullptr, 4},
-      {"other", nullptr, 0},   {std::nullopt, "2", 2}, {std::nullopt, "255", 255},
-      {std::nullopt, "x", 0},  {std::nullopt, "300", 0}, {std::nullopt, "", std::nullopt},
-      {std::nullopt, nullptr, std::nullopt},
+      {"normal", nullptr, 1},           {"two-pass", "4", 2},
+      {"sideways", nullptr, 4},         {"other", nullptr, 0},
+      {std::nullopt, "2", 2},           {std::nullopt, "255", 255},
+      {std::nullopt, "x", 0},           {std::nullopt, "300", 0},
+      {std::nullopt, "", std::nullopt}, {std::nullopt, nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(entry::selectorFrom(c.editor, c.env), c.selector)

@@ -16,7 +16,9 @@ TEST(Selection, OtherValuesShowTheSelectorErrorAndReadOneLine) {
     entry::runSelected(pc.machine, selector, {mark, mark, mark});
     EXPECT_FALSE(ran);
     EXPECT_EQ(pc.row(1), "0:4 ERROR");
-    EXPECT_EQ(pc.row(2), "PRESS ANY KEY TO CONTINUE" "anything");
+    EXPECT_EQ(pc.row(2),
+              "PRESS ANY KEY TO CONTINUE"
+              "anything");
     EXPECT_EQ(pc.console.keys.size(), 10u);  // only the first line was read
   }
 }
@@ -46,9 +48,12 @@ constexpr const char* kNormalScreen =
     "F9=  Review Font                                ...........\n"
     "F10= Return To Main Menu                        ...........\n"
     "\n"
-    "\x18" "F1= Print Font On Printer\n"
-    "\x18" "F2= Print Current Char Using Graphics\n"
-    "\x18" "F4= Print Font Using Graphics\n"
+    "\x18"
+    "F1= Print Font On Printer\n"
+    "\x18"
+    "F2= Print Current Char Using Graphics\n"
+    "\x18"
+    "F4= Print Font Using Graphics\n"
     "\n"
     "INS= Turn Dot ON    DEL= Turn Dot OFF\n"
     "\x18\x19\x1a\x1b HOME END To Move Matrix Cursor\n"

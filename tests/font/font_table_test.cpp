@@ -42,7 +42,8 @@ TEST_F(FontTest, PackingPutsRow0InBit7AndKeepsAll11Columns) {
   editor.matrix().set(7, 10, true);
   font::storeCharacter(editor, *table, 66, 11, 128);
   const auto& a = table->record(0);
-  EXPECT_EQ(std::vector<int>(a.begin(), a.begin() + 7), (std::vector<int>{27, 38, 0, 65, 65, 5, 128}));
+  EXPECT_EQ(std::vector<int>(a.begin(), a.begin() + 7),
+            (std::vector<int>{27, 38, 0, 65, 65, 5, 128}));
   for (int p = 7; p <= 16; ++p) EXPECT_EQ(a[p], 0) << p;
   EXPECT_EQ(table->at(1, kAttribute), 139);
   EXPECT_EQ(table->at(1, 16), 1);
@@ -123,12 +124,12 @@ TEST_P(ReviewTest, ShowsCodesInOrder) {
   EXPECT_EQ(shown, c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, ReviewTest,
-    ::testing::Values(ReviewCase{"", "", {65}}, ReviewCase{"72", "", {70}},
-                      ReviewCase{"10", "", {80}}, ReviewCase{"80", "+", {80, 65}},
-                      ReviewCase{"65", "-x-", {65, 80, 80, 70}},
-                      ReviewCase{"+", "++", {65, 70, 80}}));
+INSTANTIATE_TEST_SUITE_P(Starts, ReviewTest,
+                         ::testing::Values(ReviewCase{"", "", {65}}, ReviewCase{"72", "", {70}},
+                                           ReviewCase{"10", "", {80}},
+                                           ReviewCase{"80", "+", {80, 65}},
+                                           ReviewCase{"65", "-x-", {65, 80, 80, 70}},
+                                           ReviewCase{"+", "++", {65, 70, 80}}));
 
 TEST_F(FontTest, ReviewOfAnEmptyFontAndOfStartsOutsideTheCodes) {
   font::reviewFont(editor, *table);

@@ -30,8 +30,8 @@ TEST_F(EditorTest, CursorKeysWrapWithinTheirRowOrColumn) {
     int row, col;
   };
   const Step steps[] = {
-      {kUp, 7, 0}, {kDown, 0, 0}, {kLeft, 0, 10}, {kRight, 0, 0},
-      {kEnd, 7, 10}, {kRight, 7, 0}, {kDown, 0, 0}, {kEnd, 7, 10}, {kHome, 0, 0},
+      {kUp, 7, 0},    {kDown, 0, 0}, {kLeft, 0, 10}, {kRight, 0, 0}, {kEnd, 7, 10},
+      {kRight, 7, 0}, {kDown, 0, 0}, {kEnd, 7, 10},  {kHome, 0, 0},
   };
   for (const Step& s : steps) {
     e.handleKey(s.key);
@@ -142,7 +142,18 @@ TEST_F(EditorTest, RedrawJustDotsShowsOnlySetCellsUntilAKey) {
 
 TEST_F(EditorTest, LoopRunsCommandsIgnoresLettersAndEndsOnF10) {
   TestEditor e(pc.machine, false);
-  pc.type("abc").key(kF1).type("\x1b" "2").type("\x1b" "!").type("\x1b" "q").key(kF1 + 9);
+  pc.type("abc")
+      .key(kF1)
+      .type(
+          "\x1b"
+          "2")
+      .type(
+          "\x1b"
+          "!")
+      .type(
+          "\x1b"
+          "q")
+      .key(kF1 + 9);
   e.start();
   EXPECT_EQ(e.commands, (std::vector<std::uint8_t>{kF1, 60, 84, 94}));
   EXPECT_EQ(pc.row(1), "");  // F10 cleared the screen

@@ -41,7 +41,10 @@ TEST_F(FilesTest, OpeningAnOpenNumberIsError55) {
 }
 
 TEST_F(FilesTest, ByteReadStopsAtTheFirst26ForGood) {
-  fs.files["F"] = std::string("A\x1a" "B", 3);
+  fs.files["F"] = std::string(
+      "A\x1a"
+      "B",
+      3);
   files.openForReading(1, "F");
   EXPECT_FALSE(files.endTest(1));
   EXPECT_EQ(files.byteRead(1), 'A');

@@ -40,9 +40,9 @@ TEST(Printer, StatusBitsBecomeErrorNumbers) {
     std::uint8_t status;
     int error;
   };
-  for (const Case c : {Case{pc::PrinterDevice::kOutOfPaper | pc::PrinterDevice::kIoError, 27},
-                       Case{pc::PrinterDevice::kIoError, 25},
-                       Case{pc::PrinterDevice::kTimeout, 24}}) {
+  for (const Case c :
+       {Case{pc::PrinterDevice::kOutOfPaper | pc::PrinterDevice::kIoError, 27},
+        Case{pc::PrinterDevice::kIoError, 25}, Case{pc::PrinterDevice::kTimeout, 24}}) {
     fake::PrinterDevice dev;
     dev.status_bits = c.status;
     pc::Printer p(dev);

@@ -31,9 +31,9 @@ TEST_F(DialogTest, LinePromptKeepsBlanksAndLeavesTheCursorAfterTheReply) {
 
 TEST_F(DialogTest, LineEditingKeys) {
   pc.type("abcd");
-  ordinary(kBackspace);  // abc
+  ordinary(kBackspace);                   // abc
   pc.key(kLeft).key(kLeft).key(kDelete);  // ac, cursor after a
-  pc.type("X");          // aXc
+  pc.type("X");                           // aXc
   pc.line("");
   EXPECT_EQ(dialog.readLine(), "aXc");
   pc.type("junk");
