@@ -6,7 +6,8 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libpng-dev \
-            tmux clang libclang-rt-dev console-setup-linux libsixel-dev man-db groff-base dpkg-dev
+            tmux clang libclang-rt-dev console-setup-linux libsixel-dev man-db groff-base dpkg-dev \
+            clang-format
 
 .PHONY: all deps build run test install package clean
 
