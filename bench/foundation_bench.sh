@@ -40,10 +40,9 @@ before=$(size); keys Right; settle; move_bytes=$(( $(size) - before ))
 before=$(size); keys Insert; settle; toggle_bytes=$(( $(size) - before ))
 
 pid=$(pgrep -n -f "^$PINFONT --editor normal")
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-t0=$(ticks); sleep 10; t1=$(ticks)
-idle_pct=$(awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "%.3f", d / hz / 10 * 100 }')
+cpu_ns() { awk '{ print $1 }' "/proc/$pid/schedstat"; }
+t0=$(cpu_ns); sleep 10; t1=$(cpu_ns)
+idle_pct=$(awk -v d=$((t1 - t0)) 'BEGIN { printf "%.3f", d / 1e8 }')
 
 echo "first screen after start:        ${first_ms} ms   (limit 50 ms)"
 echo "bytes for one cursor move:       ${move_bytes}   (limit 32)"

@@ -5,6 +5,9 @@
 #include <exception>
 #include <memory>
 
+#include "graphics/pc_font.h"
+#include "graphics/pixel_renderer.h"
+#include "graphics/screenshot.h"
 #include "pc/error.h"
 #include "pc/host/host_files.h"
 #include "pc/host/printer_port.h"
@@ -82,14 +85,17 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
                   const std::function<void(pc::Machine&)>& body) {
   const std::string destination =
       pc::printerDestination(line.printer, std::getenv(pc::kPrinterEnvVariable));
-  pc::Screen screen;
+  pc::Screen screen(&graphics::pcFont());
   pc::PrinterPort port(destination);
   pc::Printer printer(port);
   pc::HostFileSystem fs;
   pc::Files files(fs);
   try {
-    term::TerminalConsole console(screen);
-    pc::Machine machine{screen, console, printer, files};
+    // The terminal is asked what it shows before curses takes it over.
+    term::TerminalConsole console(screen, graphics::chooseRenderer(screen));
+    const char* shot = std::getenv(graphics::kScreenshotEnvVariable);
+    graphics::ScreenshotConsole shots(console, screen, shot ? shot : "");
+    pc::Machine machine{screen, shots, printer, files};
     try {
       body(machine);
     } catch (const pc::Break&) {

@@ -196,6 +196,8 @@ TerminalConsole::TerminalConsole(const pc::Screen& screen, std::unique_ptr<Rende
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // Frames are small: no look-ahead for typed keys in every refresh, which costs a poll each.
+  typeahead(-1);
   meta(stdscr, TRUE);
   set_escdelay(25);
   defineMissingKeys();
@@ -254,14 +256,34 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
     const bool big_enough = present();
     int wait_ms = -1;
     if (timeout_ms >= 0) {
+      // Rounded up, so that a wait never ends a little before its deadline and goes round again.
       const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       wait_ms = left > 0 ? static_cast<int>(left) : 0;
     }
-    timeout(wait_ms);
     wint_t ch = 0;
     errno = 0;
-    const int rc = get_wch(&ch);
+    // Keys curses has already read come first; otherwise one poll() waits for the terminal,
+    // so that an idle wait costs a single wake-up (curses' own timed wait wakes several times).
+    int rc = ERR;
+    if (keys_may_wait_) {
+      timeout(0);
+      rc = get_wch(&ch);
+    }
+    keys_may_wait_ = false;
+    if (rc == ERR && wait_ms != 0) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&input, 1, wait_ms);
+      if (ready < 0 && errno == EINTR) {
+        keys_may_wait_ = true;  // a resize comes as a key from curses
+        continue;
+      }
+      if (ready > 0) {
+        timeout(wait_ms < 0 ? -1 : wait_ms);
+        errno = 0;
+        rc = get_wch(&ch);
+      }
+    }
     if (rc == ERR) {
       // A time-out, a signal that broke the wait, or a terminal that has gone away (a hang-up
       // that does not end the program), which would otherwise make this loop spin.
@@ -274,6 +296,7 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
       }
       continue;
     }
+    keys_may_wait_ = true;  // the rest of a sequence may be in curses' buffer
     const bool function_key = rc == KEY_CODE_YES;
     if (function_key && ch == KEY_RESIZE) {
       need_full_redraw_ = true;

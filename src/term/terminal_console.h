@@ -42,6 +42,7 @@ class TerminalConsole : public pc::Console {
   std::uint64_t shown_generation_ = 0;
   bool need_full_redraw_ = true;
   bool showing_notice_ = false;
+  bool keys_may_wait_ = true;  // curses may hold keys already read from the terminal
   int notice_lines_ = 0;
   int notice_cols_ = 0;
 };

@@ -1,0 +1,58 @@
+#pragma once
+// Keeps a pixel terminal's picture equal to the PC screen's by sending only the character
+// cells that changed since the last update, as sixel images or kitty graphics.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/picture.h"
+#include "graphics/sixel.h"
+
+namespace graphics {
+
+enum class Protocol { kSixel, kKitty };
+
+// Standard base64 with padding (the kitty payload).
+std::string base64(std::string_view bytes);
+
+// Appends the kitty command that shows the PNG `png` at the cursor as image `id`, in chunks
+// of at most 4096 payload bytes as the protocol asks.
+void appendKittyImage(int id, std::string_view png, std::string& out);
+
+class PictureUpdater {
+ public:
+  // Kitty images are tiles of this many cells of one text row; each keeps its own image id,
+  // so that a resent tile replaces the old one.
+  static constexpr int kKittyTileCells = 8;
+
+  PictureUpdater(Protocol protocol, CellSize cell);
+
+  // Appends to `out` what turns the picture last sent into `now` (everything after reset()).
+  // Only the text rows in `rows` can have changed; only those in `shown` are sent (the
+  // others are left to the text layer). Each image is placed with the cursor saved and
+  // restored around it.
+  void update(const Picture& now, std::string& out, std::uint32_t rows = kAllRows,
+              std::uint32_t shown = kAllRows);
+  // The terminal's contents are unknown: the next update sends the whole picture.
+  void reset() { valid_ = false; }
+  // Appends what removes the images from the terminal (leaving the graphics mode). Sixel
+  // pixels go with the text that is drawn over them, so only kitty needs this.
+  void removeImages(std::string& out);
+
+  CellSize cell() const { return cell_; }
+
+ private:
+  void sendSixel(const Picture& now, int row0, int rows, int col0, int cols, std::string& out);
+  void sendKittyTile(const Picture& now, int row, int tile, std::string& out);
+
+  Protocol protocol_;
+  CellSize cell_;
+  bool valid_ = false;
+  Picture shown_;
+  std::unique_ptr<SixelEncoder> sixel_;
+  std::vector<std::uint8_t> scaled_;
+};
+
+}  // namespace graphics

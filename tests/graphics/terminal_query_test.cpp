@@ -1,0 +1,127 @@
+// Asking the terminal what it shows: the replies' meaning, and the exchange over a pty.
+#include "graphics/terminal_query.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace graphics_test {
+namespace {
+
+struct ReplyCase {
+  const char* replies;
+  bool sixel, kitty, complete;
+  int cell_width, cell_height;
+};
+
+TEST(TerminalReplies, SayWhatTheTerminalShows) {
+  const ReplyCase kCases[] = {
+      // xterm -ti vt340: feature 4 is sixel.
+      {"\033[6;20;10t\033[?63;1;2;4;6;9;15;16;22;28;29c", true, false, true, 10, 20},
+      // A terminal without graphics; 14 among the features is not 4.
+      {"\033[?62;14;22c", false, false, true, 0, 0},
+      // Only the first parameter is the class: "?4;..." is not feature 4.
+      {"\033[?4;6c", false, false, true, 0, 0},
+      // kitty answers its query OK.
+      {"\033_Gi=31;OK\033\\\033[6;36;18t\033[?62;c", false, true, true, 18, 36},
+      // A terminal that knows the protocol but refuses the format.
+      {"\033_Gi=31;ENOTSUPPORTED:no\033\\\033[?62;4c", true, false, true, 0, 0},
+      // The device attributes have not arrived yet.
+      {"\033_Gi=31;OK\033\\\033[6;20;10t", false, true, false, 10, 20},
+      // Cut in the middle of a reply.
+      {"\033[?63;4", false, false, false, 0, 0},
+      // Typed keys before the replies are skipped.
+      {"ab\033[A\033[?64;4c", true, false, true, 0, 0},
+  };
+  for (const ReplyCase& c : kCases) {
+    bool complete = false;
+    const graphics::TerminalGraphics t = graphics::parseReplies(c.replies, &complete);
+    SCOPED_TRACE(testing::PrintToString(std::string(c.replies)));
+    EXPECT_EQ(t.sixel, c.sixel);
+    EXPECT_EQ(t.kitty, c.kitty);
+    EXPECT_EQ(complete, c.complete);
+    EXPECT_EQ(t.cell.width, c.cell_width);
+    EXPECT_EQ(t.cell.height, c.cell_height);
+  }
+}
+
+class PtyTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+  }
+  void TearDown() override {
+    ::close(master_);
+    ::close(slave_);
+  }
+  // The terminal's side: reads the queries, then answers after `delay`.
+  std::thread answer(std::string reply, std::chrono::milliseconds delay, std::string* got) {
+    return std::thread([this, reply, delay, got] {
+      char buffer[256];
+      while (got->find("\033[c") == std::string::npos) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) return;
+        got->append(buffer, static_cast<std::size_t>(n));
+      }
+      std::this_thread::sleep_for(delay);
+      if (!reply.empty()) {
+        [[maybe_unused]] ssize_t n = ::write(master_, reply.data(), reply.size());
+      }
+    });
+  }
+  int master_ = -1, slave_ = -1;
+};
+
+TEST_F(PtyTerminal, TheRepliesAreReadAndTheTerminalSettingsComeBack) {
+  termios before{};
+  ::tcgetattr(slave_, &before);
+  std::string queries;
+  std::thread terminal = answer("\033[6;16;8t\033[?63;4c", std::chrono::milliseconds(20), &queries);
+  const graphics::TerminalGraphics t = graphics::queryTerminal(slave_, slave_, 2000);
+  terminal.join();
+  EXPECT_EQ(queries, graphics::kQueries);
+  EXPECT_TRUE(t.sixel);
+  EXPECT_FALSE(t.kitty);
+  EXPECT_EQ(t.cell, (graphics::CellSize{8, 16}));
+  termios after{};
+  ::tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST_F(PtyTerminal, WindowSizeInPixelsWinsOverTheReply) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  size.ws_xpixel = 800;
+  size.ws_ypixel = 500;
+  ASSERT_EQ(::ioctl(slave_, TIOCSWINSZ, &size), 0);
+  std::string queries;
+  std::thread terminal = answer("\033[6;16;8t\033[?62c", std::chrono::milliseconds(0), &queries);
+  const graphics::TerminalGraphics t = graphics::queryTerminal(slave_, slave_, 2000);
+  terminal.join();
+  EXPECT_EQ(t.cell, (graphics::CellSize{10, 20}));
+  EXPECT_FALSE(t.sixel);
+}
+
+TEST_F(PtyTerminal, ASilentTerminalEndsTheWaitAtTheTimeout) {
+  std::string queries;
+  std::thread terminal = answer("", std::chrono::milliseconds(0), &queries);
+  const auto start = std::chrono::steady_clock::now();
+  const graphics::TerminalGraphics t = graphics::queryTerminal(slave_, slave_, 200);
+  const auto took = std::chrono::steady_clock::now() - start;
+  terminal.join();
+  EXPECT_FALSE(t.sixel);
+  EXPECT_FALSE(t.kitty);
+  EXPECT_GE(took, std::chrono::milliseconds(190));
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+}
+
+}  // namespace
+}  // namespace graphics_test

@@ -1,0 +1,163 @@
+// What the pixel renderer sends, decoded back as a terminal would show it: sixel through
+// libsixel's decoder, kitty through base64 and PNG.
+#include "graphics/updater.h"
+
+#include <gtest/gtest.h>
+
+#include "graphics/png.h"
+#include "graphics_fixture.h"
+#include "matrix/dots.h"
+#include "normal/normal_editor.h"
+#include "terminal_sim.h"
+
+namespace graphics_test {
+namespace {
+
+struct Case {
+  const char* name;
+  graphics::Protocol protocol;
+  graphics::CellSize cell;
+  int terminal_rows;  // 25: the prompt row stays text, since a sixel image there would scroll
+};
+
+const Case kCases[] = {
+    {"sixel_10x20", graphics::Protocol::kSixel, {10, 20}, 26},
+    {"sixel_6x13", graphics::Protocol::kSixel, {6, 13}, 26},  // cells smaller than a PC cell
+    {"sixel_9x17", graphics::Protocol::kSixel, {9, 17}, 40},  // no whole multiple, odd height
+    {"sixel_25_rows", graphics::Protocol::kSixel, {6, 13}, 25},
+    {"kitty_10x20", graphics::Protocol::kKitty, {10, 20}, 26},
+    {"kitty_16x32", graphics::Protocol::kKitty, {16, 32}, 26},
+};
+
+constexpr std::uint32_t kAllButPrompt = graphics::kAllRows & ~(1u << 24);
+
+class Updates : public ::testing::TestWithParam<Case> {
+ protected:
+  // Sends what changed since the last call, as the renderer does after each refresh.
+  std::string send() {
+    const std::uint32_t rows = pc_.screen.takeDirtyBands();
+    graphics::capture(pc_.screen, graphics::pcFont(), picture_, rows);
+    std::string out;
+    updater_.update(picture_, out, rows, promptAsText() ? kAllButPrompt : graphics::kAllRows);
+    terminal_.feed(out);
+    return out;
+  }
+  static bool promptAsText() { return GetParam().terminal_rows == 25; }
+  bool terminalShowsScreen() {
+    return terminal_.shows(pictureOf(pc_.screen), promptAsText() ? 24 : 25);
+  }
+  TerminalSim freshTerminal() {
+    return TerminalSim(GetParam().cell.width, GetParam().cell.height, GetParam().terminal_rows);
+  }
+
+  FontPc pc_;
+  normal::NormalEditor editor_{pc_.machine, true, normal::PrinterKind::kFx};
+  graphics::Picture picture_;
+  graphics::PictureUpdater updater_{GetParam().protocol, GetParam().cell};
+  TerminalSim terminal_ = freshTerminal();
+};
+
+TEST_P(Updates, TheTerminalShowsTheScaledPictureAfterEveryChange) {
+  editor_.drawEditorScreen();
+  editor_.eraseMatrix();
+  send();
+  ASSERT_TRUE(terminalShowsScreen());
+
+  // Insert, the blink, Delete with its neighbours' redraw, at a cell that spans two rows of
+  // text and two cells.
+  editor_.handleKey(pc::keys::kRight);
+  editor_.handleKey(pc::keys::kInsert);
+  const std::string on = send();
+  EXPECT_TRUE(terminalShowsScreen());
+  EXPECT_LE(on.size(), 4096u);
+  matrix::drawCursorMark(pc_.screen, 411, 40, false);
+  const std::string blink = send();
+  EXPECT_TRUE(terminalShowsScreen());
+  EXPECT_LE(blink.size(), 4096u);
+  editor_.handleKey(pc::keys::kDelete);
+  const std::string off = send();
+  EXPECT_TRUE(terminalShowsScreen());
+  EXPECT_LE(off.size(), 4096u);
+
+  // A prompt on row 25 and Erase Matrix.
+  editor_.handleKey(pc::keys::kInsert);
+  editor_.dialog().say("HELLO");
+  editor_.handleKey(pc::keys::f(8));
+  send();
+  EXPECT_TRUE(terminalShowsScreen());
+}
+
+TEST_P(Updates, NothingChangedSendsNothingAndResetSendsAll) {
+  editor_.drawEditorScreen();
+  editor_.eraseMatrix();
+  send();
+  EXPECT_EQ(send(), "");
+  // The terminal was cleared behind our back; after a reset everything comes again.
+  terminal_ = freshTerminal();
+  updater_.reset();
+  send();
+  EXPECT_TRUE(terminalShowsScreen());
+}
+
+TEST_P(Updates, ADotSendsOnlyTheCellsItTouches) {
+  editor_.drawEditorScreen();
+  editor_.eraseMatrix();
+  send();
+  const int before = terminal_.images;
+  // The dot at (400, 40) over its ring: text rows 5-6, cells 50-52 (cell 49 holds only
+  // outline pixels that the ring already set).
+  editor_.handleKey(pc::keys::kInsert);
+  const std::string out = send();
+  // One image per touched row: the changed cells, or the kitty tile of cells 49-56.
+  EXPECT_EQ(terminal_.images - before, 2);
+  const int col = GetParam().protocol == graphics::Protocol::kSixel ? 50 : 49;
+  EXPECT_NE(out.find("\033[5;" + std::to_string(col) + "H"), std::string::npos);
+  EXPECT_NE(out.find("\033[6;" + std::to_string(col) + "H"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, Updates, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Base64, KnownVectors) {
+  const std::pair<const char*, const char*> kVectors[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
+  for (const auto& [plain, coded] : kVectors) EXPECT_EQ(graphics::base64(plain), coded);
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  EXPECT_EQ(unbase64(graphics::base64(all)), all);
+}
+
+// Kitty payloads above 4096 bytes go in chunks, which the terminal joins.
+TEST(KittyChunks, ALargeImageArrivesWhole) {
+  graphics::Picture noise;
+  std::uint32_t state = 12345;
+  for (int y = 0; y < graphics::Picture::kHeight; ++y) {
+    for (int x = 0; x < graphics::Picture::kWidth; ++x) {
+      state = state * 1103515245u + 12345u;
+      noise.set(x, y, static_cast<std::uint8_t>(state >> 30 & 1));
+    }
+  }
+  std::string out;
+  graphics::appendKittyImage(7, graphics::encodePng(noise.row(0), 640, 200), out);
+  EXPECT_GT(out.size(), 3 * 4096u);
+  EXPECT_NE(out.find("m=1;"), std::string::npos);
+  TerminalSim terminal(8, 8);
+  terminal.feed(out);
+  EXPECT_EQ(terminal.images, 1);
+  EXPECT_TRUE(terminal.shows(noise));
+}
+
+TEST(KittyImages, RemovedWhenLeavingTheGraphicsMode) {
+  graphics::PictureUpdater updater(graphics::Protocol::kKitty, {10, 20});
+  std::string out;
+  updater.removeImages(out);
+  TerminalSim terminal(10, 20);
+  terminal.feed(out);
+  EXPECT_TRUE(terminal.kitty_deleted_all);
+  std::string sixel_out;
+  graphics::PictureUpdater(graphics::Protocol::kSixel, {10, 20}).removeImages(sixel_out);
+  EXPECT_EQ(sixel_out, "");
+}
+
+}  // namespace
+}  // namespace graphics_test
