@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/download_output.h"
 #include "font/font_table.h"
 #include "matrix/editor.h"
 
@@ -81,15 +82,9 @@ class LqEditor : public matrix::Editor {
  private:
   // Where the download stream goes: the printer takes the settings on its text channel and
   // the counted define commands unchanged; a file takes every byte unchanged.
-  class StreamOutput {
-   public:
-    virtual ~StreamOutput() = default;
-    virtual void setting(std::string_view bytes) = 0;
-    virtual void define(std::string_view bytes) = 0;
-  };
   // The mode selection, the two questions with their settings and the font's define commands:
   // what F1 sends before it prints and what F5 writes.
-  void downloadStream(StreamOutput& out);
+  void downloadStream(font::DownloadOutput& out);
 
   FontType askFontType();
   std::string defineCommand(int code, const Spacing& spacing) const;

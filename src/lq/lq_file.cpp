@@ -29,18 +29,9 @@ void LqEditor::saveFont() {
   }
   std::string name;
   if (!askOrCancel("FILE NAME FOR SAVE?", name)) return;
-  class FileOutput : public StreamOutput {
-   public:
-    explicit FileOutput(pc::Files& files) : files_(files) {}
-    void setting(std::string_view bytes) override { files_.write(kFile, bytes); }
-    void define(std::string_view bytes) override { files_.write(kFile, bytes); }
-
-   private:
-    pc::Files& files_;
-  };
   pc::Files& files = machine().files;
   files.openForWriting(kFile, name);
-  FileOutput out(files);
+  font::FileDownload out(files, kFile);
   downloadStream(out);
   files.close(kFile);
   clearPromptLine();

@@ -15,7 +15,7 @@ constexpr std::string_view kCopyRomToRam{"\x1b:\x00\x00\x00", 5};
 
 }  // namespace
 
-void LqEditor::downloadStream(StreamOutput& out) {
+void LqEditor::downloadStream(font::DownloadOutput& out) {
   out.setting(modeSelection(type_));
   clearPromptLine();
   if (textio::isYes(dialog().linePrompt("ACTIVATE DOWNLOAD SET (Y OR N)?"))) {
@@ -25,7 +25,7 @@ void LqEditor::downloadStream(StreamOutput& out) {
   if (textio::isYes(dialog().linePrompt("COPY ROM CHARACTERS TO RAM (Y OR N)?"))) {
     out.setting(kCopyRomToRam);
   }
-  for (int s = 0; s <= state().last_slot; ++s) out.define(recordBytes(s));
+  for (int s = 0; s <= state().last_slot; ++s) out.command(recordBytes(s));
 }
 
 void LqEditor::downloadFont() {
@@ -35,18 +35,8 @@ void LqEditor::downloadFont() {
     dialog().say("   NO FONT");
     return;
   }
-  class PrinterOutput : public StreamOutput {
-   public:
-    explicit PrinterOutput(pc::Printer& printer) : printer_(printer) {}
-    void setting(std::string_view bytes) override { printer_.text(bytes); }
-    // The define commands hold data bytes 13, so they must arrive unchanged.
-    void define(std::string_view bytes) override { printer_.sendBytes(bytes); }
-
-   private:
-    pc::Printer& printer_;
-  };
   pc::Printer& printer = machine().printer;
-  PrinterOutput out(printer);
+  font::PrinterDownload out(printer);
   downloadStream(out);
   for (int s = 0; s <= last; ++s) printer.text(textio::byteItem(font_.at(s, record::kCode)));
   printer.endLine();

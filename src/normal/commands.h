@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "font/download_output.h"
 #include "normal/normal_editor.h"
 
 namespace normal {
@@ -23,14 +24,7 @@ class CommandBytes {
 
 // Where the download stream goes. The printer takes the settings on its text channel and the
 // counted character commands unchanged; a file takes every byte unchanged.
-class DownloadOutput {
- public:
-  virtual ~DownloadOutput() = default;
-  virtual void setting(std::string_view bytes) = 0;
-  virtual void characterCommand(std::string_view bytes) = 0;
-  // Only the printer shows progress.
-  virtual bool toPrinter() const = 0;
-};
+using font::DownloadOutput;
 
 // The FX define command of a record: positions 0 to width + 5.
 CommandBytes fxCommand(const font::FontStorage& table, int slot);

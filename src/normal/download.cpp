@@ -45,7 +45,7 @@ void downloadFx(NormalEditor& editor, DownloadOutput& out) {
   editor.clearPromptLine();
   if (out.toPrinter()) editor.dialog().say("DOWN LOADING TO PRINTER...';");
   for (int s = 0; s <= editor.state().last_slot; ++s) {
-    out.characterCommand(fxCommand(editor.font(), s).view());
+    out.command(fxCommand(editor.font(), s).view());
   }
   editor.clearPromptLine();
 }
@@ -66,22 +66,10 @@ void downloadPro(NormalEditor& editor, DownloadOutput& out) {
   }
   for (int s = 0; s <= editor.state().last_slot; ++s) {
     if (proprinterCode(editor.font().at(s, rec::kCode))) {
-      out.characterCommand(proCommand(editor.font(), s).view());
+      out.command(proCommand(editor.font(), s).view());
     }
   }
 }
-
-class PrinterOutput : public DownloadOutput {
- public:
-  explicit PrinterOutput(pc::Printer& printer) : printer_(printer) {}
-  void setting(std::string_view bytes) override { printer_.text(bytes); }
-  // Counted commands: a column byte 13 must not gain a 10.
-  void characterCommand(std::string_view bytes) override { printer_.sendBytes(bytes); }
-  bool toPrinter() const override { return true; }
-
- private:
-  pc::Printer& printer_;
-};
 
 }  // namespace
 
@@ -119,7 +107,7 @@ void downloadFontToPrinter(NormalEditor& editor) {
     return;
   }
   font::sortFont(editor, editor.font());
-  PrinterOutput out(editor.machine().printer);
+  font::PrinterDownload out(editor.machine().printer);
   downloadFont(editor, out);
   editor.machine().printer.endLine();
   editor.clearPromptLine();

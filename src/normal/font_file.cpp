@@ -14,17 +14,6 @@ namespace rec = font::record;
 
 constexpr int kFile = 1;
 
-class FileOutput : public DownloadOutput {
- public:
-  explicit FileOutput(pc::Files& files) : files_(files) {}
-  void setting(std::string_view bytes) override { files_.write(kFile, bytes); }
-  void characterCommand(std::string_view bytes) override { files_.write(kFile, bytes); }
-  bool toPrinter() const override { return false; }
-
- private:
-  pc::Files& files_;
-};
-
 // A fault in the file, reported with its number after the typed name.
 struct ReadError {
   int number;
@@ -137,7 +126,7 @@ void saveFontToDisk(NormalEditor& editor) {
   if (!editor.askOrCancel("FILE NAME FOR SAVE?", name)) return;
   pc::Files& files = editor.machine().files;
   files.openForWriting(kFile, name);
-  FileOutput out(files);
+  font::FileDownload out(files, kFile);
   downloadFont(editor, out);
   files.close(kFile);
   editor.clearPromptLine();
