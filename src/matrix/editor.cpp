@@ -73,10 +73,9 @@ void Editor::drawMatrix() {
   pc::Screen& s = screen();
   const MatrixArea& a = config_.area;
   if (a.width > 0) {
-    const std::string blanks(static_cast<std::size_t>(a.width), ' ');
     for (int row = a.first_row; row <= a.last_row; ++row) {
       s.locate(row, a.col);
-      s.writeClipped(blanks);
+      s.writeBlanksClipped(a.width);
     }
   }
   // Every empty mark before any set mark, so no solid dot is cut by a neighbour's ring.

@@ -71,6 +71,13 @@ void Screen::writeClipped(std::string_view bytes) {
   if (col_ > kCols) col_ = kCols;
 }
 
+void Screen::writeBlanksClipped(int count) {
+  static constexpr std::string_view kBlankLine =
+      "                                                                                ";
+  static_assert(kBlankLine.size() == kCols);
+  writeClipped(kBlankLine.substr(0, static_cast<std::size_t>(std::clamp(count, 0, kCols))));
+}
+
 void Screen::writeItem(std::string_view bytes) {
   const int room = kCols - col_ + 1;
   if (col_ > 1 && static_cast<int>(bytes.size()) > room &&

@@ -47,6 +47,8 @@ class Screen {
   // Writes what fits before the end of the current row and never ends the line, so that a
   // message on the prompt row cannot scroll the screen.
   void writeClipped(std::string_view bytes);
+  // Writes `count` blanks the same way, without building a string.
+  void writeBlanksClipped(int count);
   // Ends the line: cursor to column 1 of the next row; on rows 24 and 25 rows 1-24 scroll up.
   void newLine();
   // Moves to `col` of the current line with blanks; ends the line first when already past it.

@@ -9,7 +9,7 @@ namespace textio {
 
 void Dialog::clearPromptLine() {
   screen_.locate(kPromptRow, 1);
-  screen_.writeClipped(std::string(static_cast<std::size_t>(prompt_width_), ' '));
+  screen_.writeBlanksClipped(prompt_width_);
   screen_.locate(kPromptRow, 1);
 }
 
