@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: printview [--printer fx|proprinter|lq1500] INPUT [OUTPUT.png]\n"
-    "Renders a captured printer stream (for example lpt1.prn) as PNG pictures of the paper.\n";
+    "Renders a captured printer stream (for example lpt1.prn) as PNG pictures of the paper.\n"
+    "  --help, --version\n";
 
 std::optional<Family> parseFamily(const std::string& name) {
   if (name == "fx") return Family::kFx;
@@ -26,6 +27,28 @@ std::optional<Family> parseFamily(const std::string& name) {
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The whole input. A folder opens like a file and fails only on the first read, which the
+// stream library reports by throwing.
+bool readInput(const std::string& input, std::vector<std::uint8_t>& bytes, std::ostream& err) {
+  std::ifstream in(input, std::ios::binary);
+  if (!in) {
+    err << "printview: cannot read " << input << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    const int error = errno;
+    err << "printview: cannot read " << input << ": " << std::strerror(error) << "\n";
+    return false;
+  }
+  if (in.bad()) {
+    err << "printview: cannot read " << input << "\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -53,6 +76,10 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
       out << kUsage;
+      return 0;
+    }
+    if (a == "--version") {
+      out << "printview " PRINTVIEW_VERSION "\n";
       return 0;
     }
     if (a == "--printer" || a.rfind("--printer=", 0) == 0) {
@@ -86,17 +113,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   const std::string& input = files[0];
   const std::string output = files.size() == 2 ? files[1] : defaultOutput(input);
 
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    err << "printview: cannot read " << input << ": " << std::strerror(errno) << "\n";
-    return 1;
-  }
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    err << "printview: cannot read " << input << "\n";
-    return 1;
-  }
+  std::vector<std::uint8_t> bytes;
+  if (!readInput(input, bytes, err)) return 1;
 
   if (family) {
     out << input << ": printer " << familyName(*family) << "\n";

@@ -109,6 +109,11 @@ TEST_F(Command, UnknownCommandIsAWarningOnly) {
 TEST_F(Command, FileProblems) {
   EXPECT_EQ(run({file("missing.prn")}), 1);
   EXPECT_NE(err_.str().find("cannot read"), std::string::npos) << err_.str();
+  // A folder opens as a stream but fails on the first read.
+  fs::create_directory(file("capture"));
+  EXPECT_EQ(run({file("capture"), file("c.png")}), 1);
+  EXPECT_NE(err_.str().find("cannot read " + file("capture")), std::string::npos) << err_.str();
+  EXPECT_FALSE(fs::exists(file("c.png")));
   const std::string in = write("ok.prn", Bytes{'A'});
   EXPECT_EQ(run({in, file("no/such/dir/x.png")}), 1);
   EXPECT_NE(err_.str().find("cannot create"), std::string::npos) << err_.str();
@@ -124,6 +129,15 @@ TEST_F(Command, BadArgumentsShowTheUsage) {
     EXPECT_EQ(run(args), 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(err_.str().find("printview"), std::string::npos);
   }
+}
+
+TEST_F(Command, AnswersHelpAndVersionWithoutAnInput) {
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_EQ(out_.str().rfind("usage: printview [--printer fx|proprinter|lq1500] INPUT", 0), 0)
+      << out_.str();
+  EXPECT_EQ(run({"--version"}), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "printview " PRINTVIEW_VERSION "\n");
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST(OutputNames, FollowTheInputAndThePageCount) {
