@@ -7,7 +7,7 @@ foreach(program pinfont lqfont glyphcraft printview)
   endif()
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/man/pinfont.1 ${PROJECT_SOURCE_DIR}/man/lqfont.1
-              ${PROJECT_SOURCE_DIR}/man/glyphcraft.1
+              ${PROJECT_SOURCE_DIR}/man/glyphcraft.1 ${PROJECT_SOURCE_DIR}/man/printview.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Tells the tests that an install is worth checking.

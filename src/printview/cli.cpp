@@ -14,7 +14,7 @@ namespace printview {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: printview [--printer fx|proprinter|lq1500] INPUT [OUTPUT.png]\n"
+    "Usage: printview [--printer fx|proprinter|lq1500] INPUT [OUTPUT.png]\n"
     "Renders a captured printer stream (for example lpt1.prn) as PNG pictures of the paper.\n"
     "  --help, --version\n";
 

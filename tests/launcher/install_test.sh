@@ -14,7 +14,7 @@ fail() {
 
 DESTDIR="$dest" "$CMAKE" --install "$BUILD" --prefix /usr >/dev/null
 
-for program in glyphcraft pinfont lqfont; do
+for program in glyphcraft pinfont lqfont printview; do
   [ -x "$dest/usr/bin/$program" ] || fail "usr/bin/$program is not installed"
   out=$("$dest/usr/bin/$program" --version) || fail "$program --version failed"
   [[ $out == "$program "[0-9]* ]] || fail "$program --version said: $out"
@@ -22,7 +22,7 @@ for program in glyphcraft pinfont lqfont; do
 done
 [ -f "$dest/usr/share/doc/glyphcraft/README.md" ] || fail "the README is not installed"
 
-for page in glyphcraft pinfont lqfont; do
+for page in glyphcraft pinfont lqfont printview; do
   file="$dest/usr/share/man/man1/$page.1"
   [ -f "$file" ] || fail "man page $page.1 is not installed"
   found=$(MANPATH="$dest/usr/share/man" man -w "$page") || fail "man -w $page"
@@ -33,7 +33,7 @@ for page in glyphcraft pinfont lqfont; do
     text=$(LC_ALL=$locale MANWIDTH=80 man -l "$file" 2>/dev/null)
     grep -q "^NAME" <<<"$text" || fail "$page.1 rendered without a NAME section"
     grep -q "^ *$page - " <<<"$text" || fail "$page.1 does not name $page"
-    grep -q "Esc" <<<"$text" || fail "$page.1 has no Esc alternatives"
+    [ "$page" = printview ] || grep -q "Esc" <<<"$text" || fail "$page.1 has no Esc alternatives"
     grep -q "GLYPHCRAFT_PRINTER" <<<"$text" || fail "$page.1 has no printer variable"
   done
 done

@@ -133,7 +133,7 @@ TEST_F(Command, BadArgumentsShowTheUsage) {
 
 TEST_F(Command, AnswersHelpAndVersionWithoutAnInput) {
   EXPECT_EQ(run({"--help"}), 0);
-  EXPECT_EQ(out_.str().rfind("usage: printview [--printer fx|proprinter|lq1500] INPUT", 0), 0)
+  EXPECT_EQ(out_.str().rfind("Usage: printview [--printer fx|proprinter|lq1500] INPUT", 0), 0)
       << out_.str();
   EXPECT_EQ(run({"--version"}), 0) << err_.str();
   EXPECT_EQ(out_.str(), "printview " PRINTVIEW_VERSION "\n");
