@@ -2,9 +2,9 @@
 # The terminal is given back as it was however pinfont ends: F10, Ctrl-C, SIGTERM, SIGHUP.
 set -euo pipefail
 PINFONT=$(realpath "$1")
-SOCKET="gc-restore-$$"
+SOCKET=""
 WORK=$(mktemp -d)
-trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+trap '[ -n "$SOCKET" ] && tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -23,6 +23,8 @@ wait_file() {
 # Each way out in a fresh shell pane: the terminal settings before and after, and the status.
 check() {
   local name=$1 how=$2
+  # A server of its own for each way out, so that one ending cannot race the next start.
+  SOCKET="gc-restore-$$-$name"
   tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s main \
     "cd '$WORK' && stty -g > before-$name; LANG=C.UTF-8 TERM=xterm-256color '$PINFONT' --editor normal; echo \$? > status-$name; stty -g > after-$name; sleep 30"
   for _ in $(seq 1 100); do
@@ -30,7 +32,10 @@ check() {
     sleep 0.1
   done
   tmux -L "$SOCKET" send-keys -t main N Enter N Enter
-  sleep 0.5
+  for _ in $(seq 1 100); do
+    tmux -L "$SOCKET" capture-pane -p -t main | grep -qF "HIT \\ (RET) To Cancel Command" && break
+    sleep 0.1
+  done
   local pane pid
   # This pane's own pinfont, never one that another test runs at the same time.
   pane=$(tmux -L "$SOCKET" list-panes -t main -F '#{pane_pid}')
