@@ -274,30 +274,10 @@ void LqEditor::reviewFont() {
     dialog().say("   CHARACTER NOT FOUND");
     return;
   }
-  int slot = *found;
-  for (;;) {
+  browse(*found, st.last_slot, [this](int slot) {
     showSlot(slot);
-    clearPromptLine();
-    dialog().say("CHARACTER VALUE IS " + textio::printForm(font_.at(slot, record::kCode)) +
-                 "    + TO GO FORWARD, - TO GO BACKWARD ?");
-    for (;;) {
-      const std::uint8_t key = dialog().readByte();
-      if (key == '\\') {
-        clearPromptLine();
-        return;
-      }
-      if (key == '+') {
-        slot = slot == st.last_slot ? 0 : slot + 1;
-        break;
-      }
-      if (key == '-') {
-        slot = slot == 0 ? st.last_slot : slot - 1;
-        break;
-      }
-      clearPromptLine();
-      dialog().say("+ TO GO FORWARD, - TO GO BACKWARD ?");
-    }
-  }
+    return static_cast<int>(font_.at(slot, record::kCode));
+  });
 }
 
 std::string LqEditor::defineCommand(int code, const Spacing& spacing) const {

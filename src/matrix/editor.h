@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "pc/machine.h"
 #include "textio/dialog.h"
 #include "textio/error_handler.h"
+#include "textio/forms.h"
 
 namespace matrix {
 
@@ -102,6 +104,12 @@ class Editor {
   void redrawJustDots();
   void drawCell(int row, int col);
 
+  // Review Font's browsing: shows `position` (show(position) draws the character there and
+  // gives its code), then "+" and "-" step through 0..last, wrapping at both ends, until "\";
+  // any other key repeats the key hint.
+  template <typename Show>
+  void browse(int position, int last, Show&& show);
+
   // Runs one key of the editing loop, as an extended key code.
   Next handleKey(std::uint8_t code);
 
@@ -134,6 +142,33 @@ class Editor {
   DotMatrix matrix_;
   textio::Dialog dialog_;
 };
+
+inline constexpr std::string_view kReviewKeys = "+ TO GO FORWARD, - TO GO BACKWARD ?";
+
+template <typename Show>
+void Editor::browse(int position, int last, Show&& show) {
+  for (;;) {
+    const int code = show(position);
+    clearPromptLine();
+    dialog_.say("CHARACTER VALUE IS " + textio::printForm(code) + "    " +
+                std::string(kReviewKeys));
+    std::uint8_t key = dialog_.readByte();
+    while (key != '+' && key != '-') {
+      if (key == '\\') {
+        clearPromptLine();
+        return;
+      }
+      clearPromptLine();
+      dialog_.say(kReviewKeys);
+      key = dialog_.readByte();
+    }
+    if (key == '+') {
+      position = position >= last ? 0 : position + 1;
+    } else {
+      position = position <= 0 ? last : position - 1;
+    }
+  }
+}
 
 // The extended code an Esc (or Alt) prefix stands for: 1-9,0 are F1-F10, the shifted digits
 // !@#$%^&*() Shift+F1-F10, and q-p Ctrl+F1-F10. Nothing for other keys.

@@ -43,7 +43,6 @@ constexpr int kCodesPerBand = 32;
 constexpr int kBands = kCodes / kCodesPerBand;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kBitImage = 'L';  // ESC L: double-density bit image
-constexpr std::string_view kGoOn = "+ TO GO FORWARD, - TO GO BACKWARD ?";
 
 bool isCode(int value) {
   return value >= 0 && value < kCodes;
@@ -226,28 +225,10 @@ void SidewaysEditor::loadCharacter() {
 void SidewaysEditor::reviewFont() {
   int code = 0;
   if (!askCode("STARTING CHARACTER VALUE IN DECIMAL?", code)) return;
-  for (;;) {
-    showCode(code);
-    clearPromptLine();
-    dialog().say("CHARACTER VALUE IS " + textio::printForm(code) + "    " + std::string(kGoOn));
-    for (;;) {
-      const std::uint8_t key = dialog().readByte();
-      if (key == '\\') {
-        clearPromptLine();
-        return;
-      }
-      if (key == '+') {
-        code = code == kCodes - 1 ? 0 : code + 1;
-        break;
-      }
-      if (key == '-') {
-        code = code == 0 ? kCodes - 1 : code - 1;
-        break;
-      }
-      clearPromptLine();
-      dialog().say(kGoOn);
-    }
-  }
+  browse(code, kCodes - 1, [this](int c) {
+    showCode(c);
+    return c;
+  });
 }
 
 void SidewaysEditor::saveFont() {

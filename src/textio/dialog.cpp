@@ -61,16 +61,22 @@ std::string Dialog::linePrompt(std::string_view text) {
   return readLine();
 }
 
+void Dialog::drawReply(int row, int col, std::string_view text, std::size_t first,
+                       std::size_t count, std::size_t cursor) {
+  const int room = pc::Screen::kCols - col + 1;
+  const std::string_view visible = text.substr(std::min(first, text.size()), count);
+  screen_.locate(row, col);
+  screen_.writeClipped(visible);
+  screen_.writeBlanksClipped(room - static_cast<int>(visible.size()));
+  screen_.locate(row, col + static_cast<int>(cursor));
+  screen_.showTextCursor(row, col + static_cast<int>(cursor));
+}
+
 void Dialog::showReply(int row, int col, const std::string& text, std::size_t cursor) {
   const std::size_t room = static_cast<std::size_t>(pc::Screen::kCols - col + 1);
   // Long replies scroll sideways inside the line, so the screen itself never scrolls.
   const std::size_t offset = cursor + 1 > room ? cursor + 1 - room : 0;
-  screen_.locate(row, col);
-  std::string visible = text.substr(std::min(offset, text.size()), room);
-  visible.resize(room, ' ');
-  screen_.writeClipped(visible);
-  screen_.locate(row, col + static_cast<int>(cursor - offset));
-  screen_.showTextCursor(screen_.cursorRow(), screen_.cursorCol());
+  drawReply(row, col, text, offset, room, cursor - offset);
 }
 
 void Dialog::showFinalReply(int row, int col, const std::string& text) {
@@ -82,12 +88,7 @@ void Dialog::showFinalReply(int row, int col, const std::string& text) {
                        ? line_room
                        : std::max(0, line_room - kRoomForMessage);
   const std::size_t shown = std::min(text.size(), static_cast<std::size_t>(room));
-  screen_.locate(row, col);
-  std::string visible = text.substr(0, shown);
-  visible.resize(static_cast<std::size_t>(pc::Screen::kCols - col + 1), ' ');
-  screen_.writeClipped(visible);
-  screen_.locate(row, col + static_cast<int>(shown));
-  screen_.showTextCursor(row, col + static_cast<int>(shown));
+  drawReply(row, col, text, 0, shown, shown);
 }
 
 std::string Dialog::readLine() {

@@ -42,6 +42,10 @@ class Dialog {
   pc::Console& console() { return console_; }
 
  private:
+  // Shows `count` characters of the reply from `first`, blanks to the end of the line, and
+  // the cursor `cursor` columns right of `col`.
+  void drawReply(int row, int col, std::string_view text, std::size_t first, std::size_t count,
+                 std::size_t cursor);
   void showReply(int row, int col, const std::string& text, std::size_t cursor);
   void showFinalReply(int row, int col, const std::string& text);
   [[noreturn]] void breakProgram();

@@ -32,8 +32,6 @@ constexpr std::array<std::string_view, 17> kPanel = {
 // clang-format on
 static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
 
-constexpr std::string_view kReviewKeys = "+ TO GO FORWARD, - TO GO BACKWARD ?";
-
 bool isCode(int value) {
   return value >= 0 && value <= kLastCode;
 }
@@ -184,15 +182,7 @@ void TwoPassEditor::displayCharacterFromFont() {
   homeCursor();
 }
 
-void TwoPassEditor::showReviewed(int code) {
-  unpackSlot(code);
-  drawMatrix();
-  clearPromptLine();
-  dialog().say("CHARACTER VALUE IS " + textio::printForm(code) + "    " + std::string(kReviewKeys));
-}
-
 void TwoPassEditor::reviewFont() {
-  auto& dialog = this->dialog();
   std::string reply;
   if (!askOrCancel("STARTING CHARACTER VALUE IN DECIMAL?", reply)) return;
   int code = textio::numberReply(reply);
@@ -203,24 +193,11 @@ void TwoPassEditor::reviewFont() {
     refuse();
     return;
   }
-  showReviewed(code);
-  for (;;) {
-    const std::uint8_t key = dialog.readByte();
-    if (key == '\\') {
-      clearPromptLine();
-      return;
-    }
-    if (key == '+') {
-      code = code >= last ? 0 : code + 1;
-      showReviewed(code);
-    } else if (key == '-') {
-      code = code == 0 ? last : code - 1;
-      showReviewed(code);
-    } else {
-      clearPromptLine();
-      dialog.say(kReviewKeys);
-    }
-  }
+  browse(code, last, [this](int c) {
+    unpackSlot(c);
+    drawMatrix();
+    return c;
+  });
 }
 
 void runEditor(pc::Machine& machine) {

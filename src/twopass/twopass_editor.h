@@ -54,12 +54,11 @@ class TwoPassEditor : public matrix::Editor {
   void saveCharacterToFont();       // F6
   void displayCharacterFromFont();  // F4
   void reviewFont();                // F9
-  void showReviewed(int code);
-  void printFont();         // F1
-  void printCurrentChar();  // F2
-  void saveFontToDisk();    // F5
-  void loadFontFromDisk();  // F3
-  void exportAsm();         // Shift+F6
+  void printFont();                 // F1
+  void printCurrentChar();          // F2
+  void saveFontToDisk();            // F5
+  void loadFontFromDisk();          // F3
+  void exportAsm();                 // Shift+F6
   void refuse();
 
   font::FontStorage font_;

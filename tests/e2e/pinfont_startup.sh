@@ -5,12 +5,6 @@ PINFONT=$(realpath "$1")
 source "$(dirname "$0")/tmux_lib.sh"
 trap tmux_stop EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  tmux_screen >&2
-  exit 1
-}
-
 tmux_start startup "$PINFONT" --editor normal
 tmux_wait_for "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?"
 tmux_keys N Enter

@@ -1,5 +1,6 @@
 # Helpers for driving a program in a private tmux server at 80x25.
 # Usage: source this file; tmux_start NAME COMMAND...; tmux_keys ...; tmux_screen; tmux_stop.
+# Also fail, reply, wait_for_size and bytes, which the end-to-end scripts share.
 
 TMUX_SOCKET=""
 TMUX_WORK=""
@@ -47,3 +48,29 @@ tmux_stop() {
   tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
   [ -n "$TMUX_WORK" ] && rm -rf "$TMUX_WORK"
 }
+
+# Ends the test with a message and the screen as it is.
+fail() {
+  echo "FAIL: $*" >&2
+  tmux_screen >&2 || true
+  exit 1
+}
+
+# Types a reply at the prompt that shows the text; an empty reply is Enter alone.
+reply() {
+  tmux_wait_for "$1" || fail "no prompt: $1"
+  if [ -n "$2" ]; then tmux_keys -l "$2"; fi
+  tmux_keys Enter
+}
+
+# Waits up to 10 s for a file to reach a size.
+wait_for_size() {
+  for _ in $(seq 100); do
+    if [[ -f "$1" && $(stat -c %s "$1") -ge $2 ]]; then return 0; fi
+    sleep 0.1
+  done
+  fail "$1 never reached $2 bytes"
+}
+
+# A file's bytes as decimal numbers, one blank apart.
+bytes() { od -An -tu1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //;s/ $//'; }

@@ -6,12 +6,6 @@ GLYPHCRAFT=$(realpath "$1")
 source "$(dirname "$0")/../e2e/tmux_lib.sh"
 trap tmux_stop EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  tmux_screen >&2
-  exit 1
-}
-
 back_in_menu() {
   tmux_wait_for "Press 1, 2, 3, 4 or Q:" || fail "no menu after $1"
   tmux_screen | grep -qF "2  Two-pass letter-quality editor" || fail "menu incomplete after $1"
@@ -36,7 +30,7 @@ tmux_wait_for "HIT \\ (RET) To Cancel Command" || fail "normal editor screen"
 tmux_keys Escape @
 tmux_keys F10
 back_in_menu "the normal editor"
-printed=$(od -An -tu1 -v "$TMUX_WORK/out.prn" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+printed=$(bytes "$TMUX_WORK/out.prn")
 [ "$printed" = "27 76 11 0 0 0 0 0 0 0 0 0 0 0 0 13 10" ] ||
   fail "--printer was not passed on: out.prn holds [$printed]"
 

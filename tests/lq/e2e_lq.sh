@@ -8,11 +8,6 @@ lqfont=$(realpath "$1")
 source "$(dirname "$0")/../e2e/tmux_lib.sh"
 trap tmux_stop EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  tmux_screen >&2 || true
-  exit 1
-}
 wait_for() { tmux_wait_for "$1" || fail "screen never showed: $1"; }
 # F1-F10 through Esc and a digit, which every terminal passes on.
 fkey() {
@@ -20,12 +15,12 @@ fkey() {
   sleep 0.2
   tmux_keys "$1"
 }
-reply() { tmux_keys -l "$1"; tmux_keys Enter; }
+type_line() { tmux_keys -l "$1"; tmux_keys Enter; }
 
 tmux_start lq "'$lqfont' --printer out.prn"
 wait_for "FONT TYPE [1=DRAFT, 2=LETTER QUALITY, 3=PROPORTIONAL]?"
 wait_for "HIT \\ (RET) To Cancel Command"
-reply 2
+type_line 2
 sleep 0.3
 # Row 0 of column 0 and row 9 of column 1.
 tmux_keys IC Right
@@ -33,38 +28,38 @@ for _ in 1 2 3 4 5 6 7 8 9; do tmux_keys Down; done
 tmux_keys IC
 fkey 6
 wait_for "CHARACTER VALUE IN DECIMAL?"
-reply 65
+type_line 65
 wait_for "WIDTH OF CHARACTER [MAX 29]?"
-reply 2
+type_line 2
 wait_for "VALUE OF LEFT SPACE?"
-reply 1
+type_line 1
 wait_for "VALUE OF RIGHT SPACE?"
-reply 1
+type_line 1
 sleep 0.3
 
 fkey 1
 wait_for "ACTIVATE DOWNLOAD SET (Y OR N)?"
-reply Y
+type_line Y
 wait_for "COPY ROM CHARACTERS TO RAM (Y OR N)?"
-reply N
+type_line N
 sleep 0.3
 
 fkey 5
 wait_for "FILE NAME FOR SAVE?"
-reply A.LQF
+type_line A.LQF
 wait_for "ACTIVATE DOWNLOAD SET (Y OR N)?"
-reply N
+type_line N
 wait_for "COPY ROM CHARACTERS TO RAM (Y OR N)?"
-reply N
+type_line N
 sleep 0.3
 
 fkey 8
 fkey 3
 wait_for "FONT FILE NAME FOR LOAD?"
-reply A.LQF
+type_line A.LQF
 fkey 4
 wait_for "CHARACTER VALUE IN DECIMAL?"
-reply 65
+type_line 65
 wait_for "WIDTH OF CHARACTER = 2   VALUE OF LEFT SPACE= 1   VALUE OF RIGHT SPACE= 1"
 tmux_screen | grep -q '^LQ1500 GLYPHCRAFT     2.3 *\*' || fail "row 0 of column 0 not shown"
 

@@ -6,29 +6,6 @@ PINFONT=$(realpath "$1")
 source "$(dirname "$0")/../e2e/tmux_lib.sh"
 trap tmux_stop EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  tmux_screen >&2
-  exit 1
-}
-
-# Waits up to 10 s for a file to reach a size.
-wait_for_size() {
-  for _ in $(seq 100); do
-    if [[ -f "$1" && $(stat -c %s "$1") -ge $2 ]]; then return 0; fi
-    sleep 0.1
-  done
-  fail "$1 never reached $2 bytes"
-}
-
-# A reply typed at the prompt that shows `prompt`.
-reply() {
-  tmux_wait_for "$1" || fail "no prompt: $1"
-  if [ -n "$2" ]; then tmux_keys -l "$2"; fi
-  tmux_keys Enter
-}
-
-bytes() { od -An -tu1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //;s/ $//'; }
 zeros() { printf '0%.0s ' $(seq "$1") | sed 's/ $//'; }
 
 tmux_start twopass "$PINFONT" --editor two-pass --printer out.prn
