@@ -32,22 +32,13 @@ void packRecord(FontStorage& table, int slot, const matrix::DotMatrix& m, int co
   }
 }
 
-std::optional<int> findCharacter(const FontStorage& table, int last_slot, int code) {
-  for (int s = 0; s <= last_slot; ++s) {
-    if (table.at(s, record::kCode) == code) return s;
-  }
-  return std::nullopt;
-}
-
 void storeCharacter(matrix::Editor& editor, FontStorage& table, int code, int width,
                     int shift_flag) {
   auto& state = editor.state();
   auto& dialog = editor.dialog();
   if (const auto dup = findCharacter(table, state.last_slot, code)) {
-    editor.clearPromptLine();
-    const std::string reply = dialog.linePrompt("   DUPLICATE FOUND, OVERWRITE (Y/N)?");
-    editor.clearPromptLine();
-    if (textio::isYes(reply)) packRecord(table, *dup, editor.matrix(), code, width, shift_flag);
+    if (editor.confirmOverwrite())
+      packRecord(table, *dup, editor.matrix(), code, width, shift_flag);
     editor.clearPromptLine();
     return;
   }

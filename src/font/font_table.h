@@ -51,8 +51,15 @@ int packColumn(const matrix::DotMatrix& m, int col, int last_row);
 void packRecord(FontStorage& table, int slot, const matrix::DotMatrix& m, int code, int width,
                 int shift_flag);
 
-// The lowest occupied slot whose code is `code`.
-std::optional<int> findCharacter(const FontStorage& table, int last_slot, int code);
+// The lowest occupied slot whose code is `code` (position 3 in every record that has one).
+template <int Slots, int Positions>
+std::optional<int> findCharacter(const SlotTable<Slots, Positions>& table, int last_slot,
+                                 int code) {
+  for (int s = 0; s <= last_slot; ++s) {
+    if (table.at(s, record::kCode) == code) return s;
+  }
+  return std::nullopt;
+}
 
 // Store the matrix as a character, asking before it replaces one with the same code.
 void storeCharacter(matrix::Editor& editor, FontStorage& table, int code, int width,

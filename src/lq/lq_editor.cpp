@@ -167,17 +167,6 @@ bool LqEditor::command(std::uint8_t code) {
   }
 }
 
-namespace {
-
-std::optional<int> findCode(const LqFont& font, int last_slot, int code) {
-  for (int s = 0; s <= last_slot; ++s) {
-    if (font.at(s, record::kCode) == code) return s;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 void LqEditor::saveCharacter() {
   auto& st = state();
   clearPromptLine();
@@ -198,11 +187,8 @@ void LqEditor::saveCharacter() {
     return;
   }
   int slot = st.last_slot + 1;
-  if (const auto dup = findCode(font_, st.last_slot, value)) {
-    clearPromptLine();
-    const std::string answer = dialog().linePrompt("   DUPLICATE FOUND, OVERWRITE (Y/N)?");
-    clearPromptLine();
-    if (!textio::isYes(answer)) {
+  if (const auto dup = font::findCharacter(font_, st.last_slot, value)) {
+    if (!confirmOverwrite()) {
       clearPromptLine();
       return;
     }
@@ -246,7 +232,7 @@ void LqEditor::displayCharacter() {
     dialog().say("   NO CHARACTERS IN FONT");
     return;
   }
-  const auto slot = findCode(font_, st.last_slot, value);
+  const auto slot = font::findCharacter(font_, st.last_slot, value);
   if (!slot) {
     dialog().say("   CHARACTER NOT FOUND");
     return;
@@ -269,7 +255,7 @@ void LqEditor::reviewFont() {
   if (!askOrCancel("STARTING CHARACTER VALUE IN DECIMAL?", reply)) return;
   const int value = textio::numberReply(reply);
   st.remembered = value;
-  const auto found = findCode(font_, st.last_slot, value);
+  const auto found = font::findCharacter(font_, st.last_slot, value);
   if (!found) {
     dialog().say("   CHARACTER NOT FOUND");
     return;

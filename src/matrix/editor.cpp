@@ -113,6 +113,13 @@ bool Editor::askOrCancel(std::string_view prompt, std::string& reply) {
   return true;
 }
 
+bool Editor::confirmOverwrite() {
+  clearPromptLine();
+  const std::string reply = dialog_.linePrompt("   DUPLICATE FOUND, OVERWRITE (Y/N)?");
+  clearPromptLine();
+  return textio::isYes(reply);
+}
+
 void Editor::eraseMatrix() {
   homeCursor();
   matrix_.clear(state_.last_row, state_.last_col);

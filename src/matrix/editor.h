@@ -100,6 +100,8 @@ class Editor {
   // Clears the prompt line and asks; a cancel reply clears it again and gives false (an
   // empty reply is error 5, as at every prompt that tests for the cancel reply).
   bool askOrCancel(std::string_view prompt, std::string& reply);
+  // The duplicate question; only a reply of exactly "Y" overwrites.
+  bool confirmOverwrite();
   void eraseMatrix();
   void redrawJustDots();
   void drawCell(int row, int col);

@@ -166,12 +166,8 @@ void SidewaysEditor::setColumn(bool on) {
 
 bool SidewaysEditor::askCode(std::string_view prompt, int& code) {
   for (;;) {
-    clearPromptLine();
-    const std::string reply = dialog().linePrompt(prompt);
-    if (textio::isCancel(reply)) {
-      clearPromptLine();
-      return false;
-    }
+    std::string reply;
+    if (!askOrCancel(prompt, reply)) return false;
     code = textio::numberReply(reply);
     if (isCode(code)) return true;
     dialog().say("   ERROR");

@@ -156,10 +156,7 @@ void TwoPassEditor::saveCharacterToFont() {
     }
   }
   if (stored(value)) {
-    clearPromptLine();
-    const std::string answer = dialog.linePrompt("   DUPLICATE FOUND, OVERWRITE (Y/N)?");
-    clearPromptLine();
-    if (!textio::isYes(answer)) return;
+    if (!confirmOverwrite()) return;
   }
   packSlot(value);
   clearPromptLine();
