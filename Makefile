@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libpng-dev \
             tmux clang libclang-rt-dev console-setup-linux libsixel-dev man-db groff-base dpkg-dev \
-            clang-format
+            clang-format libcairo2-dev libfreetype-dev zlib1g-dev python3
 
 .PHONY: all deps build run test install package clean
 

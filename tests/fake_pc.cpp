@@ -73,6 +73,19 @@ std::unique_ptr<pc::OutputFile> FileSystem::openWrite(const std::string& name) {
   return std::make_unique<MemoryOutput>(*this, name);
 }
 
+std::string FileSystem::writeRescue(const std::string& stem, std::string_view bytes) {
+  if (fail_open_with) throw pc::Error(static_cast<pc::ErrorNumber>(*fail_open_with));
+  std::string name = stem;
+  for (int n = 1; files.count(name) != 0; ++n) name = stem + "." + std::to_string(n);
+  files[name] = std::string(bytes);
+  return name;
+}
+
+std::optional<std::string> FileSystem::findRescue(const std::string& stem) {
+  if (files.count(stem) != 0) return stem;
+  return std::nullopt;
+}
+
 Pc::Pc() = default;
 
 Pc& Pc::type(std::string_view text) {

@@ -44,6 +44,9 @@ class FileSystem : public pc::FileSystem {
  public:
   std::unique_ptr<pc::InputFile> openRead(const std::string& name) override;
   std::unique_ptr<pc::OutputFile> openWrite(const std::string& name) override;
+  // Rescue files are kept among `files` under their stem, with ".1", ".2"... when it is taken.
+  std::string writeRescue(const std::string& stem, std::string_view bytes) override;
+  std::optional<std::string> findRescue(const std::string& stem) override;
 
   std::map<std::string, std::string> files;
   std::optional<int> fail_open_with;     // next opens fail with this number

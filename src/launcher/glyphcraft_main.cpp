@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/program.h"
+#include "program/program.h"
 #include "launcher/child.h"
 #include "launcher/menu.h"
 #include "pc/host/printer_port.h"
@@ -35,7 +35,7 @@ constexpr std::string_view kUsage =
 
 class ProcessStarter : public launcher::Starter {
  public:
-  ProcessStarter(const entry::CommandLine& line, launcher::InheritedSignals signals)
+  ProcessStarter(const program::CommandLine& line, launcher::InheritedSignals signals)
       : line_(line), signals_(signals), own_dir_(launcher::ownDirectory()) {}
 
   std::vector<std::string> start(const launcher::EditorChoice& choice) override {
@@ -56,7 +56,7 @@ class ProcessStarter : public launcher::Starter {
   }
 
  private:
-  const entry::CommandLine& line_;
+  const program::CommandLine& line_;
   launcher::InheritedSignals signals_;
   std::string own_dir_;
 };
@@ -66,16 +66,16 @@ class ProcessStarter : public launcher::Starter {
 int main(int argc, char** argv) {
   // Before the terminal code installs its handlers: what the editors must start with.
   const launcher::InheritedSignals signals = launcher::InheritedSignals::capture();
-  const entry::CommandLine line =
-      entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
-  const entry::ProgramText text{"glyphcraft", kUsage, GLYPHCRAFT_VERSION};
-  if (const auto status = entry::answerWithoutTerminal(text, line)) return *status;
+  const program::CommandLine line =
+      program::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
+  const program::ProgramText text{"glyphcraft", kUsage, GLYPHCRAFT_VERSION};
+  if (const auto status = program::answerWithoutTerminal(text, line)) return *status;
   const launcher::MenuInfo info{
       GLYPHCRAFT_VERSION,
       pc::printerDestination(line.printer, std::getenv(pc::kPrinterEnvVariable))};
   ProcessStarter starter(line, signals);
   // The menu itself never prints: its printer destination is only passed on.
-  return entry::runOnTerminal(text, entry::CommandLine{}, [&](pc::Machine& machine) {
+  return program::runOnTerminal(text, program::CommandLine{}, [&](pc::Machine& machine) {
     launcher::runMenu(machine.screen, machine.console, starter, info);
   });
 }

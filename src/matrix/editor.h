@@ -46,7 +46,7 @@ struct Geometry {
 inline constexpr Geometry kTextGeometry{49, 5, 1, 1};
 inline constexpr Geometry kGraphicsGeometry{400, 40, 11, 8};
 
-// Editor state shared by every editor (signed 16-bit values in the original design).
+// Editor state shared by every editor; every value fits a signed 16-bit number.
 struct EditorState {
   bool graphics = false;
   Geometry geometry;

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "entry/startup.h"
+#include "matrix/startup.h"
 #include "normal/commands.h"
 
 namespace normal {
@@ -100,8 +100,8 @@ bool NormalEditor::command(std::uint8_t code) {
 
 void runEditor(pc::Machine& machine) {
   textio::Dialog dialog(machine.screen, machine.console, 70);
-  entry::writeTitle(machine.screen, kTitle);
-  const bool graphics = entry::askGraphicsDisplay(dialog);
+  matrix::writeTitle(machine.screen, kTitle);
+  const bool graphics = matrix::askGraphicsDisplay(dialog);
   machine.screen.newLine();
   const std::string pro =
       dialog.questionText("IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)");

@@ -5,14 +5,28 @@
 
 namespace pc {
 
+// A mouse report: the button and what it did, at a terminal cell (0-based, row 0 at the top).
+struct Mouse {
+  enum Button : std::uint8_t { kNoButton, kLeft, kMiddle, kRight };
+  enum Action : std::uint8_t { kPress, kDrag, kRelease };
+  Button button = kNoButton;
+  Action action = kPress;
+  std::int16_t col = 0;
+  std::int16_t row = 0;
+  bool operator==(const Mouse&) const = default;
+};
+
 // One keystroke as the PC keyboard delivers it: an ordinary byte, or a zero byte
-// followed by an extended key code.
+// followed by an extended key code. A mouse report comes as the extended code keys::kMouse
+// with `mouse` filled in.
 struct Key {
   bool extended = false;
   std::uint8_t code = 0;
+  Mouse mouse{};
 
-  static constexpr Key ordinary(std::uint8_t byte) { return {false, byte}; }
-  static constexpr Key ext(std::uint8_t code) { return {true, code}; }
+  static constexpr Key ordinary(std::uint8_t byte) { return {false, byte, {}}; }
+  static constexpr Key ext(std::uint8_t code) { return {true, code, {}}; }
+  static constexpr Key mouseReport(Mouse m);
   bool operator==(const Key&) const = default;
 };
 
@@ -34,7 +48,15 @@ constexpr std::uint8_t ctrlF(int n) {
 }
 // Ordinary bytes the line editor knows.
 inline constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEscape = 27, kCtrlC = 3;
+// Ordinary bytes of the undo and redo keys.
+inline constexpr std::uint8_t kCtrlY = 25, kCtrlZ = 26;
+// Not a PC key: the extended code of a mouse report.
+inline constexpr std::uint8_t kMouse = 250;
 }  // namespace keys
+
+constexpr Key Key::mouseReport(Mouse m) {
+  return {true, keys::kMouse, m};
+}
 
 class Console {
  public:
@@ -45,6 +67,16 @@ class Console {
   virtual std::optional<Key> readKey(int timeout_ms) = 0;
   // Called each time the program starts to wait for a key at the editing loop (screenshots).
   virtual void idle() {}
+  // Shows the screen as it is now without waiting for a key: called before an operation that
+  // may take a while (a printer, a disk file), so that its message is seen while it runs.
+  virtual void show() {}
+  // While the program waits for something else (a printer, a command, a long load): the
+  // descriptor on which keys arrive, to be watched beside the wait (-1: none), and the check
+  // to run when it is ready or the wait was interrupted. checkInterrupt() throws pc::Break on
+  // Ctrl-C and pc::Hangup when the program is being ended by a signal; other keys it reads are
+  // kept, in order, for readKey.
+  virtual int interruptFd() const { return -1; }
+  virtual void checkInterrupt() {}
 };
 
 }  // namespace pc

@@ -44,4 +44,17 @@ class Break : public std::exception {
   const char* what() const noexcept override { return "*Break"; }
 };
 
+// The program is being ended from outside (SIGTERM, SIGHUP): thrown from a wait, it unwinds
+// the editor so that its font can be rescued and the terminal restored; then the program
+// ends by `signal`.
+class Hangup : public std::exception {
+ public:
+  explicit Hangup(int signal) : signal_(signal) {}
+  int signal() const { return signal_; }
+  const char* what() const noexcept override { return "ended by a signal"; }
+
+ private:
+  int signal_;
+};
+
 }  // namespace pc

@@ -1,7 +1,7 @@
 #include "pc/files.h"
 
 #include "pc/error.h"
-#include "textio/forms.h"
+#include "pc/number.h"
 
 namespace pc {
 
@@ -32,6 +32,30 @@ void Files::openForReading(int number, const std::string& name) {
   Slot& s = slot(number);
   s = Slot{};
   s.in = fs_.openRead(name);
+}
+
+namespace {
+
+class BytesInputFile : public InputFile {
+ public:
+  explicit BytesInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::optional<std::uint8_t> next() override {
+    if (pos_ >= bytes_.size()) return std::nullopt;
+    return static_cast<std::uint8_t>(bytes_[pos_++]);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+void Files::openBytes(int number, std::string bytes) {
+  if (isOpen(number)) raise(ErrorNumber::kFileAlreadyOpen);
+  Slot& s = slot(number);
+  s = Slot{};
+  s.in = std::make_unique<BytesInputFile>(std::move(bytes));
 }
 
 void Files::close(int number) {
@@ -123,7 +147,7 @@ int Files::readNumberItem(int number) {
     take(s);
     if (next_is('\n')) take(s);
   }
-  return textio::numberReply(item);
+  return numberValue(item);
 }
 
 }  // namespace pc

@@ -33,6 +33,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual std::unique_ptr<InputFile> openRead(const std::string& name) = 0;
   virtual std::unique_ptr<OutputFile> openWrite(const std::string& name) = 0;
+  // Writes `bytes` to a new rescue file named after `stem` (e.g. "glyphcraft-rescue-normal.fnt")
+  // and gives the name it was written under; throws pc::Error when it cannot be written.
+  virtual std::string writeRescue(const std::string& stem, std::string_view bytes) = 0;
+  // The name of a rescue file left for `stem`, if there is one.
+  virtual std::optional<std::string> findRescue(const std::string& stem) = 0;
 };
 
 class Files {
@@ -44,6 +49,8 @@ class Files {
 
   void openForWriting(int number, const std::string& name);
   void openForReading(int number, const std::string& name);
+  // Opens `bytes` as if they were a file (a font converted from another format).
+  void openBytes(int number, std::string bytes);
   // Written file: appends the byte 26 and puts the file in place. Read file: releases it.
   void close(int number);
   // Drops every open file; written files are discarded, so no partial file is left.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "entry/startup.h"
+#include "matrix/startup.h"
 #include "pc/error.h"
 #include "textio/forms.h"
 
@@ -302,8 +302,8 @@ void SidewaysEditor::printFont() {
 
 void runEditor(pc::Machine& machine) {
   textio::Dialog dialog(machine.screen, machine.console, 70);
-  entry::writeTitle(machine.screen, kTitle);
-  const bool graphics = entry::askGraphicsDisplay(dialog);
+  matrix::writeTitle(machine.screen, kTitle);
+  const bool graphics = matrix::askGraphicsDisplay(dialog);
   const int font_type = fontTypeFromMenu(machine.screen, dialog);
   // The font table lives on the heap for the whole run, not on the stack.
   auto editor = std::make_unique<SidewaysEditor>(machine, graphics, font_type);

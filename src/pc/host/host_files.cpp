@@ -206,4 +206,56 @@ std::unique_ptr<OutputFile> HostFileSystem::openWrite(const std::string& name) {
   return std::make_unique<HostOutputFile>(fd, std::move(temp), std::move(target), mode);
 }
 
+namespace {
+
+// Creates `path` new (never following or replacing anything) and writes `bytes`; false when it
+// exists; throws the mapped error otherwise.
+bool writeNew(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    raiseHostError(errno, HostOp::kOpenWrite);
+  }
+  try {
+    writeAll(fd, bytes);
+    if (::fsync(fd) != 0) raiseHostError(errno, HostOp::kTransfer);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    throw;
+  }
+  if (::close(fd) != 0 && errno != EINTR) raiseHostError(errno, HostOp::kTransfer);
+  return true;
+}
+
+std::string writeNumbered(const std::string& base, std::string_view bytes) {
+  for (int n = 0; n < 1000; ++n) {
+    const std::string path = n == 0 ? base : base + "." + std::to_string(n);
+    if (writeNew(path, bytes)) return path;
+  }
+  throw Error(ErrorNumber::kOtherDosError);
+}
+
+}  // namespace
+
+std::string HostFileSystem::writeRescue(const std::string& stem, std::string_view bytes) {
+  try {
+    return writeNumbered(stem, bytes);
+  } catch (const Error&) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') throw;
+    return writeNumbered(std::string(home) + "/" + stem, bytes);
+  }
+}
+
+std::optional<std::string> HostFileSystem::findRescue(const std::string& stem) {
+  struct stat st {};
+  if (::lstat(stem.c_str(), &st) == 0) return stem;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    const std::string path = std::string(home) + "/" + stem;
+    if (::lstat(path.c_str(), &st) == 0) return path;
+  }
+  return std::nullopt;
+}
+
 }  // namespace pc

@@ -14,6 +14,10 @@ class HostFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::unique_ptr<OutputFile> openWrite(const std::string& name) override;
+  // In the working directory, or in $HOME when that cannot be written; a name that is taken
+  // gets ".1", ".2"... A rescue file never replaces anything.
+  std::string writeRescue(const std::string& stem, std::string_view bytes) override;
+  std::optional<std::string> findRescue(const std::string& stem) override;
 };
 
 }  // namespace pc

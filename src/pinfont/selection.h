@@ -1,17 +1,10 @@
 #pragma once
-// Editor selection and the start-up steps that the editors share.
+// pinfont's choice of editor by the selector byte.
 #include <functional>
-#include <string_view>
 
 #include "pc/machine.h"
-#include "textio/dialog.h"
 
-namespace entry {
-
-// The title with the notice after it on one line, the line ended, then one empty line.
-void writeTitle(pc::Screen& screen, std::string_view title);
-// An empty line, then the graphics question; "Y" and "y" mean yes.
-bool askGraphicsDisplay(textio::Dialog& dialog);
+namespace pinfont {
 
 using EditorStart = std::function<void(pc::Machine&)>;
 struct EditorStarts {
@@ -24,4 +17,4 @@ struct EditorStarts {
 // one line of input.
 void runSelected(pc::Machine& machine, int selector, const EditorStarts& starts);
 
-}  // namespace entry
+}  // namespace pinfont

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "entry/program.h"
+#include "program/program.h"
 
 namespace {
 
 TEST(CommandLine, FlagsAndValues) {
-  auto line = entry::parseCommandLine({"--editor", "two-pass", "--printer=|lp -o raw"}, true);
+  auto line = program::parseCommandLine({"--editor", "two-pass", "--printer=|lp -o raw"}, true);
   EXPECT_EQ(line.error, "");
   EXPECT_EQ(line.editor, "two-pass");
   EXPECT_EQ(line.printer, "|lp -o raw");
-  line = entry::parseCommandLine({"--printer"}, false);
+  line = program::parseCommandLine({"--printer"}, false);
   EXPECT_EQ(line.error, "--printer needs a value");
-  line = entry::parseCommandLine({"--editor", "normal"}, false);
+  line = program::parseCommandLine({"--editor", "normal"}, false);
   EXPECT_EQ(line.error, "unknown argument: --editor");
-  line = entry::parseCommandLine({"--help", "--version"}, false);
+  line = program::parseCommandLine({"--help", "--version"}, false);
   EXPECT_TRUE(line.help);
   EXPECT_TRUE(line.version);
 }
@@ -32,7 +32,7 @@ TEST(CommandLine, SelectorFromEditorNameOrEnvironment) {
       {std::nullopt, "", std::nullopt}, {std::nullopt, nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(entry::selectorFrom(c.editor, c.env), c.selector)
+    EXPECT_EQ(program::selectorFrom(c.editor, c.env), c.selector)
         << c.editor.value_or("-") << " " << (c.env ? c.env : "null");
   }
 }

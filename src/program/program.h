@@ -9,7 +9,7 @@
 
 #include "pc/machine.h"
 
-namespace entry {
+namespace program {
 
 struct CommandLine {
   std::optional<std::string> printer;  // --printer DEST
@@ -44,4 +44,4 @@ std::optional<int> answerWithoutTerminal(const ProgramText& text, const CommandL
 int runOnTerminal(const ProgramText& text, const CommandLine& line,
                   const std::function<void(pc::Machine&)>& body);
 
-}  // namespace entry
+}  // namespace program

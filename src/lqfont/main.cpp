@@ -1,6 +1,6 @@
 // lqfont: the Epson LQ-1500 download-character editor.
 
-#include "entry/program.h"
+#include "program/program.h"
 #include "lq/lq_editor.h"
 
 namespace {
@@ -24,9 +24,9 @@ constexpr std::string_view kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const entry::CommandLine line =
-      entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
-  const entry::ProgramText text{"lqfont", kUsage, GLYPHCRAFT_VERSION};
-  if (const auto status = entry::answerWithoutTerminal(text, line)) return *status;
-  return entry::runOnTerminal(text, line, lq::runEditor);
+  const program::CommandLine line =
+      program::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
+  const program::ProgramText text{"lqfont", kUsage, GLYPHCRAFT_VERSION};
+  if (const auto status = program::answerWithoutTerminal(text, line)) return *status;
+  return program::runOnTerminal(text, line, lq::runEditor);
 }

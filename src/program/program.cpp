@@ -1,4 +1,4 @@
-#include "entry/program.h"
+#include "program/program.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include "pc/host/printer_port.h"
 #include "term/terminal_console.h"
 
-namespace entry {
+namespace program {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args, bool with_editor) {
   CommandLine line;
@@ -115,4 +115,4 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   }
 }
 
-}  // namespace entry
+}  // namespace program

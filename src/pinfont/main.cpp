@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "entry/program.h"
-#include "entry/startup.h"
 #include "normal/normal_editor.h"
+#include "pinfont/selection.h"
+#include "program/program.h"
 #include "sideways/sideways_editor.h"
 #include "twopass/twopass_editor.h"
 
@@ -36,16 +36,16 @@ constexpr std::string_view kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const entry::CommandLine line =
-      entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), true);
-  const entry::ProgramText text{"pinfont", kUsage, GLYPHCRAFT_VERSION};
-  if (const auto status = entry::answerWithoutTerminal(text, line)) return *status;
-  const auto selector = entry::selectorFrom(line.editor, std::getenv("PINFONT_SELECTOR"));
+  const program::CommandLine line =
+      program::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), true);
+  const program::ProgramText text{"pinfont", kUsage, GLYPHCRAFT_VERSION};
+  if (const auto status = program::answerWithoutTerminal(text, line)) return *status;
+  const auto selector = program::selectorFrom(line.editor, std::getenv("PINFONT_SELECTOR"));
   if (!selector) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 2;
   }
-  const entry::EditorStarts starts{normal::runEditor, twopass::runEditor, sideways::runEditor};
-  return entry::runOnTerminal(
-      text, line, [&](pc::Machine& machine) { entry::runSelected(machine, *selector, starts); });
+  const pinfont::EditorStarts starts{normal::runEditor, twopass::runEditor, sideways::runEditor};
+  return program::runOnTerminal(
+      text, line, [&](pc::Machine& machine) { pinfont::runSelected(machine, *selector, starts); });
 }

@@ -1,4 +1,4 @@
-#include "entry/startup.h"
+#include "pinfont/selection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ TEST(Selection, OtherValuesShowTheSelectorErrorAndReadOneLine) {
     fake::Pc pc;
     pc.line("anything").line("left over");
     bool ran = false;
-    const entry::EditorStart mark = [&](pc::Machine&) { ran = true; };
-    entry::runSelected(pc.machine, selector, {mark, mark, mark});
+    const pinfont::EditorStart mark = [&](pc::Machine&) { ran = true; };
+    pinfont::runSelected(pc.machine, selector, {mark, mark, mark});
     EXPECT_FALSE(ran);
     EXPECT_EQ(pc.row(1), "0:4 ERROR");
     EXPECT_EQ(pc.row(2),
@@ -27,7 +27,7 @@ TEST(Selection, EachSelectorStartsItsEditor) {
   for (int selector : {1, 2, 4}) {
     fake::Pc pc;
     int ran = 0;
-    entry::runSelected(pc.machine, selector,
+    pinfont::runSelected(pc.machine, selector,
                        {[&](pc::Machine&) { ran = 1; }, [&](pc::Machine&) { ran = 2; },
                         [&](pc::Machine&) { ran = 4; }});
     EXPECT_EQ(ran, selector);

@@ -1,21 +1,8 @@
-#include "entry/startup.h"
+#include "pinfont/selection.h"
 
-#include "matrix/editor.h"
+#include "textio/dialog.h"
 
-namespace entry {
-
-void writeTitle(pc::Screen& screen, std::string_view title) {
-  screen.writeItem(title);
-  screen.writeItem(matrix::kNotice);
-  screen.newLine();
-  screen.newLine();
-}
-
-bool askGraphicsDisplay(textio::Dialog& dialog) {
-  dialog.screen().newLine();
-  const std::string answer = dialog.questionText("DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)");
-  return answer == "Y" || answer == "y";
-}
+namespace pinfont {
 
 void runSelected(pc::Machine& machine, int selector, const EditorStarts& starts) {
   switch (selector) {
@@ -38,4 +25,4 @@ void runSelected(pc::Machine& machine, int selector, const EditorStarts& starts)
   }
 }
 
-}  // namespace entry
+}  // namespace pinfont
