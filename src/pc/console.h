@@ -17,15 +17,21 @@ struct Mouse {
 };
 
 // One keystroke as the PC keyboard delivers it: an ordinary byte, or a zero byte
-// followed by an extended key code. A mouse report comes as the extended code keys::kMouse
-// with `mouse` filled in.
+// followed by an extended key code. `alt`: the key came with Alt held, or right after an Esc
+// as part of one terminal sequence (not a separate Esc keystroke). A mouse report comes as
+// the extended code keys::kMouse with `mouse` filled in.
 struct Key {
   bool extended = false;
   std::uint8_t code = 0;
+  bool alt = false;
   Mouse mouse{};
 
-  static constexpr Key ordinary(std::uint8_t byte) { return {false, byte, {}}; }
-  static constexpr Key ext(std::uint8_t code) { return {true, code, {}}; }
+  static constexpr Key ordinary(std::uint8_t byte) { return {false, byte, false, {}}; }
+  static constexpr Key ext(std::uint8_t code) { return {true, code, false, {}}; }
+  static constexpr Key withAlt(Key k) {
+    k.alt = true;
+    return k;
+  }
   static constexpr Key mouseReport(Mouse m);
   bool operator==(const Key&) const = default;
 };
@@ -55,7 +61,7 @@ inline constexpr std::uint8_t kMouse = 250;
 }  // namespace keys
 
 constexpr Key Key::mouseReport(Mouse m) {
-  return {true, keys::kMouse, m};
+  return {true, keys::kMouse, false, m};
 }
 
 class Console {

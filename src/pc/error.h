@@ -1,6 +1,8 @@
 #pragma once
 // Error numbers of the emulated PC, as the editors' handlers show them.
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace pc {
 
@@ -49,12 +51,16 @@ class Break : public std::exception {
 // ends by `signal`.
 class Hangup : public std::exception {
  public:
-  explicit Hangup(int signal) : signal_(signal) {}
+  explicit Hangup(int signal, std::string rescued = {})
+      : signal_(signal), rescued_(std::move(rescued)) {}
   int signal() const { return signal_; }
+  // The rescue file the editor wrote its unsaved font to; empty: none was needed.
+  const std::string& rescued() const { return rescued_; }
   const char* what() const noexcept override { return "ended by a signal"; }
 
  private:
   int signal_;
+  std::string rescued_;
 };
 
 }  // namespace pc

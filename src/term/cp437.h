@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/charset.h"
+
 namespace term {
 
-// Codes 0 and 32 are blank; 1-31 and 127 are the PC's glyphs for them, not control codes.
-char32_t cp437ToUnicode(std::uint8_t code);
+using pc::cp437ToUnicode;
+using pc::unicodeToCp437;
 // Always a printable ASCII character.
 char cp437ToAscii(std::uint8_t code);
-// The code whose glyph is `c`, for typed characters; nothing for a character the PC lacks.
-std::optional<std::uint8_t> unicodeToCp437(char32_t c);
 
 }  // namespace term
