@@ -56,6 +56,7 @@ class Files {
   // Drops every open file; written files are discarded, so no partial file is left.
   void abandonAll();
   bool isOpen(int number) const;
+  FileSystem& fileSystem() { return fs_; }
 
   // Output items, exactly as given.
   void write(int number, std::string_view bytes);

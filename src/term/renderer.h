@@ -4,7 +4,18 @@
 #include "pc/screen.h"
 #include "term/frame.h"
 
+#include <string_view>
+
 namespace term {
+
+// Where bytes read from the terminal by someone else than the console (a renderer waiting for
+// the terminal's answer to a query) go, so that keys typed meanwhile are not lost.
+class InputSink {
+ public:
+  virtual ~InputSink() = default;
+  // The bytes come before any key not yet read, in the order they arrived.
+  virtual void unread(std::string_view bytes) = 0;
+};
 
 class Renderer {
  public:
@@ -16,6 +27,8 @@ class Renderer {
   virtual void invalidate() = 0;
   // After the curses refresh, for output that bypasses curses (pixel images).
   virtual void afterRefresh(const pc::Screen&) {}
+  // Called by the console once curses has the terminal: where to put input read meanwhile.
+  virtual void attach(InputSink&) {}
 };
 
 // Text cells only: code page 437 as Unicode in a UTF-8 locale, ASCII look-alikes otherwise;
