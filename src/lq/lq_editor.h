@@ -8,11 +8,10 @@
 
 #include "font/download_output.h"
 #include "font/font_table.h"
+#include "lq/font_codec.h"
 #include "matrix/editor.h"
 
 namespace lq {
-
-enum class FontType { kDraft = 1, kLetterQuality = 2, kProportional = 3 };
 
 struct FontTypeParams {
   int max_width;      // the largest width the width question takes

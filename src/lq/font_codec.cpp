@@ -1,0 +1,105 @@
+#include "lq/font_codec.h"
+
+#include <algorithm>
+
+namespace lq::codec {
+namespace {
+
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kDefine = 38;  // "&"
+
+struct ReadError {
+  int number;
+};
+
+class Reader {
+ public:
+  Reader(std::string_view data, Decoded& out) : data_(data), out_(out) {}
+
+  void scan() {
+    while (pos_ < data_.size()) {
+      if (byte() != kEscape || pos_ >= data_.size()) continue;
+      if (byte() != kDefine) continue;
+      define();
+      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) throw ReadError{4};
+    }
+  }
+
+ private:
+  std::uint8_t byte() { return static_cast<std::uint8_t>(data_[pos_++]); }
+  std::uint8_t commandByte() {
+    if (pos_ >= data_.size()) throw ReadError{5};
+    return byte();
+  }
+
+  void define() {
+    out_.characters.emplace_back();
+    Character& c = out_.characters.back();
+    if (commandByte() != 0) throw ReadError{2};
+    c.code = commandByte();
+    if (commandByte() != c.code) throw ReadError{3};
+    c.left = commandByte();
+    const int width = commandByte();
+    if (width > kMaxWidth) {
+      // It cannot fit a slot, so it does not join the font.
+      out_.characters.pop_back();
+      throw ReadError{1};
+    }
+    c.width = width;
+    c.right = commandByte();
+    for (int k = 0; k < kBands * width; ++k) c.columns[k] = commandByte();
+  }
+
+  std::string_view data_;
+  Decoded& out_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string_view modeSelection(FontType type) {
+  switch (type) {
+    case FontType::kDraft:
+      return {"\x1bx\x00", 3};
+    case FontType::kLetterQuality:
+      return {"\x1bx\x01", 3};
+    case FontType::kProportional:
+      break;
+  }
+  return {"\x1bp\x01", 3};
+}
+
+std::string defineCommand(const Character& c) {
+  const int width = std::min(c.width, kMaxWidth);
+  std::string out;
+  out.reserve(8 + kBands * kMaxWidth);
+  for (int b : {int{kEscape}, int{kDefine}, 0, c.code, c.code, c.left, c.width, c.right}) {
+    out.push_back(static_cast<char>(b));
+  }
+  out.append(reinterpret_cast<const char*>(c.columns.data()), kBands * width);
+  return out;
+}
+
+std::string encode(std::span<const Character> font, const Settings& settings) {
+  std::string out(modeSelection(settings.type));
+  if (settings.activate_download) out += kActivateDownloadSet;
+  if (settings.copy_rom) out += kCopyRomToRam;
+  for (const Character& c : font) out += defineCommand(c);
+  out.push_back(static_cast<char>(kEndMark));
+  return out;
+}
+
+Decoded decode(std::string_view file, bool whole) {
+  if (whole && !file.empty() && static_cast<std::uint8_t>(file.back()) == kEndMark) {
+    file.remove_suffix(1);
+  }
+  Decoded out;
+  try {
+    Reader(file, out).scan();
+  } catch (const ReadError& e) {
+    out.error = e.number;
+  }
+  return out;
+}
+
+}  // namespace lq::codec

@@ -1,0 +1,79 @@
+#pragma once
+// The LQ font file, as pure functions over bytes: the Epson LQ-1500 download stream (the mode
+// of the font type, the chosen settings and one define command per character), then the end
+// mark 26. Nothing here touches a screen, a question or a file.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lq {
+
+enum class FontType { kDraft = 1, kLetterQuality = 2, kProportional = 3 };
+
+namespace codec {
+
+inline constexpr int kMaxWidth = 37;  // the widest character a font-table slot holds
+inline constexpr int kBands = 3;      // rows 0-7, 8-15 and 16-23, one byte each per column
+inline constexpr std::uint8_t kEndMark = 26;
+// A load stores at most this many characters; the last one that fits is read error 4.
+inline constexpr int kMaxCharacters = 129;
+// The largest file the editor writes is about 15,400 bytes; a loader reads at most this much,
+// which leaves room for foreign bytes between the commands.
+inline constexpr std::size_t kReadLimit = 64 * 1024;
+
+// One character as the font table holds it (the define command's fields).
+struct Character {
+  int code = 0;
+  int left = 0;  // left space, width and right space in dots
+  int width = 0;
+  int right = 0;
+  // Column triplets, column 0 first: the top band's byte first, the top row of a band in
+  // bit 7. Only the first 3 x width bytes are part of the character.
+  std::array<std::uint8_t, kBands * kMaxWidth> columns{};
+
+  bool operator==(const Character&) const = default;
+};
+
+// The download settings: the mode of the font type, and the two questions answered "Y".
+struct Settings {
+  FontType type = FontType::kLetterQuality;
+  bool activate_download = false;  // 27 37 1 0
+  bool copy_rom = false;           // 27 58 0 0 0
+};
+
+// 27 120 0 (draft), 27 120 1 (letter quality) or 27 112 1 (proportional).
+std::string_view modeSelection(FontType type);
+inline constexpr std::string_view kActivateDownloadSet{"\x1b%\x01\x00", 4};
+inline constexpr std::string_view kCopyRomToRam{"\x1b:\x00\x00\x00", 5};
+
+// 27 38 0 code code left width right, then 3 x width column bytes (a width above 37 is sent
+// as 37 columns).
+std::string defineCommand(const Character& c);
+
+// The whole file: the mode selection, the chosen settings, one define command per character in
+// the given order, then the end mark.
+std::string encode(std::span<const Character> font, const Settings& settings);
+
+struct Decoded {
+  // In file order. After a read error other than 1, the command being read is the last one,
+  // with the fields read before the error (the others 0).
+  std::vector<Character> characters;
+  // The read error number, when there was one: 1 a width above 37 (that command is left out);
+  // 2 the byte after 27 38 is not 0; 3 the two codes differ; 4 the font is full
+  // (kMaxCharacters stored); 5 the file ends inside a command.
+  std::optional<int> error;
+};
+
+// Reads the define commands (27 38) of any file and passes over every other byte (27
+// followed by another byte is passed over as a pair), so the mode and the settings are not
+// kept. `file` is the whole file when `whole` is true: then a last byte 26 is the end mark and
+// not data; every other 26 is data. With `whole` false the bytes are only the start of a
+// longer file.
+Decoded decode(std::string_view file, bool whole = true);
+
+}  // namespace codec
+}  // namespace lq

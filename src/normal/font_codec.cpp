@@ -1,0 +1,163 @@
+#include "normal/font_codec.h"
+
+#include <algorithm>
+
+namespace normal::codec {
+namespace {
+
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kFxDefine = 38;                                // "&"
+constexpr std::uint8_t kProprinterDefine = 61;                        // "="
+constexpr std::array<std::uint8_t, 3> kProprinterHead = {15, 0, 20};  // count 15, then 20
+constexpr std::uint8_t kProprinterShifted = 129;
+
+struct ReadError {
+  int number;
+};
+
+class Reader {
+ public:
+  Reader(std::string_view data, Decoded& out) : data_(data), out_(out) {}
+
+  void scan() {
+    while (pos_ < data_.size()) {
+      if (byte() != kEscape) continue;
+      if (pos_ >= data_.size()) return;
+      const std::uint8_t kind = byte();
+      if (kind == kFxDefine) {
+        fx();
+      } else if (kind == kProprinterDefine) {
+        proprinter();
+      }
+      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) throw ReadError{4};
+    }
+  }
+
+ private:
+  std::uint8_t byte() { return static_cast<std::uint8_t>(data_[pos_++]); }
+  // A byte inside a command: the data may not end before it.
+  std::uint8_t commandByte() {
+    if (pos_ >= data_.size()) throw ReadError{5};
+    return byte();
+  }
+  Character& begin() {
+    out_.characters.push_back(Character{0, 0, {}});
+    return out_.characters.back();
+  }
+
+  void fx() {
+    Character& c = begin();
+    if (commandByte() != 0) throw ReadError{2};
+    c.code = commandByte();
+    if (commandByte() != c.code) throw ReadError{3};
+    c.attribute = commandByte();
+    const int width = c.width();
+    if (width > kColumns) throw ReadError{1};
+    for (int j = 0; j < width; ++j) c.columns[j] = commandByte();
+    // The zero columns this program sends after the width belong to the command.
+    for (int j = width; j < kColumns && pos_ < data_.size() && data_[pos_] == 0; ++j) ++pos_;
+  }
+
+  void proprinter() {
+    std::uint8_t b = commandByte();
+    if (b == 0) {
+      if (commandByte() == 0) return;  // the clear setting 27 61 0 0
+      throw ReadError{0};
+    }
+    for (std::size_t i = 0; i < kProprinterHead.size(); ++i) {
+      if (i > 0) b = commandByte();
+      if (b != kProprinterHead[i]) throw ReadError{b};
+    }
+    Character& c = begin();
+    c.code = commandByte();
+    c.attribute = commandByte() == 0 ? kNotShifted + kColumns : kColumns;
+    commandByte();  // the 0 after the attribute
+    for (int j = 0; j < kColumns; ++j) c.columns[j] = commandByte();
+  }
+
+  std::string_view data_;
+  Decoded& out_;
+  std::size_t pos_ = 0;
+};
+
+void append(std::string& out, std::span<const std::uint8_t> bytes) {
+  for (std::uint8_t b : bytes) out.push_back(static_cast<char>(b));
+}
+
+}  // namespace
+
+std::string_view proprinterModeBytes(ProprinterMode mode) {
+  switch (mode) {
+    case ProprinterMode::kDownloadOff:
+      return {"\x1bI\x00", 3};
+    case ProprinterMode::kLetterQuality:
+      return {"\x1bI\x06", 3};
+    case ProprinterMode::kDraft:
+      return {"\x1bI\x04", 3};
+    case ProprinterMode::kNone:
+      break;
+  }
+  return {};
+}
+
+FxCommand fxCommand(const Character& c) {
+  FxCommand cmd{};
+  cmd[0] = kEscape;
+  cmd[1] = kFxDefine;
+  cmd[2] = 0;
+  cmd[3] = static_cast<std::uint8_t>(c.code);
+  cmd[4] = static_cast<std::uint8_t>(c.code);
+  cmd[5] = static_cast<std::uint8_t>(c.attribute);
+  const int width = c.width();
+  for (int j = 0; j < kColumns && j < width; ++j) cmd[6 + j] = c.columns[j];
+  return cmd;
+}
+
+ProprinterCommand proprinterCommand(const Character& c) {
+  ProprinterCommand cmd{};
+  const std::array<std::uint8_t, 5> head = {kEscape, kProprinterDefine, 15, 0, 20};
+  std::copy(head.begin(), head.end(), cmd.begin());
+  cmd[5] = static_cast<std::uint8_t>(c.code);
+  cmd[6] = c.shifted() ? kProprinterShifted : 0;
+  cmd[7] = 0;
+  std::copy(c.columns.begin(), c.columns.end(), cmd.begin() + 8);
+  return cmd;
+}
+
+std::string encodeFx(std::span<const Character> font, const FxSettings& settings) {
+  std::string out;
+  const std::array<bool, 4> chosen = {settings.activate_download, settings.enable_128_to_159,
+                                      settings.copy_rom, settings.enable_0_to_31};
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (chosen[i]) out += kFxSettingBytes[i];
+  }
+  for (const Character& c : font) append(out, fxCommand(c));
+  out.push_back(static_cast<char>(kEndMark));
+  return out;
+}
+
+std::string encodeProprinter(std::span<const Character> font, const ProprinterSettings& settings) {
+  std::string out;
+  if (settings.clear_download) out += kProprinterClear;
+  out += proprinterModeBytes(settings.mode);
+  for (const Character& c : font) {
+    if (proprinterCode(c.code)) append(out, proprinterCommand(c));
+  }
+  out.push_back(static_cast<char>(kEndMark));
+  return out;
+}
+
+Decoded decode(std::string_view file, bool whole) {
+  if (whole && !file.empty() && static_cast<std::uint8_t>(file.back()) == kEndMark) {
+    file.remove_suffix(1);
+  }
+  Decoded out;
+  try {
+    Reader(file, out).scan();
+  } catch (const ReadError& e) {
+    out.error = e.number;
+  }
+  return out;
+}
+
+}  // namespace normal::codec

@@ -1,0 +1,42 @@
+#include "sideways/font_codec.h"
+
+#include <stdexcept>
+
+namespace sideways::codec {
+
+namespace {
+
+void checkColumns(int columns) {
+  if (columns < 1 || columns > kMaxColumns) throw std::invalid_argument("sideways column count");
+}
+
+}  // namespace
+
+std::string encode(const Font& font, int columns) {
+  checkColumns(columns);
+  std::string out;
+  out.reserve(dataBytes(columns) + 1);
+  for (const Entry& e : font) out.append(reinterpret_cast<const char*>(e.data()), columns);
+  out.push_back(static_cast<char>(kEndMark));
+  return out;
+}
+
+Decoded decode(std::string_view file, int columns) {
+  checkColumns(columns);
+  Decoded out;
+  out.columns = columns;
+  const std::size_t full = dataBytes(columns);
+  if (file.size() >= full) {
+    file = file.substr(0, full);
+  } else if (!file.empty() && static_cast<std::uint8_t>(file.back()) == kEndMark) {
+    file.remove_suffix(1);
+  }
+  out.data_bytes = file.size();
+  const auto per_code = static_cast<std::size_t>(columns);
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    out.font[i / per_code][i % per_code] = static_cast<std::uint8_t>(file[i]);
+  }
+  return out;
+}
+
+}  // namespace sideways::codec

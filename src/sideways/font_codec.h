@@ -1,0 +1,49 @@
+#pragma once
+// The sideways font file, as pure functions over bytes: for each code 0 to 255 its column
+// bytes, as many as the font type has columns, raw, then the end mark 26. The file does not
+// say its font type; it is read with the column count of the type in use. Nothing here
+// touches a screen, a question or a file.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sideways::codec {
+
+inline constexpr int kCodes = 256;
+inline constexpr int kMaxColumns = 17;
+inline constexpr std::uint8_t kEndMark = 26;
+
+// Column j of a code at j (row 0 in bit 7); only the font type's first `columns` count.
+using Entry = std::array<std::uint8_t, kMaxColumns>;
+using Font = std::array<Entry, kCodes>;
+
+// The data bytes of a font with `columns` columns a code (11, 12, 15 or 17).
+inline constexpr std::size_t dataBytes(int columns) {
+  return static_cast<std::size_t>(kCodes * columns);
+}
+// A load needs no byte past the data: a file of at least dataBytes(columns) is whole without
+// them.
+inline constexpr std::size_t readLimit(int columns) {
+  return dataBytes(columns);
+}
+
+// dataBytes(columns) bytes and the end mark. `columns` is 1 to kMaxColumns (else
+// std::invalid_argument), as in decode.
+std::string encode(const Font& font, int columns);
+
+struct Decoded {
+  Font font{};                 // the bytes read, in place; the rest 0
+  std::size_t data_bytes = 0;  // how many data bytes the file held, at most dataBytes(columns)
+  // A shorter file is no error (a font of fewer columns a code loads shifted): it fills the
+  // codes it reaches and leaves the rest to the caller.
+  bool whole() const { return data_bytes == dataBytes(columns); }
+  int columns = 0;
+};
+
+// `file` is the whole file, or at least its first dataBytes(columns) bytes. A file of that size
+// or more holds nothing but data there, 26 included. A shorter file's last byte is the end mark
+// when it is 26, and every other 26 is data.
+Decoded decode(std::string_view file, int columns);
+
+}  // namespace sideways::codec
