@@ -263,7 +263,7 @@ std::uint8_t Editor::waitForCommandKey() {
   drawCursorMark(s, state_.cursor_x, state_.cursor_y, true);
   machine_.console.idle();
   for (;;) {
-    if (auto key = dialog_.readKey(kBlinkPhaseMs)) {
+    if (auto key = dialog_.readInput(kBlinkPhaseMs)) {
       if (auto code = commandKeyFrom(*key)) {
         // Restore the cursor cell: a set cell's solid dot is whole again.
         drawCursorMark(s, state_.cursor_x, state_.cursor_y,

@@ -7,30 +7,97 @@
 
 namespace textio {
 
+Dialog::Dialog(pc::Screen& screen, pc::Console& console, int) : screen_(screen), console_(console) {
+  // The echo is kept for every reply, so its room is taken once.
+  echo_.reply.reserve(kMaxReplyChars);
+  echo_.tail.reserve(2 * pc::Screen::kCols);
+}
+
 void Dialog::clearPromptLine() {
   screen_.locate(kPromptRow, 1);
-  screen_.writeBlanksClipped(prompt_width_);
+  screen_.writeBlanksClipped(pc::Screen::kCols);
   screen_.locate(kPromptRow, 1);
+  echo_.row = 0;
 }
 
 void Dialog::say(std::string_view text) {
-  if (screen_.cursorRow() == kPromptRow) {
-    screen_.writeClipped(text);
-  } else {
+  if (screen_.cursorRow() != kPromptRow) {
     screen_.writeItem(text);
+    return;
   }
+  if (!echoIntact()) {
+    echo_.row = 0;
+    screen_.writeClipped(text);
+    return;
+  }
+  echo_.tail.append(text);
+  const std::size_t end = static_cast<std::size_t>(echo_.col) + echo_.shown + echo_.tail.size();
+  if (end <= static_cast<std::size_t>(pc::Screen::kCols) + 1) {
+    screen_.writeClipped(text);
+    return;
+  }
+  drawEcho();
+}
+
+bool Dialog::echoIntact() const {
+  if (echo_.row == 0 || screen_.cursorRow() != echo_.row) return false;
+  const std::size_t end = static_cast<std::size_t>(echo_.col) + echo_.shown + echo_.tail.size();
+  if (static_cast<std::size_t>(screen_.cursorCol()) !=
+      std::min(end, static_cast<std::size_t>(pc::Screen::kCols))) {
+    return false;
+  }
+  const bool cut = echo_.shown < echo_.reply.size();
+  for (int c = echo_.col; c <= pc::Screen::kCols && static_cast<std::size_t>(c) < end; ++c) {
+    const std::size_t k = static_cast<std::size_t>(c - echo_.col);
+    std::uint8_t expected = 0;
+    if (k >= echo_.shown) {
+      expected = static_cast<std::uint8_t>(echo_.tail[k - echo_.shown]);
+    } else if (cut && k == 0) {
+      expected = kCutMark;
+    } else {
+      expected =
+          static_cast<std::uint8_t>(echo_.reply[cut ? echo_.reply.size() - echo_.shown + k : k]);
+    }
+    if (screen_.charAt(echo_.row, c) != expected) return false;
+  }
+  return true;
+}
+
+void Dialog::drawEcho() {
+  const std::size_t room = static_cast<std::size_t>(pc::Screen::kCols - echo_.col + 1);
+  const std::size_t tail = echo_.tail.size();
+  const std::size_t for_reply = room > tail ? room - tail : 0;
+  const std::string_view reply = echo_.reply;
+  screen_.locate(echo_.row, echo_.col);
+  if (reply.size() <= for_reply) {
+    screen_.writeClipped(reply);
+    echo_.shown = reply.size();
+  } else {
+    // The end of a file name or a number tells most; its start gives way.
+    echo_.shown = for_reply;
+    if (for_reply > 0) {
+      const char mark = static_cast<char>(kCutMark);
+      screen_.writeClipped(std::string_view(&mark, 1));
+      screen_.writeClipped(reply.substr(reply.size() - (for_reply - 1)));
+    }
+  }
+  screen_.writeClipped(echo_.tail);
+  const int end = echo_.col + static_cast<int>(echo_.shown + tail);
+  screen_.writeBlanksClipped(pc::Screen::kCols + 1 - end);
+  const int cursor = std::min(end, pc::Screen::kCols);
+  screen_.locate(echo_.row, cursor);
+  screen_.showTextCursor(echo_.row, cursor);
 }
 
 pc::Key Dialog::readKey() {
   for (;;) {
-    auto key = console_.readKey(-1);
-    if (!key) continue;
-    if (!key->extended && key->code == pc::keys::kCtrlC) breakProgram();
+    auto key = readInput(-1);
+    if (!key || (key->extended && key->code == pc::keys::kMouse)) continue;
     return *key;
   }
 }
 
-std::optional<pc::Key> Dialog::readKey(int timeout_ms) {
+std::optional<pc::Key> Dialog::readInput(int timeout_ms) {
   auto key = console_.readKey(timeout_ms);
   if (key && !key->extended && key->code == pc::keys::kCtrlC) breakProgram();
   return key;
@@ -66,7 +133,13 @@ void Dialog::drawReply(int row, int col, std::string_view text, std::size_t firs
   const int room = pc::Screen::kCols - col + 1;
   const std::string_view visible = text.substr(std::min(first, text.size()), count);
   screen_.locate(row, col);
-  screen_.writeClipped(visible);
+  if (first > 0 && !visible.empty()) {
+    const char mark = static_cast<char>(kCutMark);
+    screen_.writeClipped(std::string_view(&mark, 1));
+    screen_.writeClipped(visible.substr(1));
+  } else {
+    screen_.writeClipped(visible);
+  }
   screen_.writeBlanksClipped(room - static_cast<int>(visible.size()));
   screen_.locate(row, col + static_cast<int>(cursor));
   screen_.showTextCursor(row, col + static_cast<int>(cursor));
@@ -79,25 +152,16 @@ void Dialog::showReply(int row, int col, const std::string& text, std::size_t cu
   drawReply(row, col, text, offset, room, cursor - offset);
 }
 
-void Dialog::showFinalReply(int row, int col, const std::string& text) {
-  // A message may follow the reply on the same line; a reply too long for the line is cut
-  // short on the screen so that the message stays readable.
-  constexpr int kRoomForMessage = 32;
-  const int line_room = pc::Screen::kCols - col + 1;
-  const int room = static_cast<int>(text.size()) < line_room
-                       ? line_room
-                       : std::max(0, line_room - kRoomForMessage);
-  const std::size_t shown = std::min(text.size(), static_cast<std::size_t>(room));
-  drawReply(row, col, text, 0, shown, shown);
-}
-
 std::string Dialog::readLine() {
   const int row = screen_.cursorRow();
   const int col = screen_.cursorCol();
+  echo_.row = 0;
   std::string text;
   std::size_t pos = 0;
   showReply(row, col, text, pos);
   for (;;) {
+    // With Alt held a key does what it does alone, and only a lone Esc erases: a quick Esc
+    // and a letter (one terminal sequence) is that letter.
     const pc::Key key = readKey();
     if (key.extended) {
       switch (key.code) {
@@ -120,11 +184,15 @@ std::string Dialog::readLine() {
           break;
       }
     } else if (key.code == pc::keys::kEnter) {
-      showFinalReply(row, col, text);
+      echo_.row = row;
+      echo_.col = col;
+      echo_.reply.assign(text);
+      echo_.tail.clear();
+      drawEcho();
       return text;
     } else if (key.code == pc::keys::kBackspace) {
       if (pos > 0) text.erase(--pos, 1);
-    } else if (key.code == pc::keys::kEscape) {
+    } else if (key.code == pc::keys::kEscape && !key.alt) {
       text.clear();
       pos = 0;
     } else if (key.code >= 32 && text.size() < static_cast<std::size_t>(kMaxReplyChars)) {

@@ -51,9 +51,123 @@ TEST_F(DialogTest, RepliesStopAt255CharactersAndNeverScroll) {
   EXPECT_EQ(reply, std::string(255, '7'));
   EXPECT_EQ(pc.row(1), "TOP");
   EXPECT_EQ(pc.screen.cursorRow(), 25);
-  // A message after a long reply is still on the screen, whole.
+  // The echo shows the end of the reply behind the cut mark; the message after it is whole.
+  EXPECT_EQ(pc.screen.rowText(25), "VALUE?\xae" + std::string(73, '7'));
   dialog.say("    ERROR 6 ");
-  EXPECT_EQ(pc.row(25), "VALUE?" + std::string(42, '7') + "    ERROR 6");
+  EXPECT_EQ(pc.screen.rowText(25), "VALUE?\xae" + std::string(61, '7') + "    ERROR 6 ");
+}
+
+// Replies and messages that passed column 80 together in the four editors.
+TEST_F(DialogTest, AMessageAfterALongReplyIsShownWhole) {
+  struct Case {
+    const char* prompt;
+    std::string reply;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"PRINTER FORMAT.....FILE NAME FOR LOAD?", "fonts/gothic_v2.fnt",
+       "   FONT FILE READ ERROR  62 "},
+      {"PRINTER FORMAT.....FILE NAME FOR LOAD?", "fonts/my_gothic_italic_v3.fnt",
+       "   FILE NOT FOUND"},
+      {"STARTING CHARACTER VALUE IN DECIMAL?", std::string(41, '9'), "    ERROR 6 "},
+      {"FILE NAME FOR LOAD?", "fonts/my-very-long-sideways-font-name.sw",
+       "   FILE NOT FOUND   ERROR  53 "},
+      {"FONT FILE NAME FOR LOAD?", "projects/fonts/letter-quality-serif-v2.lq",
+       "   NO CHARACTERS IN FONT"},
+      // Exactly to column 80: nothing is cut.
+      {"VALUE?", std::string(62, '1'), "    ERROR 6 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    dialog.clearPromptLine();
+    pc.line(c.reply);
+    EXPECT_EQ(dialog.linePrompt(c.prompt), c.reply);
+    dialog.say(c.message);
+    const std::string prompt = c.prompt;
+    const std::string message = c.message;
+    const std::size_t room = 80 - prompt.size() - message.size();
+    const std::string echo =
+        c.reply.size() <= room ? c.reply : "\xae" + c.reply.substr(c.reply.size() - (room - 1));
+    std::string expected = prompt + echo + message;
+    expected.resize(80, ' ');
+    EXPECT_EQ(pc.screen.rowText(25), expected);
+  }
+}
+
+TEST_F(DialogTest, AMessageSaidInPartsStillFits) {
+  dialog.clearPromptLine();
+  pc.line(std::string(60, 'a') + "END");
+  dialog.linePrompt("FILE NAME FOR SAVE?");
+  dialog.say("   ERROR");
+  dialog.say(" 61 ");
+  EXPECT_EQ(pc.screen.rowText(25),
+            "FILE NAME FOR SAVE?\xae" + std::string(45, 'a') + "END   ERROR 61 ");
+  EXPECT_EQ(pc.screen.cursorCol(), 80);
+}
+
+TEST_F(DialogTest, OnlyAMessageDirectlyAfterTheReplyMovesIt) {
+  dialog.clearPromptLine();
+  pc.line(std::string(70, 'b'));
+  dialog.linePrompt("NAME?");
+  // Written elsewhere on the row: the echo is no longer the reply's own.
+  pc.screen.locate(25, 1);
+  dialog.say("   FILE NOT FOUND");
+  EXPECT_EQ(pc.row(25), "   FILE NOT FOUND" + std::string(58, 'b'));
+  // After the prompt line is cleared, a message starts at column 1 as always.
+  dialog.clearPromptLine();
+  dialog.say("   NO FONT");
+  EXPECT_EQ(pc.row(25), "   NO FONT");
+}
+
+TEST_F(DialogTest, ClearPromptLineBlanksAllEightyColumns) {
+  pc.screen.locate(25, 1);
+  pc.screen.writeClipped(std::string(80, 'x'));
+  dialog.clearPromptLine();
+  EXPECT_EQ(pc.screen.rowText(25), std::string(80, ' '));
+  EXPECT_EQ(pc.screen.cursorCol(), 1);
+}
+
+TEST_F(DialogTest, TypingPastTheLineShowsTheCutMark) {
+  dialog.clearPromptLine();
+  pc.type(std::string(80, 'c'));
+  // The check runs at the next wait, while the reply is being typed.
+  struct Peek : pc::Console {
+    fake::Pc* pc;
+    std::string row;
+    int cursor_col = 0;
+    std::optional<pc::Key> readKey(int t) override {
+      if (pc->console.keys.empty()) {
+        row = pc->screen.rowText(25);
+        cursor_col = pc->screen.visibleCursorCol();
+        pc->line("");
+      }
+      return pc->console.readKey(t);
+    }
+  } peek;
+  peek.pc = &pc;
+  textio::Dialog d(pc.screen, peek);
+  EXPECT_EQ(d.linePrompt("NAME?"), std::string(80, 'c'));
+  EXPECT_EQ(peek.row, "NAME?\xae" + std::string(73, 'c') + " ");
+  EXPECT_EQ(peek.cursor_col, 80);
+}
+
+TEST_F(DialogTest, AltKeysAndMouseReportsAtAPrompt) {
+  dialog.clearPromptLine();
+  pc.type("ab");
+  // Alt+c is the letter; Alt+Esc does not erase; a mouse report is passed over.
+  pc.console.keys.push_back(pc::Key::withAlt(pc::Key::ordinary('c')));
+  pc.console.keys.push_back(pc::Key::withAlt(pc::Key::ordinary(kEscape)));
+  pc.console.keys.push_back(pc::Key::mouseReport({pc::Mouse::kLeft, pc::Mouse::kPress, 3, 24}));
+  // 8-bit meta arrives as the Latin-1 character itself.
+  ordinary(241);  // U+00B1
+  pc.line("");
+  EXPECT_EQ(dialog.linePrompt("?"), "abc\xf1");
+  pc.console.keys.push_back(pc::Key::mouseReport({pc::Mouse::kLeft, pc::Mouse::kRelease, 0, 0}));
+  pc.type("+");
+  EXPECT_EQ(dialog.readByte(), '+');
+  pc.console.keys.push_back(pc::Key::mouseReport({pc::Mouse::kRight, pc::Mouse::kPress, 0, 0}));
+  pc.key(pc::keys::kUp);
+  EXPECT_EQ(dialog.readKey(), pc::Key::ext(pc::keys::kUp));
 }
 
 TEST_F(DialogTest, CtrlCWritesBreakAndEndsTheProgram) {
