@@ -20,18 +20,29 @@ bool Files::isOpen(int number) const {
   return s.in || s.out;
 }
 
+namespace {
+
+// Blanks before and after a name were never part of it.
+std::string withoutBlanks(const std::string& name) {
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return name.substr(first, name.find_last_not_of(' ') + 1 - first);
+}
+
+}  // namespace
+
 void Files::openForWriting(int number, const std::string& name) {
   if (isOpen(number)) raise(ErrorNumber::kFileAlreadyOpen);
   Slot& s = slot(number);
   s = Slot{};
-  s.out = fs_.openWrite(name);
+  s.out = fs_.openWrite(withoutBlanks(name));
 }
 
 void Files::openForReading(int number, const std::string& name) {
   if (isOpen(number)) raise(ErrorNumber::kFileAlreadyOpen);
   Slot& s = slot(number);
   s = Slot{};
-  s.in = fs_.openRead(name);
+  s.in = fs_.openRead(withoutBlanks(name));
 }
 
 namespace {

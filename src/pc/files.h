@@ -47,6 +47,7 @@ class Files {
 
   explicit Files(FileSystem& fs) : fs_(fs) {}
 
+  // Blanks before and after `name` are not part of it.
   void openForWriting(int number, const std::string& name);
   void openForReading(int number, const std::string& name);
   // Opens `bytes` as if they were a file (a font converted from another format).

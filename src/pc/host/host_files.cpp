@@ -1,16 +1,20 @@
 #include "pc/host/host_files.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cwchar>
 #include <string_view>
-#include <vector>
 
+#include "pc/charset.h"
 #include "pc/host/host_errors.h"
+#include "pc/host/safe_write.h"
 
 namespace pc {
 namespace {
@@ -65,145 +69,114 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
+// The whole file is kept in memory until commit(), so that nothing reaches the disk while
+// the questions of a save are asked and a save that is given up leaves no trace.
 class HostOutputFile : public OutputFile {
  public:
-  // `temp_path` empty: `fd` is the target itself (a device or pipe), written in place.
-  HostOutputFile(int fd, std::string temp_path, std::string target, mode_t mode)
-      : fd_(fd), temp_(std::move(temp_path)), target_(std::move(target)), mode_(mode) {
-    buf_.reserve(kBufSize);
-  }
-  ~HostOutputFile() override { discard(); }
-  HostOutputFile(const HostOutputFile&) = delete;
-  HostOutputFile& operator=(const HostOutputFile&) = delete;
+  explicit HostOutputFile(std::string target) : target_(std::move(target)) {}
 
   void write(std::string_view bytes) override {
-    if (fd_ < 0) throw Error(ErrorNumber::kOtherDosError);  // written after commit or failure
-    try {
-      if (buf_.size() + bytes.size() > kBufSize) {
-        flush();
-        if (bytes.size() >= kBufSize) {
-          writeAll(fd_, bytes);
-          return;
-        }
-      }
-      buf_.insert(buf_.end(), bytes.begin(), bytes.end());
-    } catch (...) {
-      discard();
-      throw;
-    }
+    if (done_) throw Error(ErrorNumber::kOtherDosError);  // written after commit
+    bytes_.append(bytes);
   }
 
   void commit() override {
-    if (fd_ < 0) throw Error(ErrorNumber::kOtherDosError);
-    try {
-      flush();
-      if (!temp_.empty()) {
-        if (::fsync(fd_) != 0) raiseHostError(errno, HostOp::kTransfer);
-        // mkstemp made the file 0600; give it the mode the target had or would get.
-        if (::fchmod(fd_, mode_) != 0) raiseHostError(errno, HostOp::kTransfer);
-      }
-      const int fd = fd_;
-      fd_ = -1;
-      if (::close(fd) != 0 && errno != EINTR) raiseHostError(errno, HostOp::kTransfer);
-      if (!temp_.empty()) {
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-          raiseHostError(errno, HostOp::kOpenWrite);
-        }
-        temp_.clear();
-      }
-    } catch (...) {
-      discard();
-      throw;
-    }
+    if (done_) throw Error(ErrorNumber::kOtherDosError);
+    done_ = true;
+    const WriteResult result = writeFileSafely(target_, bytes_);
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    if (result.not_regular) throw Error(ErrorNumber::kBadFileName);
+    if (result.error != 0) raiseHostError(result.error, HostOp::kOpenWrite);
   }
 
  private:
-  static constexpr std::size_t kBufSize = 64 * 1024;
-
-  void flush() {
-    writeAll(fd_, std::string_view(buf_.data(), buf_.size()));
-    buf_.clear();
-  }
-
-  // Drops whatever was written: the target keeps its earlier contents.
-  void discard() noexcept {
-    closeQuietly(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) {
-      ::unlink(temp_.c_str());
-      temp_.clear();
-    }
-    buf_.clear();
-  }
-
-  int fd_;
-  std::string temp_;
   std::string target_;
-  mode_t mode_;
-  std::vector<char> buf_;
+  std::string bytes_;
+  bool done_ = false;
 };
 
-mode_t defaultMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens `name` for reading only when it is a regular file: a pipe, a device or a folder is
+// refused at once, before it could block or give bytes for ever.
+int openRegularForReading(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) raiseHostError(errno, HostOp::kOpenRead);
+  if (!S_ISREG(st.st_mode)) throw Error(ErrorNumber::kBadFileName);
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) raiseHostError(errno, HostOp::kOpenRead);
+  // Looked at again through the descriptor: the name may have changed in between.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Error(ErrorNumber::kBadFileName);
+  }
+  return fd;
 }
 
 }  // namespace
 
+std::string hostPathFor(const std::string& name) {
+  std::string path;
+  std::mbstate_t state{};
+  char buf[MB_LEN_MAX];
+  const bool ascii_locale = std::string_view(::nl_langinfo(CODESET)) == "ANSI_X3.4-1968";
+  for (const char byte : name) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (code < 0x80) {
+      path.push_back(static_cast<char>(code));  // ASCII is the same in every locale
+      continue;
+    }
+    const char32_t c = cp437ToUnicode(code);
+    const std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(c), &state);
+    if (n != static_cast<std::size_t>(-1)) {
+      path.append(buf, n);
+    } else if (ascii_locale && c >= 0xA0 && c <= 0xFF) {
+      // The C locale: the keyboard read such bytes as Latin-1, so they go back as they came.
+      path.push_back(static_cast<char>(c));
+    } else {
+      throw Error(ErrorNumber::kBadFileName);  // no such character in the locale
+    }
+  }
+  return path;
+}
+
 std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
-  if (name.empty()) throw Error(ErrorNumber::kBadFileName);
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) raiseHostError(errno, HostOp::kOpenRead);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    raiseHostError(err, HostOp::kOpenRead);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw Error(ErrorNumber::kBadFileName);
-  }
-  return std::make_unique<HostInputFile>(fd);
+  const std::string path = hostPathFor(name);
+  if (path.empty()) throw Error(ErrorNumber::kBadFileName);
+  return std::make_unique<HostInputFile>(openRegularForReading(path));
 }
 
 std::unique_ptr<OutputFile> HostFileSystem::openWrite(const std::string& name) {
-  if (name.empty() || name.back() == '/') throw Error(ErrorNumber::kBadFileName);
-
-  // Replace what a symbolic link points at, not the link.
-  std::string target = name;
+  const std::string path = hostPathFor(name);
+  if (path.empty() || path.back() == '/') throw Error(ErrorNumber::kBadFileName);
+  // What is sure to fail is refused before any question is asked: a folder, a device or a pipe
+  // (64), a folder that is not there (64), a file or folder the user may not write (70). The
+  // rest is decided when the bytes are written.
   struct stat st {};
-  if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(name.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw Error(ErrorNumber::kBadFileName);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      raiseHostError(errno, HostOp::kOpenWrite);
     }
-  }
-
-  mode_t mode = defaultMode();
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw Error(ErrorNumber::kBadFileName);
-    if (!S_ISREG(st.st_mode)) {
-      // A device or a pipe cannot be replaced by renaming; write into it.
-      const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) raiseHostError(errno, HostOp::kOpenWrite);
-      return std::make_unique<HostOutputFile>(fd, std::string(), target, mode);
-    }
-    mode = st.st_mode & 07777;
   } else if (errno != ENOENT) {
     raiseHostError(errno, HostOp::kOpenWrite);
+  } else if (::lstat(path.c_str(), &st) != 0) {  // not a dangling link: a new file
+    const std::string folder = folderOf(path);
+    if (::stat(folder.c_str(), &st) != 0) raiseHostError(errno, HostOp::kOpenWrite);
+    if (!S_ISDIR(st.st_mode)) throw Error(ErrorNumber::kBadFileName);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      raiseHostError(errno, HostOp::kOpenWrite);
+    }
   }
-
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string temp = dir + ".glyphcraft-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) raiseHostError(errno, HostOp::kOpenWrite);
-  return std::make_unique<HostOutputFile>(fd, std::move(temp), std::move(target), mode);
+  return std::make_unique<HostOutputFile>(path);
 }
 
 namespace {
@@ -211,7 +184,7 @@ namespace {
 // Creates `path` new (never following or replacing anything) and writes `bytes`; false when it
 // exists; throws the mapped error otherwise.
 bool writeNew(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     raiseHostError(errno, HostOp::kOpenWrite);
@@ -219,21 +192,57 @@ bool writeNew(const std::string& path, std::string_view bytes) {
   try {
     writeAll(fd, bytes);
     if (::fsync(fd) != 0) raiseHostError(errno, HostOp::kTransfer);
+    if (::close(fd) != 0 && errno != EINTR) raiseHostError(errno, HostOp::kTransfer);
   } catch (...) {
     ::close(fd);
     ::unlink(path.c_str());
     throw;
   }
-  if (::close(fd) != 0 && errno != EINTR) raiseHostError(errno, HostOp::kTransfer);
   return true;
 }
 
+constexpr int kMaxRescueNumber = 99;
+
+// `base` for 0, else the number before the extension: "rescue.fnt", "rescue-1.fnt"...
+std::string numbered(const std::string& base, int n) {
+  if (n == 0) return base;
+  const std::size_t dot = base.rfind('.');
+  const std::size_t slash = base.rfind('/');
+  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string suffix = "-" + std::to_string(n);
+  return has_ext ? base.substr(0, dot) + suffix + base.substr(dot) : base + suffix;
+}
+
 std::string writeNumbered(const std::string& base, std::string_view bytes) {
-  for (int n = 0; n < 1000; ++n) {
-    const std::string path = n == 0 ? base : base + "." + std::to_string(n);
+  for (int n = 0; n <= kMaxRescueNumber; ++n) {
+    const std::string path = numbered(base, n);
     if (writeNew(path, bytes)) return path;
   }
-  throw Error(ErrorNumber::kOtherDosError);
+  throw Error(ErrorNumber::kTooManyFiles);
+}
+
+// The most recently written rescue file of the numbered names in one folder.
+std::optional<std::string> newestOf(const std::string& base) {
+  std::optional<std::string> found;
+  struct timespec newest {};
+  for (int n = 0; n <= kMaxRescueNumber; ++n) {
+    const std::string path = numbered(base, n);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool newer = !found || st.st_mtim.tv_sec > newest.tv_sec ||
+                       (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec > newest.tv_nsec);
+    if (newer) {
+      found = path;
+      newest = st.st_mtim;
+    }
+  }
+  return found;
+}
+
+std::optional<std::string> homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return std::nullopt;
+  return std::string(home);
 }
 
 }  // namespace
@@ -242,19 +251,15 @@ std::string HostFileSystem::writeRescue(const std::string& stem, std::string_vie
   try {
     return writeNumbered(stem, bytes);
   } catch (const Error&) {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') throw;
-    return writeNumbered(std::string(home) + "/" + stem, bytes);
+    const std::optional<std::string> home = homeFolder();
+    if (!home) throw;
+    return writeNumbered(*home + "/" + stem, bytes);
   }
 }
 
 std::optional<std::string> HostFileSystem::findRescue(const std::string& stem) {
-  struct stat st {};
-  if (::lstat(stem.c_str(), &st) == 0) return stem;
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    const std::string path = std::string(home) + "/" + stem;
-    if (::lstat(path.c_str(), &st) == 0) return path;
-  }
+  if (auto here = newestOf(stem)) return here;
+  if (const std::optional<std::string> home = homeFolder()) return newestOf(*home + "/" + stem);
   return std::nullopt;
 }
 

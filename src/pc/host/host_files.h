@@ -7,16 +7,23 @@
 
 namespace pc {
 
-// Reads stream through a buffer. A written file goes to a hidden temporary beside its target
-// and replaces the target only on commit(), keeping the target's permission bits; a target
-// that is not a regular file (a device, a pipe) is written in place.
+// A file name typed as PC characters (code page 437) as a host path in the locale's encoding
+// (UTF-8: an e with an acute accent stays one). Throws pc::Error 64 for a character the locale
+// cannot name.
+std::string hostPathFor(const std::string& name);
+
+// Only regular files are read; anything else (a pipe, a device, a folder) is error 64 at once.
+// A written file is kept in memory and written by writeFileSafely() on commit(): an earlier
+// file stays whole until then, and a save given up leaves nothing behind. What is sure to fail
+// (a special file or folder as target, a missing folder, no permission) fails at openWrite.
 class HostFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::unique_ptr<OutputFile> openWrite(const std::string& name) override;
   // In the working directory, or in $HOME when that cannot be written; a name that is taken
-  // gets ".1", ".2"... A rescue file never replaces anything.
+  // gets a number before its extension ("-1", "-2"...). A rescue file never replaces anything.
   std::string writeRescue(const std::string& stem, std::string_view bytes) override;
+  // The newest rescue file of `stem` in the working directory, else in $HOME.
   std::optional<std::string> findRescue(const std::string& stem) override;
 };
 

@@ -1,11 +1,19 @@
 #include "pc/host/printer_port.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "host_test_dir.h"
 #include "pc/error.h"
@@ -117,29 +125,295 @@ TEST(PrinterPort, CommandThatStopsReadingIsAWriteError) {
   EXPECT_TRUE(noChildren());
 }
 
-TEST(PrinterPort, UnopenableDestinationUsesEachChannelsNumber) {
+TEST(PrinterPort, UnopenableDestinationIsNoPrinterOnEitherPath) {
   TempDir dir;
   const std::string path = dir.path("no/such/folder/lpt1.prn");
   PrinterPort text_port(path);
   EXPECT_EQ(errorOf([&] { text_port.write("A", true); }), 68);
   PrinterPort byte_port(path);
-  EXPECT_EQ(errorOf([&] { byte_port.write("A", false); }), 71);
+  EXPECT_EQ(errorOf([&] { byte_port.write("A", false); }), 68);
   EXPECT_NO_THROW(byte_port.finish());
+  PrinterPort folder(dir.root().string());
+  EXPECT_EQ(errorOf([&] { folder.write("A", false); }), 68);
 
   const std::string device = "/dev/glyphcraft-test-lp";
   PrinterPort absent(device);
   EXPECT_EQ(errorOf([&] { absent.write("A", true); }), 68);
   EXPECT_FALSE(std::filesystem::exists(device));
-  std::filesystem::remove(device);
 }
 
-TEST(PrinterPort, FailedDeviceWriteIsReportedAtTheEnd) {
+TEST(PrinterPort, WriteErrorStopsAtTheFailingByteWithItsPathsNumber) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   PrinterPort port("/dev/full");
-  port.write("A", true);
-  EXPECT_EQ(port.status(), 0);  // a character device, but not a parallel port
-  EXPECT_EQ(errorOf([&] { port.finish(); }), 25);
-  EXPECT_EQ(errorOf([&] { port.write(std::string(5000, 'b'), false); }), 72);
+  EXPECT_EQ(errorOf([&] { port.write("A", true); }), 25);
+  EXPECT_EQ(errorOf([&] { port.write("b", false); }), 72);
+  EXPECT_NO_THROW(port.finish());
+
+  // A command that fails: its number comes from the path that sent the command's last byte.
+  PrinterPort failing("|cat > /dev/null; false");
+  failing.write("text", true);
+  failing.write("x", false);
+  EXPECT_EQ(errorOf([&] { failing.finish(); }), 72);
+}
+
+// Elapsed milliseconds of `f`.
+long long millisOf(const std::function<void()>& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+// True when no process of the group runs (within a second: a signalled process takes a moment
+// to go). Ended processes that were handed to init may stay as zombies until it collects them,
+// so the group is read from /proc rather than probed with kill().
+bool groupGone(pid_t pgid) {
+  for (int tries = 0; tries < 100; ++tries) {
+    bool running = false;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = readWhole((e.path() / "stat").string());
+      const std::size_t paren = stat.rfind(')');
+      if (paren == std::string::npos) continue;
+      char state = 0;
+      int ppid = 0, pgrp = 0;
+      if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &ppid, &pgrp) != 3) continue;
+      if (pgrp == pgid && state != 'Z') running = true;
+    }
+    if (!running) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+pid_t pidIn(const std::string& path) {
+  for (int i = 0; i < 200 && readWhole(path).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return static_cast<pid_t>(std::stol("0" + readWhole(path)));
+}
+
+TEST(PrinterPort, PrinterThatTakesNothingTimesOutWithThePathsNumber) {
+  TempDir dir;
+  const std::string fifo = dir.path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  constexpr int kTimeoutMs = 300;
+  struct Case {
+    const char* what;
+    bool text_channel;
+    int expected;
+  };
+  for (const Case& c : {Case{"text channel", true, 24}, Case{"single bytes", false, 71}}) {
+    SCOPED_TRACE(c.what);
+    // Nobody opens the pipe for reading: an offline printer.
+    PrinterPort unread(fifo, kTimeoutMs);
+    int error = 0;
+    const long long ms =
+        millisOf([&] { error = errorOf([&] { unread.write("A", c.text_channel); }); });
+    EXPECT_EQ(error, c.expected);
+    EXPECT_GE(ms, kTimeoutMs - 20);
+    EXPECT_LT(ms, kTimeoutMs + 700);
+
+    // A reader that never reads: the bytes that fit are taken, then the time runs out.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PrinterPort stuck(fifo, kTimeoutMs);
+    error = errorOf([&] { stuck.write(std::string(1 << 20, 'x'), c.text_channel); });
+    EXPECT_EQ(error, c.expected);
+    ::close(reader);
+  }
+}
+
+TEST(PrinterPort, CommandWaitedForWithinTheTimeOutThenEndedWithItsGroup) {
+  TempDir dir;
+  const std::string pid_file = dir.path("pid");
+  const std::string out = dir.path("out");
+  {
+    // Slow but within the bound: waited for, and its output is whole.
+    PrinterPort slow("|sleep 0.3; cat > '" + out + "'", 3000);
+    slow.write("late", true);
+    EXPECT_EQ(errorOf([&] { slow.finish(); }), 0);
+    EXPECT_EQ(readWhole(out), "late");
+  }
+  // A stuck queue with a job of its own in the background.
+  PrinterPort stuck("|sleep 30 & echo $$ > '" + pid_file + "'; sleep 30", 300);
+  const int fds = openDescriptors();
+  stuck.write("x", true);
+  const pid_t group = pidIn(pid_file);
+  ASSERT_GT(group, 0);
+  int error = 0;
+  const long long ms = millisOf([&] { error = errorOf([&] { stuck.finish(); }); });
+  EXPECT_EQ(error, 24);
+  EXPECT_LT(ms, 2500);
+  EXPECT_TRUE(groupGone(group));
+  EXPECT_TRUE(noChildren());
+  EXPECT_EQ(openDescriptors(), fds);
+}
+
+TEST(PrinterPort, NoTimeOutWaitsAsLongAsItTakes) {
+  TempDir dir;
+  const std::string out = dir.path("out");
+  PrinterPort port("|sleep 0.5; cat > '" + out + "'", 0);
+  port.write("slow", false);
+  EXPECT_EQ(errorOf([&] { port.finish(); }), 0);
+  EXPECT_EQ(readWhole(out), "slow");
+}
+
+TEST(PrinterPort, DestroyedPortEndsARunningCommand) {
+  TempDir dir;
+  const std::string pid_file = dir.path("pid");
+  pid_t group = 0;
+  {
+    PrinterPort port("|echo $$ > '" + pid_file + "'; sleep 30");
+    port.write("x", true);
+    group = pidIn(pid_file);
+    ASSERT_GT(group, 0);
+  }
+  EXPECT_TRUE(groupGone(group));
+  EXPECT_TRUE(noChildren());
+}
+
+// A keyboard in a pipe: a byte 3 written to it is Ctrl-C; `signalled` set by a handler is an
+// ending signal.
+class PipeConsole : public Console {
+ public:
+  PipeConsole() {
+    if (::pipe(fds_) != 0) std::abort();
+  }
+  ~PipeConsole() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  std::optional<Key> readKey(int) override { return std::nullopt; }
+  int interruptFd() const override { return fds_[0]; }
+  void checkInterrupt() override {
+    ++checks;
+    if (signalled != 0) throw Hangup(SIGTERM);
+    pollfd p{fds_[0], POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return;
+    char c = 0;
+    if (::read(fds_[0], &c, 1) == 1 && c == 3) throw Break();
+    other_keys += c;
+  }
+  void type(char c, int after_ms) {
+    typist_ = std::thread([this, c, after_ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+      [[maybe_unused]] const ssize_t n = ::write(fds_[1], &c, 1);
+    });
+  }
+  void join() {
+    if (typist_.joinable()) typist_.join();
+  }
+
+  int checks = 0;
+  std::string other_keys;
+  static inline volatile std::sig_atomic_t signalled = 0;
+
+ private:
+  int fds_[2];
+  std::thread typist_;
+};
+
+TEST(PrinterPort, CtrlCLeavesEveryWait) {
+  TempDir dir;
+  const std::string fifo = dir.path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string pid_file = dir.path("pid");
+  struct Case {
+    const char* what;
+    std::string destination;
+    std::function<void(PrinterPort&)> op;
+  };
+  const Case cases[] = {
+      {"opening a pipe nobody reads", fifo, [](PrinterPort& p) { p.write("A", true); }},
+      {"writing to a full pipe", "|echo $$ > '" + pid_file + "'; sleep 30",
+       [](PrinterPort& p) { p.write(std::string(1 << 20, 'x'), false); }},
+      {"waiting for the command", "|echo $$ > '" + pid_file + "'; sleep 30",
+       [](PrinterPort& p) {
+         p.write("x", true);
+         p.finish();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(pid_file);
+    PipeConsole console;
+    PrinterPort port(c.destination, 0);  // no time-out: only the key ends the wait
+    port.watch(&console);
+    console.type('a', 50);  // an ordinary key is kept, the wait goes on
+    console.join();
+    console.type(3, 300);
+    bool broke = false;
+    const long long ms = millisOf([&] {
+      try {
+        c.op(port);
+      } catch (const Break&) {
+        broke = true;
+      }
+    });
+    console.join();
+    EXPECT_TRUE(broke);
+    EXPECT_LT(ms, 2000);
+    EXPECT_EQ(console.other_keys, "a");
+    if (c.destination.front() == '|') {
+      EXPECT_TRUE(groupGone(pidIn(pid_file)));
+    }
+    EXPECT_TRUE(noChildren());
+  }
+}
+
+extern "C" void noteSignal(int) {
+  PipeConsole::signalled = 1;
+}
+
+TEST(PrinterPort, SignalDuringAWaitReachesTheConsolesCheck) {
+  struct sigaction action {
+  }, old{};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);  // no SA_RESTART: the wait is interrupted
+  ::sigaction(SIGUSR1, &action, &old);
+  PipeConsole::signalled = 0;
+  PipeConsole console;
+  PrinterPort port("|sleep 30", 0);
+  port.watch(&console);
+  port.write("x", true);
+  const pthread_t waiter = ::pthread_self();
+  std::thread sender([waiter] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::pthread_kill(waiter, SIGUSR1);
+  });
+  int signal = 0;
+  try {
+    port.finish();
+  } catch (const Hangup& h) {
+    signal = h.signal();
+  }
+  sender.join();
+  ::sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_EQ(signal, SIGTERM);
+  EXPECT_TRUE(noChildren());
+}
+
+TEST(PrinterTimeout, SecondsAsTyped) {
+  struct Case {
+    const char* text;
+    std::optional<int> ms;
+  };
+  const Case cases[] = {
+      {"10", 10000},
+      {"0", 0},
+      {"0.5", 500},
+      {"0.0001", 1},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e3", std::nullopt},
+      {"ten", std::nullopt},
+      {"3000000", std::nullopt},
+      {"1.2.3", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printerTimeoutMs(c.text), c.ms) << c.text;
 }
 
 }  // namespace
