@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "term/cp437.h"
+#include "term/input_decoder.h"
 
 namespace term {
 namespace {
@@ -81,21 +81,7 @@ std::optional<Key> decodeFunctionKey(int code) {
 std::optional<Key> decodeKey(int code, bool function_key) {
   if (function_key) return decodeFunctionKey(code);
   if (code < 0) return std::nullopt;
-  switch (code) {
-    case 0:  // Ctrl+Space: the PC has no ordinary key 0
-      return std::nullopt;
-    case 127:
-    case 8:
-      return Key::ordinary(k::kBackspace);
-    case 10:
-    case 13:
-      return Key::ordinary(k::kEnter);
-    default:
-      break;
-  }
-  if (code < 32) return Key::ordinary(static_cast<std::uint8_t>(code));
-  if (auto pc = unicodeToCp437(static_cast<char32_t>(code))) return Key::ordinary(*pc);
-  return std::nullopt;
+  return characterKey(static_cast<char32_t>(code));
 }
 
 }  // namespace term

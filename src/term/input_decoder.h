@@ -1,0 +1,119 @@
+#pragma once
+// Bytes from the terminal as PC keystrokes: characters in the locale's encoding, the escape
+// sequences of function and cursor keys, Alt+key, mouse reports. Pure logic over bytes and
+// time-outs; the console feeds it what it reads and tells it when a wait ran out.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "pc/console.h"
+#include "term/mouse_decoder.h"
+
+namespace term {
+
+// Escape sequences named by the terminal's own description, tried before the common forms.
+class KeySequences {
+ public:
+  static constexpr std::size_t kCapacity = 192;
+  static constexpr std::size_t kMaxLength = 15;
+  // False (and nothing kept) when the table is full, or the sequence is too long or does not
+  // start with Esc and one more byte.
+  bool add(std::string_view sequence, pc::Key key);
+  std::optional<pc::Key> find(std::string_view sequence) const;
+
+ private:
+  struct Entry {
+    std::array<char, kMaxLength> bytes{};
+    std::uint8_t length = 0;
+    pc::Key key{};
+  };
+  std::array<Entry, kCapacity> entries_{};
+  std::size_t count_ = 0;
+};
+
+// The ordinary key for a typed character: control codes, Backspace and Enter as the PC has
+// them; nothing for a character the PC lacks or a control code it has no key for.
+std::optional<pc::Key> characterKey(char32_t c);
+
+// The PC key for an escape sequence of the forms common terminals send (xterm, VT220, the
+// Linux console, rxvt), modifiers included; nothing for anything else.
+std::optional<pc::Key> commonSequenceKey(std::string_view sequence);
+
+// One result of decoding: a key, or a typed character that the PC has no code for (the
+// console refuses it with a beep).
+struct Input {
+  enum class Kind : std::uint8_t { kKey, kRefused };
+  Kind kind = Kind::kKey;
+  pc::Key key{};
+  char32_t character = 0;
+  bool operator==(const Input&) const = default;
+};
+
+class InputDecoder {
+ public:
+  // `utf8`: the locale's encoding is UTF-8; otherwise a byte 160-255 is that Latin-1
+  // character. `escape_delay_ms`: how long an Esc waits for the rest of its sequence; an Esc
+  // and a key within it are one keystroke, Alt+key. `sequences` (may be null) must outlive
+  // the decoder.
+  InputDecoder(bool utf8, int escape_delay_ms, const KeySequences* sequences = nullptr);
+
+  // One byte as it arrived. A byte that cannot belong where it stands is dropped at once,
+  // and what follows it is decoded afresh.
+  void feed(std::uint8_t byte);
+  // No byte came within waitLimitMs(): what is held is complete as it stands. Afterwards
+  // nothing is held.
+  void expire();
+  // -1 when nothing is held; else how long to wait for the next byte before expire().
+  int waitLimitMs() const;
+  bool holding() const { return state_ != State::kIdle; }
+  // The next result, oldest first. Take them all after each feed() or expire().
+  std::optional<Input> take();
+
+ private:
+  enum class State : std::uint8_t {
+    kIdle,
+    kEsc,
+    kEscEsc,
+    kCsi,
+    kCsiBracket,
+    kSs3,
+    kX10,
+    kSkip,
+    kUtf8
+  };
+  static constexpr std::size_t kMaxSequence = 32;
+  static constexpr std::size_t kQueue = 8;
+
+  void start(std::uint8_t byte);
+  void afterEsc(std::uint8_t byte);
+  void sequenceByte(std::uint8_t byte);
+  void utf8Byte(std::uint8_t byte);
+  bool startUtf8(std::uint8_t byte);
+  void finishSequence();
+  void beginSequence(char intro, bool alt);
+  void push(std::uint8_t byte) { seq_[len_++] = static_cast<char>(byte); }
+  void abandon(std::uint8_t byte);
+  void emitKey(pc::Key key);
+  void emitCharacter(char32_t c, bool alt);
+
+  bool utf8_;
+  int escape_delay_ms_;
+  const KeySequences* sequences_;
+  MouseDecoder mouse_;
+  State state_ = State::kIdle;
+  bool alt_ = false;  // the sequence came after an Esc of its own: Alt held
+  std::array<char, kMaxSequence> seq_{};
+  std::size_t len_ = 0;
+  // A UTF-8 character in progress: bytes still to come, value so far, the next byte's range.
+  int utf8_need_ = 0;
+  char32_t utf8_value_ = 0;
+  std::uint8_t utf8_low_ = 0x80;
+  std::uint8_t utf8_high_ = 0xBF;
+  std::array<Input, kQueue> queue_{};
+  std::size_t queue_head_ = 0;
+  std::size_t queue_count_ = 0;
+};
+
+}  // namespace term

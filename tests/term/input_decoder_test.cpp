@@ -1,0 +1,257 @@
+#include "term/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace term {
+namespace {
+
+using pc::Key;
+namespace k = pc::keys;
+
+constexpr int kDelay = 25;
+
+Input key(Key k) {
+  return Input{Input::Kind::kKey, k, 0};
+}
+Input ch(std::uint8_t code) {
+  return key(Key::ordinary(code));
+}
+Input alt(Key k) {
+  return key(Key::withAlt(k));
+}
+Input refused(char32_t c) {
+  return Input{Input::Kind::kRefused, Key{}, c};
+}
+
+// Feeds each chunk as one burst; between chunks (and at the end) the wait for more runs out.
+std::vector<Input> decode(const std::vector<std::string>& chunks, bool utf8 = true,
+                          const KeySequences* table = nullptr) {
+  InputDecoder decoder(utf8, kDelay, table);
+  std::vector<Input> out;
+  auto takeAll = [&] {
+    while (auto in = decoder.take()) out.push_back(*in);
+  };
+  for (const std::string& chunk : chunks) {
+    for (const char c : chunk) {
+      decoder.feed(static_cast<std::uint8_t>(c));
+      takeAll();
+    }
+    decoder.expire();
+    takeAll();
+    EXPECT_FALSE(decoder.holding());
+  }
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::vector<std::string> chunks;
+  std::vector<Input> expected;
+};
+
+void check(const std::vector<Case>& cases, bool utf8, const KeySequences* table = nullptr) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(decode(c.chunks, utf8, table), c.expected);
+  }
+}
+
+TEST(InputDecoder, CharactersInUtf8) {
+  check(
+      {
+          {"letters", {"aZ "}, {ch('a'), ch('Z'), ch(' ')}},
+          {"enter and line feed", {"\r\n"}, {ch(k::kEnter), ch(k::kEnter)}},
+          {"delete byte is backspace", {"\x7f\b"}, {ch(k::kBackspace), ch(k::kBackspace)}},
+          {"ctrl C and tab", {"\x03\t"}, {ch(3), ch(9)}},
+          {"ctrl space has no key", {std::string(1, '\0') + "a"}, {ch('a')}},
+          {"e acute", {"\xc3\xa9"}, {ch(130)}},
+          {"plus-minus from 8-bit meta", {"\xc2\xb1"}, {ch(241)}},
+          {"three-byte character", {"\xe2\x96\x88"}, {ch(219)}},
+          {"character the PC lacks", {"\xe2\x82\xacx"}, {refused(0x20AC), ch('x')}},
+          {"four-byte character the PC lacks", {"\xf0\x9f\x98\x80"}, {refused(0x1F600)}},
+          {"C1 control is no key", {"\xc2\x85z"}, {ch('z')}},
+      },
+      true);
+}
+
+TEST(InputDecoder, BadBytesAreDroppedAndWhatFollowsCountsAtOnce) {
+  check(
+      {
+          {"stray continuation byte",
+           {"\x80"
+            "abc"},
+           {ch('a'), ch('b'), ch('c')}},
+          {"truncated character before text",
+           {"\xc3"
+            "abc"},
+           {ch('a'), ch('b'), ch('c')}},
+          {"truncated character at the end", {"\xc3"}, {}},
+          {"truncated character, then Esc", {"\xe2\x82\033"}, {ch(k::kEscape)}},
+          {"overlong form",
+           {"\xe0\x80\x80"
+            "a"},
+           {ch('a')}},
+          {"surrogate",
+           {"\xed\xa0\x80"
+            "a"},
+           {ch('a')}},
+          {"past the last code point",
+           {"\xf4\x90\x80\x80"
+            "a"},
+           {ch('a')}},
+          {"bytes that never start a character",
+           {"\xc0\xc1\xf5\xff"
+            "a"},
+           {ch('a')}},
+          {"control code inside a sequence", {"\033[1\x03"}, {ch(3)}},
+          {"8-bit byte inside a sequence", {"\033[1\xc3\xa9"}, {ch(130)}},
+          {"unknown sequence", {"\033[99~x"}, {ch('x')}},
+          {"overlong sequence", {"\033[" + std::string(40, '1') + "~x"}, {ch('x')}},
+          {"unfinished sequence, then text", {"\033[1;5", "x"}, {ch('x')}},
+          {"unfinished mouse report, then text", {"\033[M ", "x"}, {ch('x')}},
+      },
+      true);
+}
+
+TEST(InputDecoder, Latin1WhenTheLocaleIsNotUtf8) {
+  check(
+      {
+          {"e acute", {"\xe9"}, {ch(130)}},
+          {"plus-minus from 8-bit meta", {"\xb1"}, {ch(241)}},
+          {"C1 controls are no keys", {"\x80\x9fq"}, {ch('q')}},
+          {"character the PC lacks", {"\xa4"}, {refused(0xA4)}},
+          {"UTF-8 bytes are two Latin-1 characters", {"\xc3\xa9"}, {refused(0xC3), refused(0xA9)}},
+          {"Alt and a Latin-1 character", {"\033\xe9"}, {alt(Key::ordinary(130))}},
+      },
+      false);
+}
+
+TEST(InputDecoder, EscAloneAndAltKeys) {
+  check(
+      {
+          {"lone Esc", {"\033"}, {ch(k::kEscape)}},
+          {"Esc, a pause, a key", {"\033", "1"}, {ch(k::kEscape), ch('1')}},
+          {"Alt+1 as Esc 1", {"\0331"}, {alt(Key::ordinary('1'))}},
+          {"Alt+z", {"\033z"}, {alt(Key::ordinary('z'))}},
+          {"Alt+e acute", {"\033\xc3\xa9"}, {alt(Key::ordinary(130))}},
+          {"Esc before a broken character", {"\033\xc3z"}, {ch(k::kEscape), ch('z')}},
+          {"Alt+[ and Alt+O",
+           {"\033[", "\033O"},
+           {alt(Key::ordinary('[')), alt(Key::ordinary('O'))}},
+          {"Esc and Enter stay two keys", {"\033\r"}, {ch(k::kEscape), ch(k::kEnter)}},
+          {"Esc and Ctrl-C stay two keys", {"\033\x03"}, {ch(k::kEscape), ch(3)}},
+          {"two Escs", {"\033\033"}, {ch(k::kEscape), ch(k::kEscape)}},
+          {"Esc then Alt+x", {"\033\033x"}, {ch(k::kEscape), alt(Key::ordinary('x'))}},
+          {"Alt+Up as xterm sends it", {"\033[1;3A"}, {alt(Key::ext(k::kUp))}},
+          {"Alt+Left with an Esc of its own", {"\033\033[D"}, {alt(Key::ext(k::kLeft))}},
+          {"Alt+Right in keypad mode", {"\033\033OC"}, {alt(Key::ext(k::kRight))}},
+          {"Alt+F1 is the PC's own key", {"\033[1;3P"}, {key(Key::ext(104))}},
+          {"Esc, then F1 at once", {"\033\033OP"}, {alt(Key::ext(k::f(1)))}},
+      },
+      true);
+}
+
+TEST(InputDecoder, FunctionAndCursorKeysOfCommonTerminals) {
+  check(
+      {
+          {"cursor keys, normal and keypad mode",
+           {"\033[A\033[B\033OC\033OD"},
+           {key(Key::ext(k::kUp)), key(Key::ext(k::kDown)), key(Key::ext(k::kRight)),
+            key(Key::ext(k::kLeft))}},
+          {"home and end, three forms",
+           {"\033[H\033OF\033[1~\033[4~\033[7~\033[8~"},
+           {key(Key::ext(k::kHome)), key(Key::ext(k::kEnd)), key(Key::ext(k::kHome)),
+            key(Key::ext(k::kEnd)), key(Key::ext(k::kHome)), key(Key::ext(k::kEnd))}},
+          {"insert and delete",
+           {"\033[2~\033[3~"},
+           {key(Key::ext(k::kInsert)), key(Key::ext(k::kDelete))}},
+          {"F1 to F4: SS3, VT220, Linux console",
+           {"\033OP\033[12~\033[[C\033OS"},
+           {key(Key::ext(k::f(1))), key(Key::ext(k::f(2))), key(Key::ext(k::f(3))),
+            key(Key::ext(k::f(4)))}},
+          {"F5 to F10",
+           {"\033[15~\033[17~\033[21~\033[[E"},
+           {key(Key::ext(k::f(5))), key(Key::ext(k::f(6))), key(Key::ext(k::f(10))),
+            key(Key::ext(k::f(5)))}},
+          {"Shift+F keys",
+           {"\033[1;2P\033[15;2~\033[21;2~"},
+           {key(Key::ext(k::shiftF(1))), key(Key::ext(k::shiftF(5))),
+            key(Key::ext(k::shiftF(10)))}},
+          {"Ctrl+F keys",
+           {"\033[1;5S\033[20;5~"},
+           {key(Key::ext(k::ctrlF(4))), key(Key::ext(k::ctrlF(9)))}},
+          {"Shift+F1 of old xterm", {"\033O2P"}, {key(Key::ext(k::shiftF(1)))}},
+          {"F11 and F12", {"\033[23~\033[24~"}, {key(Key::ext(133)), key(Key::ext(134))}},
+          {"Ctrl+Left, Ctrl+Home",
+           {"\033[1;5D\033[1;5H"},
+           {key(Key::ext(115)), key(Key::ext(119))}},
+          {"rxvt's Shift+Insert", {"\033[2$"}, {key(Key::ext(k::kInsert))}},
+          {"rxvt's Ctrl+F1", {"\033[11^"}, {key(Key::ext(k::ctrlF(1)))}},
+          {"Shift+Tab", {"\033[Z"}, {key(Key::ext(15))}},
+          {"keypad in application mode", {"\033Ow\033OM\033Ok"}, {ch('7'), ch(k::kEnter), ch('+')}},
+          {"combinations the PC lacks", {"\033[1;8A\033[15;6~\033[23;2~x"}, {ch('x')}},
+          {"a cursor report is no key", {"\033[12;40Rx"}, {ch('x')}},
+          {"private reports are no keys", {"\033[?1;2c\033[>0;1;2cy"}, {ch('y')}},
+      },
+      true);
+}
+
+TEST(InputDecoder, TheTerminalsOwnNamesComeFirst) {
+  KeySequences table;
+  // rxvt: Shift+F1 sends what xterm sends for F11.
+  ASSERT_TRUE(table.add("\033[23~", Key::ext(k::shiftF(1))));
+  ASSERT_TRUE(table.add("\033[26~", Key::ext(k::shiftF(4))));
+  EXPECT_FALSE(table.add("x", Key::ext(k::f(1)))) << "only escape sequences are keys";
+  EXPECT_FALSE(table.add("\033[" + std::string(20, '1') + "~", Key::ext(k::f(1))));
+  check(
+      {
+          {"named sequences",
+           {"\033[23~\033[26~"},
+           {key(Key::ext(k::shiftF(1))), key(Key::ext(k::shiftF(4)))}},
+          {"others as usual", {"\033[24~\033OP"}, {key(Key::ext(134)), key(Key::ext(k::f(1)))}},
+          {"named sequence after Esc is Alt", {"\033\033[23~"}, {alt(Key::ext(k::shiftF(1)))}},
+      },
+      true, &table);
+}
+
+TEST(InputDecoder, MouseReportsAmongKeys) {
+  pc::Mouse press{pc::Mouse::kLeft, pc::Mouse::kPress, 4, 2};
+  pc::Mouse release{pc::Mouse::kLeft, pc::Mouse::kRelease, 4, 2};
+  pc::Mouse x10{pc::Mouse::kRight, pc::Mouse::kPress, 158, 0};
+  check(
+      {
+          {"SGR press and release around a key",
+           {"\033[<0;5;3Ma\033[<0;5;3m"},
+           {key(Key::mouseReport(press)), ch('a'), key(Key::mouseReport(release))}},
+          // X10 coordinates are raw bytes, however the locale encodes characters.
+          {"X10 report with 8-bit coordinates",
+           {"\033[M\"\xbf!b"},
+           {key(Key::mouseReport(x10)), ch('b')}},
+          {"wheel is no key", {"\033[<64;5;3Mc"}, {ch('c')}},
+      },
+      true);
+}
+
+TEST(InputDecoder, WaitsOnlyWhileSomethingIsHeld) {
+  InputDecoder decoder(true, kDelay);
+  EXPECT_EQ(decoder.waitLimitMs(), -1);
+  decoder.feed('a');
+  EXPECT_EQ(decoder.waitLimitMs(), -1);
+  decoder.feed(0x1B);
+  EXPECT_EQ(decoder.waitLimitMs(), kDelay) << "Esc waits for the escape delay only";
+  decoder.feed('[');
+  EXPECT_EQ(decoder.waitLimitMs(), kDelay) << "Esc [ may still be Alt+[";
+  decoder.feed('1');
+  EXPECT_GT(decoder.waitLimitMs(), kDelay) << "a sequence under way may come slowly";
+  decoder.expire();
+  EXPECT_FALSE(decoder.holding());
+  EXPECT_EQ(decoder.waitLimitMs(), -1);
+  decoder.feed(0xE2);
+  EXPECT_GT(decoder.waitLimitMs(), 0);
+}
+
+}  // namespace
+}  // namespace term
