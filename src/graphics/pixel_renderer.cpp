@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/layers.h"
 #include "graphics/pc_font.h"
 #include "graphics/terminal_query.h"
 
@@ -43,12 +44,15 @@ bool localeIsUtf8() {
 }  // namespace
 
 PixelRenderer::PixelRenderer(pc::Screen& screen, std::unique_ptr<term::Renderer> text,
-                             Protocol protocol, CellSize cell, int out_fd)
+                             Protocol protocol, CellSize cell, CellSize limit, int out_fd)
     : screen_(screen),
       text_(std::move(text)),
-      updater_(protocol, cell),
+      updater_(protocol, cell, limit),
       protocol_(protocol),
-      out_fd_(out_fd) {}
+      out_fd_(out_fd),
+      // Kitty images would cover the text under them, so kitty keeps the PC font.
+      text_cells_(protocol == Protocol::kSixel &&
+                  (cell.width < pc::Screen::kCellPx || cell.height < pc::Screen::kCellPx)) {}
 
 PixelRenderer::~PixelRenderer() {
   std::string bytes;
@@ -64,32 +68,35 @@ void PixelRenderer::showCursor(bool visible) {
 }
 
 void PixelRenderer::draw(const pc::Screen& screen) {
+  using pc::Screen;
+  dirty_ |= screen_.takeDirtyBands();
   if (screen.graphicsMode()) {
     if (!showing_graphics_) {
       text_->invalidate();
       text_valid_ = false;
+      classified_ = false;
     }
     showing_graphics_ = true;
     int lines = 0, cols = 0;
     getmaxyx(stdscr, lines, cols);
     (void)cols;
-    const bool prompt_as_text = protocol_ == Protocol::kSixel && lines <= pc::Screen::kRows;
+    const bool prompt_as_text = protocol_ == Protocol::kSixel && lines <= Screen::kRows;
     if (prompt_as_text != prompt_as_text_) {
       prompt_as_text_ = prompt_as_text;
-      updater_.reset();
+      classified_ = false;
     }
-    // The blink changes only pixels: the text layer is drawn again only when the prompt row
-    // that it shows changed, or after the terminal was cleared.
-    std::array<char, pc::Screen::kCols> prompt;
-    for (int col = 1; col <= pc::Screen::kCols; ++col) {
-      prompt[col - 1] =
-          prompt_as_text_ ? static_cast<char>(screen.charAt(pc::Screen::kRows, col)) : ' ';
-    }
-    if (!text_valid_ || prompt != shown_prompt_) {
-      blank_.locate(pc::Screen::kRows, 1);
-      blank_.writeClipped(std::string_view(prompt.data(), prompt.size()));
-      text_->draw(blank_);
-      shown_prompt_ = prompt;
+    // The blink changes only pixels of the matrix: the text layer is drawn again only when
+    // a row it shows changed, or after the terminal was cleared.
+    const auto before = layers_.text;
+    splitLayers(screen, pcFont(), text_cells_, prompt_as_text_, classified_ ? dirty_ : kAllRows,
+                layers_);
+    classified_ = true;
+    if (!text_valid_ || layers_.text != before) {
+      for (int row = 1; row <= Screen::kRows; ++row) {
+        layer_.locate(row, 1);
+        layer_.writeClipped(std::string_view(layers_.text[row - 1].data(), Screen::kCols));
+      }
+      text_->draw(layer_);
       text_valid_ = true;
     }
     // The plus mark in the picture is the cursor.
@@ -113,9 +120,14 @@ void PixelRenderer::invalidate() {
   updater_.reset();
 }
 
+void PixelRenderer::screenCell(int& row, int& col) const {
+  if (!showing_graphics_) text_->screenCell(row, col);
+}
+
 void PixelRenderer::afterRefresh(const pc::Screen& screen) {
   out_.clear();
-  const std::uint32_t dirty = screen_.takeDirtyBands();
+  const std::uint32_t dirty = dirty_ | screen_.takeDirtyBands();
+  dirty_ = 0;
   if (!screen.graphicsMode()) {
     picture_valid_ = false;
     if (!images_on_screen_) return;
@@ -131,8 +143,7 @@ void PixelRenderer::afterRefresh(const pc::Screen& screen) {
   const std::uint32_t rows = picture_valid_ ? dirty : kAllRows;
   capture(screen, pcFont(), picture_, rows);
   picture_valid_ = true;
-  constexpr std::uint32_t kPromptRow = 1u << (pc::Screen::kRows - 1);
-  updater_.update(picture_, out_, rows, prompt_as_text_ ? kAllRows & ~kPromptRow : kAllRows);
+  updater_.update(picture_, out_, rows, &layers_.pixels);
   images_on_screen_ = true;
   send(out_);
 }
@@ -141,24 +152,104 @@ void PixelRenderer::send(const std::string& bytes) {
   writeAll(out_fd_, bytes);
 }
 
-std::unique_ptr<term::Renderer> chooseRenderer(pc::Screen& screen) {
+namespace {
+
+// Shows the text rendition until the screen first enters the graphics mode; then asks the
+// terminal once and from there on draws through a PixelRenderer when the answer allows.
+class AskingRenderer : public term::Renderer {
+ public:
+  AskingRenderer(pc::Screen& screen, std::string forced, std::string* why_text)
+      : screen_(screen),
+        forced_(std::move(forced)),
+        why_text_(why_text),
+        text_(std::make_unique<term::TextRenderer>(localeIsUtf8())) {}
+
+  void draw(const pc::Screen& screen) override {
+    if (!asked_ && screen.graphicsMode()) ask();
+    current().draw(screen);
+  }
+  void invalidate() override { current().invalidate(); }
+  void afterRefresh(const pc::Screen& screen) override { current().afterRefresh(screen); }
+  void screenCell(int& row, int& col) const override { current().screenCell(row, col); }
+  void attach(term::InputSink& sink) override {
+    sink_ = &sink;
+    if (!typed_.empty()) {
+      sink.unread(typed_);
+      typed_.clear();
+    }
+  }
+
+ private:
+  term::Renderer& current() const {
+    if (pixels_) return *pixels_;
+    return *text_;
+  }
+
+  void ask() {
+    asked_ = true;
+    const TerminalGraphics terminal =
+        queryTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, &typed_);
+    if (sink_ != nullptr && !typed_.empty()) {
+      sink_->unread(typed_);
+      typed_.clear();
+    }
+    Protocol protocol = Protocol::kSixel;
+    std::string why;
+    if (forced_.empty() && !terminal.answered) {
+      why = "the terminal did not answer within " + std::to_string(kQueryTimeoutMs) +
+            " ms what it can show";
+    } else if (forced_ == "kitty" || (forced_.empty() && terminal.kitty)) {
+      protocol = Protocol::kKitty;
+    } else if (forced_ == "sixel" || (forced_.empty() && terminal.sixel)) {
+      protocol = Protocol::kSixel;
+    } else {
+      why = "the terminal shows neither sixel nor kitty graphics";
+    }
+    if (why.empty() && (terminal.cell.width <= 0 || terminal.cell.height <= 0)) {
+      why = "the terminal did not tell the pixel size of its character cells";
+    }
+    CellSize limit = terminal.sixel_limit;
+    // A terminal that does not say takes at least the screen of the terminals that
+    // introduced sixel.
+    if (limit.width <= 0 || limit.height <= 0) limit = {800, 480};
+    if (why.empty()) {
+      try {
+        pixels_ = std::make_unique<PixelRenderer>(
+            screen_, std::make_unique<term::TextRenderer>(localeIsUtf8()), protocol, terminal.cell,
+            limit, STDOUT_FILENO);
+      } catch (const std::exception& e) {
+        why = e.what();
+      }
+    }
+    if (pixels_) {
+      // The text renderer's cells are on the terminal; the pixel renderer starts afresh.
+      pixels_->invalidate();
+      clearok(stdscr, TRUE);
+      text_.reset();
+      return;
+    }
+    if (why_text_ != nullptr) *why_text_ = "graphics mode shown as text: " + why;
+  }
+
+  pc::Screen& screen_;
+  std::string forced_;
+  std::string* why_text_;
+  std::unique_ptr<term::TextRenderer> text_;
+  std::unique_ptr<PixelRenderer> pixels_;
+  term::InputSink* sink_ = nullptr;
+  std::string typed_;
+  bool asked_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<term::Renderer> chooseRenderer(pc::Screen& screen, std::string* why_text) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
   const char* choice = std::getenv("GLYPHCRAFT_PIXELS");
   const std::string forced = choice != nullptr ? choice : "";
+  // The console's own text renderer: nothing to ask.
   if (forced == "off") return nullptr;
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
-  const TerminalGraphics terminal = queryTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
-  if (terminal.cell.width <= 0 || terminal.cell.height <= 0) return nullptr;
-  Protocol protocol;
-  if (forced == "kitty" || (forced.empty() && terminal.kitty)) {
-    protocol = Protocol::kKitty;
-  } else if (forced == "sixel" || (forced.empty() && terminal.sixel)) {
-    protocol = Protocol::kSixel;
-  } else {
-    return nullptr;
-  }
-  return std::make_unique<PixelRenderer>(screen,
-                                         std::make_unique<term::TextRenderer>(localeIsUtf8()),
-                                         protocol, terminal.cell, STDOUT_FILENO);
+  return std::make_unique<AskingRenderer>(screen, forced, why_text);
 }
 
 }  // namespace graphics

@@ -34,48 +34,85 @@ std::vector<int> parameters(std::string_view body) {
 
 }  // namespace
 
-TerminalGraphics parseReplies(std::string_view replies, bool* complete) {
-  TerminalGraphics result;
-  if (complete != nullptr) *complete = false;
+std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& result,
+                        std::string& keys) {
   std::size_t pos = 0;
-  while ((pos = replies.find('\033', pos)) != std::string_view::npos) {
-    if (pos + 1 >= replies.size()) break;
-    const char kind = replies[pos + 1];
+  while (pos < input.size()) {
+    if (input[pos] != '\033') {
+      keys += input[pos++];
+      continue;
+    }
+    if (pos + 1 >= input.size()) {
+      if (!final) break;
+      keys += input[pos++];
+      continue;
+    }
+    const char kind = input[pos + 1];
     if (kind == '_') {
       // APC G <keys> ; <message> ST
-      const std::size_t end = replies.find("\033\\", pos + 2);
-      if (end == std::string_view::npos) break;
-      const std::string_view body = replies.substr(pos + 2, end - pos - 2);
-      if (body.size() > 0 && body[0] == 'G' && body.find("i=31") != std::string_view::npos) {
-        const std::size_t semicolon = body.find(';');
-        result.kitty = semicolon != std::string_view::npos && body.substr(semicolon + 1) == "OK";
-      }
-      pos = end + 2;
-      continue;
-    }
-    if (kind == '[') {
-      std::size_t end = pos + 2;
-      while (end < replies.size() && !(replies[end] >= 0x40 && replies[end] <= 0x7E)) ++end;
-      if (end >= replies.size()) break;
-      const std::string_view body = replies.substr(pos + 2, end - pos - 2);
-      const std::vector<int> values = parameters(body);
-      if (replies[end] == 'c' && !body.empty() && body[0] == '?') {
-        for (std::size_t i = 1; i < values.size(); ++i) {
-          result.sixel = result.sixel || values[i] == 4;
+      const std::size_t end = input.find("\033\\", pos + 2);
+      if (end == std::string_view::npos && !final) break;
+      if (end != std::string_view::npos && input.compare(pos + 2, 1, "G") == 0) {
+        const std::string_view body = input.substr(pos + 2, end - pos - 2);
+        if (body.find("i=31") != std::string_view::npos) {
+          const std::size_t semicolon = body.find(';');
+          result.kitty = semicolon != std::string_view::npos && body.substr(semicolon + 1) == "OK";
         }
-        if (complete != nullptr) *complete = true;
-      } else if (replies[end] == 't' && values.size() == 3 && values[0] == 6) {
-        result.cell = {values[2], values[1]};
+        pos = end + 2;
+        continue;
       }
-      pos = end + 1;
+      keys += input[pos++];  // Alt+_ typed
       continue;
     }
-    ++pos;
+    if (kind != '[') {
+      keys += input[pos++];
+      continue;
+    }
+    // CSI: parameter bytes, then one final byte.
+    std::size_t end = pos + 2;
+    while (end < input.size() && input[end] >= 0x20 && input[end] <= 0x3F) ++end;
+    if (end >= input.size()) {
+      if (!final) break;
+      keys += input[pos++];
+      continue;
+    }
+    const char last = input[end];
+    if (last < 0x40 || last > 0x7E) {
+      keys += input[pos++];
+      continue;
+    }
+    const std::string_view body = input.substr(pos + 2, end - pos - 2);
+    const bool private_reply = !body.empty() && body[0] == '?';
+    const std::vector<int> values = parameters(body);
+    bool reply = true;
+    if (last == 'c' && private_reply) {
+      for (std::size_t i = 1; i < values.size(); ++i) result.sixel = result.sixel || values[i] == 4;
+      result.answered = true;
+    } else if (last == 't' && values.size() == 3 && values[0] == 6) {
+      result.cell = {values[2], values[1]};
+    } else if (last == 'S' && private_reply && !values.empty()) {
+      // Item 2 is the sixel geometry; status 0 means the size follows.
+      if (values[0] == 2 && values.size() == 4 && values[1] == 0) {
+        result.sixel_limit = {values[2], values[3]};
+      }
+    } else {
+      reply = false;  // a key such as an arrow
+    }
+    if (!reply) keys.append(input.substr(pos, end + 1 - pos));
+    pos = end + 1;
   }
+  return pos;
+}
+
+TerminalGraphics parseReplies(std::string_view replies, bool* complete) {
+  TerminalGraphics result;
+  std::string keys;
+  takeReplies(replies, false, result, keys);
+  if (complete != nullptr) *complete = result.answered;
   return result;
 }
 
-TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms) {
+TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys) {
   termios saved{};
   if (::tcgetattr(in_fd, &saved) != 0) return {};
   termios raw = saved;
@@ -91,12 +128,12 @@ TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  std::string replies;
+  std::string pending;
+  std::string typed;
   TerminalGraphics result;
-  bool complete = false;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!complete) {
+  while (!result.answered) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
@@ -108,9 +145,11 @@ TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms) {
     const ssize_t n = ::read(in_fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    replies.append(buffer, static_cast<std::size_t>(n));
-    result = parseReplies(replies, &complete);
+    pending.append(buffer, static_cast<std::size_t>(n));
+    pending.erase(0, takeReplies(pending, false, result, typed));
   }
+  takeReplies(pending, true, result, typed);
+  if (keys != nullptr) *keys += typed;
   ::tcsetattr(in_fd, TCSANOW, &saved);
 
   winsize size{};

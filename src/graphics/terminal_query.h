@@ -1,5 +1,7 @@
 #pragma once
-// Asks the terminal which pixel graphics it shows and how big its character cells are.
+// Asks the terminal which pixel graphics it shows, how big its character cells are and how
+// large a sixel image it takes.
+#include <string>
 #include <string_view>
 
 #include "graphics/picture.h"
@@ -7,23 +9,32 @@
 namespace graphics {
 
 struct TerminalGraphics {
-  bool sixel = false;  // primary device attributes list feature 4
-  bool kitty = false;  // the kitty graphics query was answered OK
-  CellSize cell;       // zero when the terminal did not say
+  bool sixel = false;     // primary device attributes list feature 4
+  bool kitty = false;     // the kitty graphics query was answered OK
+  bool answered = false;  // the device attributes arrived, so every other reply did too
+  CellSize cell;          // zero when the terminal did not say
+  CellSize sixel_limit;   // the largest sixel image in pixels; zero when not said
 };
 
 // The queries, in the order sent: the kitty graphics query, the cell size in pixels
-// (CSI 16 t), and the primary device attributes (CSI c) last, which every terminal answers,
-// so that its reply ends the wait.
+// (CSI 16 t), the sixel image size (XTSMGRAPHICS read) and the primary device attributes
+// (CSI c) last, which every terminal answers, so that its reply ends the wait.
 inline constexpr std::string_view kQueries =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[c";
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[?2;1;0S\033[c";
 
-// What the replies to kQueries say; `complete` is set once the device attributes arrived.
+// Takes the replies to kQueries out of `input` into `result` and appends every other byte
+// (keys typed meanwhile) to `keys`, in order. Returns how many bytes were used: a sequence
+// cut at the end is left for more input unless `final`, when it counts as typed bytes.
+std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& result,
+                        std::string& keys);
+
+// What the replies say; `complete` is set once the device attributes arrived.
 TerminalGraphics parseReplies(std::string_view replies, bool* complete = nullptr);
 
 // Sends kQueries on `out_fd` and reads the replies from `in_fd` (a terminal, put in raw mode
-// for the time and restored) for at most `timeout_ms`. The cell size comes from the
-// terminal's window size in pixels when the system reports it, else from the reply.
-TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms);
+// for the time and restored) for at most `timeout_ms`. Bytes that are no reply go to
+// `keys`. The cell size comes from the terminal's window size in pixels when the system
+// reports it, else from the reply.
+TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys = nullptr);
 
 }  // namespace graphics

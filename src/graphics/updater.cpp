@@ -1,7 +1,9 @@
 #include "graphics/updater.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "graphics/png.h"
@@ -15,6 +17,7 @@ constexpr int kCell = pc::Screen::kCellPx;
 // Unchanged cells between two changed runs of a row that are still sent as one image, since
 // a new image costs about as much as a few cells of its data.
 constexpr int kJoinGap = 2;
+const std::bitset<kCols> kEveryCell = std::bitset<kCols>().set();
 
 bool cellDiffers(const Picture& a, const Picture& b, int row, int col) {
   const int x = (col - 1) * kCell;
@@ -81,20 +84,35 @@ void appendKittyImage(int id, std::string_view png, std::string& out) {
   }
 }
 
-PictureUpdater::PictureUpdater(Protocol protocol, CellSize cell)
-    : protocol_(protocol), cell_(cell) {
+PictureUpdater::PictureUpdater(Protocol protocol, CellSize cell, CellSize limit)
+    : protocol_(protocol), cell_(cell), tile_cells_(kCols) {
+  if (cell_.width <= 0 || cell_.height <= 0) throw std::invalid_argument("no cell size");
+  if (protocol_ == Protocol::kSixel && limit.width > 0 && limit.height > 0) {
+    tile_cells_ = std::min(kCols, limit.width / cell_.width);
+    if (tile_cells_ < 1 || limit.height < cell_.height) {
+      throw std::invalid_argument(
+          "the terminal takes sixel images of at most " + std::to_string(limit.width) + "x" +
+          std::to_string(limit.height) + " pixels, smaller than one character cell (" +
+          std::to_string(cell_.width) + "x" + std::to_string(cell_.height) + ")");
+    }
+  }
   if (protocol_ == Protocol::kSixel) sixel_ = std::make_unique<SixelEncoder>();
 }
 
 void PictureUpdater::update(const Picture& now, std::string& out, std::uint32_t rows,
-                            std::uint32_t shown) {
+                            const CellMask* shown) {
   for (int row = 1; row <= kRows; ++row) {
-    if ((shown >> (row - 1) & 1u) == 0) continue;
-    if (valid_ && (rows >> (row - 1) & 1u) == 0) continue;
-    std::array<bool, kCols + 1> changed{};
+    const std::bitset<kCols> cells = shown != nullptr ? (*shown)[row - 1] : kEveryCell;
+    if (cells.none()) continue;
+    const bool joined = valid_ && (cells & ~shown_cells_[row - 1]).any();
+    if (valid_ && !joined && (rows >> (row - 1) & 1u) == 0) continue;
+    std::array<bool, kCols + 2> changed{};
+    std::array<bool, kCols + 2> in{};
     bool any = false;
     for (int col = 1; col <= kCols; ++col) {
-      changed[col] = !valid_ || cellDiffers(now, shown_, row, col);
+      in[col] = cells[col - 1];
+      changed[col] = in[col] && (!valid_ || !shown_cells_[row - 1][col - 1] ||
+                                 cellDiffers(now, shown_, row, col));
       any = any || changed[col];
     }
     if (!any) continue;
@@ -114,8 +132,10 @@ void PictureUpdater::update(const Picture& now, std::string& out, std::uint32_t 
         ++col;
         continue;
       }
+      // The run ends at a cell left to the text layer, and within one tile.
       int end = col;  // last changed cell of the run
-      for (int next = col + 1; next <= kCols && next <= end + kJoinGap + 1; ++next) {
+      const int tile_end = std::min(kCols, col + tile_cells_ - 1);
+      for (int next = col + 1; next <= tile_end && next <= end + kJoinGap + 1 && in[next]; ++next) {
         if (changed[next]) end = next;
       }
       sendSixel(now, row, 1, col, end - col + 1, out);
@@ -127,6 +147,7 @@ void PictureUpdater::update(const Picture& now, std::string& out, std::uint32_t 
       const int y0 = (row - 1) * kCell;
       std::memcpy(shown_.row(y0), now.row(y0), static_cast<std::size_t>(kCell) * Picture::kWidth);
     }
+    shown_cells_[row - 1] = shown != nullptr ? (*shown)[row - 1] : kEveryCell;
   }
   valid_ = true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Keeps a pixel terminal's picture equal to the PC screen's by sending only the character
 // cells that changed since the last update, as sixel images or kitty graphics.
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +15,9 @@
 namespace graphics {
 
 enum class Protocol { kSixel, kKitty };
+
+// One bit per text cell, [row - 1][col - 1].
+using CellMask = std::array<std::bitset<pc::Screen::kCols>, pc::Screen::kRows>;
 
 // Standard base64 with padding (the kitty payload).
 std::string base64(std::string_view bytes);
@@ -27,14 +32,16 @@ class PictureUpdater {
   // so that a resent tile replaces the old one.
   static constexpr int kKittyTileCells = 8;
 
-  PictureUpdater(Protocol protocol, CellSize cell);
+  // `limit`: the largest sixel image the terminal takes (zero: no limit); every image is
+  // a tile within it. Throws std::invalid_argument when not even one cell fits.
+  PictureUpdater(Protocol protocol, CellSize cell, CellSize limit = {});
 
   // Appends to `out` what turns the picture last sent into `now` (everything after reset()).
-  // Only the text rows in `rows` can have changed; only those in `shown` are sent (the
-  // others are left to the text layer). Each image is placed with the cursor saved and
-  // restored around it.
+  // Only the text rows in `rows` can have changed; only the cells in `shown` (null: all)
+  // are sent, the others are left to the text layer and never covered. A cell that joins
+  // `shown` is sent whole. Each image is placed with the cursor saved and restored around it.
   void update(const Picture& now, std::string& out, std::uint32_t rows = kAllRows,
-              std::uint32_t shown = kAllRows);
+              const CellMask* shown = nullptr);
   // The terminal's contents are unknown: the next update sends the whole picture.
   void reset() { valid_ = false; }
   // Appends what removes the images from the terminal (leaving the graphics mode). Sixel
@@ -42,6 +49,8 @@ class PictureUpdater {
   void removeImages(std::string& out);
 
   CellSize cell() const { return cell_; }
+  // The most cells one sixel image holds side by side.
+  int tileCells() const { return tile_cells_; }
 
  private:
   void sendSixel(const Picture& now, int row0, int rows, int col0, int cols, std::string& out);
@@ -49,8 +58,10 @@ class PictureUpdater {
 
   Protocol protocol_;
   CellSize cell_;
+  int tile_cells_;
   bool valid_ = false;
   Picture shown_;
+  CellMask shown_cells_;
   std::unique_ptr<SixelEncoder> sixel_;
   std::vector<std::uint8_t> scaled_;
 };

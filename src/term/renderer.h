@@ -1,10 +1,10 @@
 #pragma once
 // Puts the PC screen on the terminal. The console builds each frame through a renderer and
 // refreshes once; a pixel renderer (sixel, kitty) can sit beside the text one.
+#include <string_view>
+
 #include "pc/screen.h"
 #include "term/frame.h"
-
-#include <string_view>
 
 namespace term {
 
@@ -29,6 +29,10 @@ class Renderer {
   virtual void afterRefresh(const pc::Screen&) {}
   // Called by the console once curses has the terminal: where to put input read meanwhile.
   virtual void attach(InputSink&) {}
+  // Turns a terminal cell (1-based, a mouse report's) into the PC text cell shown there, in
+  // place; the PC cell covers PC pixels x = 8 * (col - 1) .. 8 * col - 1, y = 8 * (row - 1)
+  // .. 8 * row - 1. The text rendition of the graphics mode moves matrix columns.
+  virtual void screenCell(int& /*row*/, int& /*col*/) const {}
 };
 
 // Text cells only: code page 437 as Unicode in a UTF-8 locale, ASCII look-alikes otherwise;
@@ -38,6 +42,7 @@ class TextRenderer : public Renderer {
   explicit TextRenderer(bool utf8) : utf8_(utf8) {}
   void draw(const pc::Screen& screen) override;
   void invalidate() override { valid_ = false; }
+  void screenCell(int& row, int& col) const override { shown_.screenCell(row, col); }
 
  private:
   bool utf8_;

@@ -2,10 +2,12 @@
 #include "graphics/terminal_query.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -49,6 +51,42 @@ TEST(TerminalReplies, SayWhatTheTerminalShows) {
   }
 }
 
+struct SplitCase {
+  const char* input;
+  bool final;
+  const char* keys;  // what is no reply, in order
+  std::size_t left;  // bytes left for more input
+  int limit_width, limit_height;
+  bool answered;
+};
+
+TEST(TerminalReplies, KeysTypedMeanwhileAreKeptInOrder) {
+  const SplitCase kCases[] = {
+      // xterm's sixel geometry between a key and an arrow.
+      {"a\033[?2;0;1000;1000Sb\033[A\033[?63;4c", false, "ab\033[A", 0, 1000, 1000, true},
+      // A refused geometry question (status 3) and the colour registers say no size.
+      {"\033[?2;3;0S\033[?1;0;256S\033[?62c", false, "", 0, 0, 0, true},
+      // Ctrl+F4 in xterm ends in S too, but without the '?'; F1 and a mouse report pass.
+      {"\033[1;5S\033OP\033[<0;5;7M", false, "\033[1;5S\033OP\033[<0;5;7M", 0, 0, 0, false},
+      // A reply cut at the end waits for more, unless nothing more comes.
+      {"x\033[?2;0;10", false, "x", 9, 0, 0, false},
+      {"x\033[?2;0;10", true, "x\033[?2;0;10", 0, 0, 0, false},
+      {"q\033", false, "q", 1, 0, 0, false},
+      {"q\033", true, "q\033", 0, 0, 0, false},
+      // Alt+_ typed is no kitty reply.
+      {"\033_x", true, "\033_x", 0, 0, 0, false},
+  };
+  for (const SplitCase& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.input)) + (c.final ? " final" : ""));
+    graphics::TerminalGraphics t;
+    std::string keys;
+    EXPECT_EQ(graphics::takeReplies(c.input, c.final, t, keys), std::strlen(c.input) - c.left);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(t.sixel_limit, (graphics::CellSize{c.limit_width, c.limit_height}));
+    EXPECT_EQ(t.answered, c.answered);
+  }
+}
+
 class PtyTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,6 +125,7 @@ TEST_F(PtyTerminal, TheRepliesAreReadAndTheTerminalSettingsComeBack) {
   const graphics::TerminalGraphics t = graphics::queryTerminal(slave_, slave_, 2000);
   terminal.join();
   EXPECT_EQ(queries, graphics::kQueries);
+  EXPECT_TRUE(t.answered);
   EXPECT_TRUE(t.sixel);
   EXPECT_FALSE(t.kitty);
   EXPECT_EQ(t.cell, (graphics::CellSize{8, 16}));
@@ -110,6 +149,30 @@ TEST_F(PtyTerminal, WindowSizeInPixelsWinsOverTheReply) {
   EXPECT_FALSE(t.sixel);
 }
 
+TEST_F(PtyTerminal, KeysTypedDuringTheWaitComeBackInOrder) {
+  std::string queries;
+  // Keys before, between and after the replies; the reply cut by the wait's end stays typed.
+  std::thread terminal = answer("F\033[?2;0;960;624S3\033[6;24;12t\033[?63;4cz\033[B",
+                                std::chrono::milliseconds(0), &queries);
+  std::string keys = "earlier";
+  const graphics::TerminalGraphics t = graphics::queryTerminal(slave_, slave_, 2000, &keys);
+  terminal.join();
+  EXPECT_EQ(t.sixel_limit, (graphics::CellSize{960, 624}));
+  EXPECT_TRUE(t.sixel);
+  // What came in the same read as the last reply; the rest is curses' to read.
+  const std::string expected = "earlierF3";
+  ASSERT_EQ(keys.substr(0, expected.size()), expected);
+  std::string rest = keys.substr(expected.size());
+  char buffer[16];
+  pollfd input{slave_, POLLIN, 0};
+  while (rest.size() < 4 && ::poll(&input, 1, 500) > 0) {
+    const ssize_t n = ::read(slave_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    rest.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(rest, "z\033[B");
+}
+
 TEST_F(PtyTerminal, ASilentTerminalEndsTheWaitAtTheTimeout) {
   std::string queries;
   std::thread terminal = answer("", std::chrono::milliseconds(0), &queries);
@@ -119,6 +182,7 @@ TEST_F(PtyTerminal, ASilentTerminalEndsTheWaitAtTheTimeout) {
   terminal.join();
   EXPECT_FALSE(t.sixel);
   EXPECT_FALSE(t.kitty);
+  EXPECT_FALSE(t.answered);
   EXPECT_GE(took, std::chrono::milliseconds(190));
   EXPECT_LT(took, std::chrono::milliseconds(1500));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/picture.h"
+#include "graphics/updater.h"
 
 namespace graphics_test {
 
@@ -133,16 +134,20 @@ inline std::string unbase64(std::string_view text) {
 
 class TerminalSim {
  public:
-  // A terminal of 80 columns and `rows` rows (at least 25).
-  TerminalSim(int cell_width, int cell_height, int rows = 26)
+  // A terminal of 80 columns and `rows` rows (at least 25) that refuses sixel images larger
+  // than `limit` (zero: any size), as xterm does beyond its maxGraphicSize.
+  TerminalSim(int cell_width, int cell_height, int rows = 26, graphics::CellSize limit = {})
       : cw_(cell_width),
         ch_(cell_height),
         rows_(rows),
-        pixels_(static_cast<std::size_t>(80 * cw_ * rows_ * ch_), 0) {}
+        limit_(limit),
+        pixels_(static_cast<std::size_t>(80 * cw_ * rows_ * ch_), 0),
+        covered_(static_cast<std::size_t>(80 * rows_), false) {}
 
   // Everything between images must be cursor saves, restores and positions: anything else
   // would be shown as text over the picture.
   void feed(std::string_view out) {
+    covered_.assign(covered_.size(), false);
     std::size_t i = 0;
     while (i < out.size()) {
       if (out.compare(i, 2, "\0337") == 0) {
@@ -166,6 +171,10 @@ class TerminalSim {
         const std::size_t end = out.find("\033\\", i);
         if (end == std::string_view::npos) throw std::runtime_error("cut sixel image");
         const Image image = decodeSixel(out.substr(i, end + 2 - i));
+        if (limit_.width > 0 && (image.width > limit_.width || image.height > limit_.height)) {
+          throw std::runtime_error("a sixel image of " + std::to_string(image.width) + "x" +
+                                   std::to_string(image.height) + " is beyond the limit");
+        }
         // A sixel image placed on the terminal's bottom row scrolls the screen (xterm).
         if (row_ >= rows_) {
           throw std::runtime_error("a sixel image would scroll the screen");
@@ -200,6 +209,28 @@ class TerminalSim {
     }
     return true;
   }
+  // The same for the cells in `cells` only (the rest are the terminal's text).
+  bool shows(const graphics::Picture& picture, const graphics::CellMask& cells) const {
+    std::vector<std::uint8_t> scaled;
+    for (int row = 1; row <= 25; ++row) {
+      graphics::scaleCells(picture, row, 1, 80, {cw_, ch_}, scaled);
+      for (int col = 1; col <= 80; ++col) {
+        if (!cells[row - 1][col - 1]) continue;
+        for (int y = 0; y < ch_; ++y) {
+          for (int x = (col - 1) * cw_; x < col * cw_; ++x) {
+            if (scaled[static_cast<std::size_t>(y * 80 * cw_ + x)] != at(x, (row - 1) * ch_ + y)) {
+              return false;
+            }
+          }
+        }
+      }
+    }
+    return true;
+  }
+  // True when an image of the last feed() reached into the text cell (row, col).
+  bool covered(int row, int col) const {
+    return covered_[static_cast<std::size_t>((row - 1) * 80 + col - 1)];
+  }
   std::uint8_t at(int x, int y) const {
     return pixels_[static_cast<std::size_t>(y * 80 * cw_ + x)];
   }
@@ -217,6 +248,7 @@ class TerminalSim {
       for (int x = 0; x < image.width; ++x) {
         pixels_[static_cast<std::size_t>((y0 + y) * 80 * cw_ + x0 + x)] =
             image.pixels[static_cast<std::size_t>(y * image.width + x)];
+        covered_[static_cast<std::size_t>((y0 + y) / ch_ * 80 + (x0 + x) / cw_)] = true;
       }
     }
   }
@@ -241,7 +273,9 @@ class TerminalSim {
   }
 
   int cw_, ch_, rows_;
+  graphics::CellSize limit_;
   std::vector<std::uint8_t> pixels_;
+  std::vector<bool> covered_;
   int row_ = 1, col_ = 1;
   std::pair<int, int> saved_{1, 1};
   std::string chunk_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/layers.h"
 #include "graphics/png.h"
 #include "graphics_fixture.h"
 #include "matrix/dots.h"
@@ -18,42 +19,60 @@ struct Case {
   graphics::Protocol protocol;
   graphics::CellSize cell;
   int terminal_rows;  // 25: the prompt row stays text, since a sixel image there would scroll
+  graphics::CellSize limit;  // the largest sixel image; zero: any
+  bool text_cells;           // the PC font's characters go as terminal text
 };
 
 const Case kCases[] = {
-    {"sixel_10x20", graphics::Protocol::kSixel, {10, 20}, 26},
-    {"sixel_6x13", graphics::Protocol::kSixel, {6, 13}, 26},  // cells smaller than a PC cell
-    {"sixel_9x17", graphics::Protocol::kSixel, {9, 17}, 40},  // no whole multiple, odd height
-    {"sixel_25_rows", graphics::Protocol::kSixel, {6, 13}, 25},
-    {"kitty_10x20", graphics::Protocol::kKitty, {10, 20}, 26},
-    {"kitty_16x32", graphics::Protocol::kKitty, {16, 32}, 26},
+    {"sixel_10x20", graphics::Protocol::kSixel, {10, 20}, 26, {}, false},
+    {"sixel_6x13", graphics::Protocol::kSixel, {6, 13}, 26, {}, false},  // smaller than 8x8
+    {"sixel_9x17", graphics::Protocol::kSixel, {9, 17}, 40, {}, false},  // odd scale and height
+    {"sixel_25_rows", graphics::Protocol::kSixel, {6, 13}, 25, {}, false},
+    // A row of 80 cells is 1040 pixels, beyond xterm's usual 1000.
+    {"sixel_13x26_tiles", graphics::Protocol::kSixel, {13, 26}, 26, {1000, 1000}, false},
+    {"sixel_12x24_small_tiles", graphics::Protocol::kSixel, {12, 24}, 26, {100, 24}, false},
+    {"sixel_6x13_text", graphics::Protocol::kSixel, {6, 13}, 26, {480, 312}, true},
+    {"sixel_6x13_text_25_rows", graphics::Protocol::kSixel, {6, 13}, 25, {480, 312}, true},
+    {"kitty_10x20", graphics::Protocol::kKitty, {10, 20}, 26, {}, false},
+    {"kitty_16x32", graphics::Protocol::kKitty, {16, 32}, 26, {}, false},
 };
-
-constexpr std::uint32_t kAllButPrompt = graphics::kAllRows & ~(1u << 24);
 
 class Updates : public ::testing::TestWithParam<Case> {
  protected:
   // Sends what changed since the last call, as the renderer does after each refresh.
   std::string send() {
     const std::uint32_t rows = pc_.screen.takeDirtyBands();
+    graphics::splitLayers(pc_.screen, graphics::pcFont(), GetParam().text_cells, promptAsText(),
+                          rows, layers_);
     graphics::capture(pc_.screen, graphics::pcFont(), picture_, rows);
     std::string out;
-    updater_.update(picture_, out, rows, promptAsText() ? kAllButPrompt : graphics::kAllRows);
+    updater_.update(picture_, out, rows, &layers_.pixels);
     terminal_.feed(out);
     return out;
   }
   static bool promptAsText() { return GetParam().terminal_rows == 25; }
+  // The pixel cells show the picture, and no image of the last update reached a text cell.
   bool terminalShowsScreen() {
-    return terminal_.shows(pictureOf(pc_.screen), promptAsText() ? 24 : 25);
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        if (!layers_.pixels[row - 1][col - 1] && terminal_.covered(row, col)) {
+          ADD_FAILURE() << "an image covers the text cell " << row << "," << col;
+          return false;
+        }
+      }
+    }
+    return terminal_.shows(pictureOf(pc_.screen), layers_.pixels);
   }
   TerminalSim freshTerminal() {
-    return TerminalSim(GetParam().cell.width, GetParam().cell.height, GetParam().terminal_rows);
+    return TerminalSim(GetParam().cell.width, GetParam().cell.height, GetParam().terminal_rows,
+                       GetParam().limit);
   }
 
   FontPc pc_;
   normal::NormalEditor editor_{pc_.machine, true, normal::PrinterKind::kFx};
   graphics::Picture picture_;
-  graphics::PictureUpdater updater_{GetParam().protocol, GetParam().cell};
+  graphics::Layers layers_;
+  graphics::PictureUpdater updater_{GetParam().protocol, GetParam().cell, GetParam().limit};
   TerminalSim terminal_ = freshTerminal();
 };
 
@@ -117,6 +136,22 @@ TEST_P(Updates, ADotSendsOnlyTheCellsItTouches) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, Updates, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Tiles, ALimitBelowOneCellIsRefusedWithTheSizes) {
+  try {
+    graphics::PictureUpdater(graphics::Protocol::kSixel, {12, 24}, {10, 100});
+    FAIL() << "a 10-pixel limit for 12-pixel cells was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("10x100"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("12x24"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(graphics::PictureUpdater(graphics::Protocol::kSixel, {12, 24}, {1000, 20}),
+               std::invalid_argument);
+  EXPECT_EQ(
+      graphics::PictureUpdater(graphics::Protocol::kSixel, {13, 26}, {1000, 1000}).tileCells(), 76);
+  // Kitty images are small tiles anyway; the sixel limit does not apply.
+  EXPECT_NO_THROW(graphics::PictureUpdater(graphics::Protocol::kKitty, {12, 24}, {10, 10}));
+}
 
 TEST(Base64, KnownVectors) {
   const std::pair<const char*, const char*> kVectors[] = {
