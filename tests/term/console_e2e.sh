@@ -1,0 +1,120 @@
+#!/bin/bash
+# The console in a real terminal (tmux at 80x25): ending signals end the program by that
+# signal with the terminal given back, a second signal ends a busy program at once, Ctrl-C and
+# signals reach a wait beside the interrupt descriptor, and keys typed during such a wait are
+# kept in order.
+#   console_e2e.sh PATH_OF_CONSOLE_PROBE
+set -euo pipefail
+PROBE=$(realpath "$1")
+WORK=$(mktemp -d)
+SOCKET=""
+cleanup() {
+  [ -n "$SOCKET" ] && tmux -L "$SOCKET" kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "$SOCKET" ] && tmux -L "$SOCKET" capture-pane -p -t main >&2
+  exit 1
+}
+t() { tmux -L "$SOCKET" "$@"; }
+wait_for() {
+  for _ in $(seq 1 100); do
+    t capture-pane -p -t main | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "$NAME: no '$1' on the screen"
+}
+wait_file() {
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$NAME: no $1"
+}
+
+# Starts the probe in a fresh server; its pid, status and terminal settings land in files.
+start() {
+  NAME=$1
+  SOCKET="gc-console-$$-$NAME"
+  mkdir -p "$WORK/$NAME"
+  t -f /dev/null new-session -d -x 80 -y 25 -s main \
+    "cd '$WORK/$NAME' && stty -g > before; LANG=C.UTF-8 TERM=xterm-256color sh -c 'echo \$\$ > pid; exec \"\$0\" \"\$1\"' '$PROBE' $2 2> stderr; echo \$? > status; stty -g > after; sleep 30"
+  t set-option -g status off >/dev/null
+  wait_file "$WORK/$NAME/pid"
+  PID=$(cat "$WORK/$NAME/pid")
+}
+
+# Waits for the end and checks the terminal: settings as before, mouse reporting and the
+# alternate screen off.
+finish() {
+  local want=$1
+  wait_file "$WORK/$NAME/status"
+  local status
+  status=$(cat "$WORK/$NAME/status")
+  [ "$status" = "$want" ] || fail "$NAME: status $status, not $want ($(cat "$WORK/$NAME/stderr"))"
+  cmp -s "$WORK/$NAME/before" "$WORK/$NAME/after" || fail "$NAME: terminal settings not restored"
+  local modes
+  modes=$(t display -p -t main '#{mouse_any_flag}#{alternate_on}')
+  [ "$modes" = "00" ] || fail "$NAME: mouse or alternate screen left on ($modes)"
+  t kill-server 2>/dev/null || true
+  SOCKET=""
+}
+
+# An idle console: each ending signal ends it by that signal.
+for sig in TERM:143 HUP:129 INT:130; do
+  start "idle-${sig%%:*}" idle
+  wait_for READY
+  t send-keys -t main a
+  wait_for "KEYS: 97"
+  kill "-${sig%%:*}" "$PID"
+  finish "${sig##*:}"
+done
+
+# Keys, Alt+key and a mouse report as the console delivers them.
+start keys idle
+wait_for READY
+t send-keys -t main -l 'x'
+t send-keys -t main M-z
+t send-keys -t main Up
+t send-keys -t main -H 1b 5b 3c 30 3b 35 3b 33 4d
+wait_for "KEYS: 120 A122 e72 M1/0@4,2"
+t send-keys -t main q
+finish 0
+
+# A program that does not wait: the first signal is held for it, the second ends it at once.
+start busy busy
+wait_for READY
+t send-keys -t main a
+wait_for BUSY
+kill -TERM "$PID"
+sleep 0.3
+kill -0 "$PID" 2>/dev/null || fail "busy: the first signal ended the program before its wait"
+kill -TERM "$PID"
+finish 143
+
+# A wait beside the interrupt descriptor keeps the keys typed meanwhile, in order.
+start kept interrupt
+wait_for WAITING
+t send-keys -t main -l 'abc'
+t send-keys -t main F1
+sleep 0.3
+touch "$WORK/kept/release"
+wait_for "KEPT: 97 98 99 e59"
+t send-keys -t main x
+finish 0
+
+# Ctrl-C and a signal end such a wait.
+start break interrupt
+wait_for WAITING
+t send-keys -t main C-c
+finish 130
+grep -qF '*Break' "$WORK/break/stderr" || fail "break: no *Break"
+start hangup interrupt
+wait_for WAITING
+kill -HUP "$PID"
+finish 129
+
+echo "console: signals, interrupts and kept keys: ok"
