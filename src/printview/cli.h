@@ -1,19 +1,32 @@
 #pragma once
-// The printview command: printview [--printer fx|proprinter|lq1500] INPUT [OUTPUT.png]
+// The printview command: printview [OPTION]... INPUT [OUTPUT]
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace printview {
 
+// The command's standard streams. Pictures for "-" go to out; every message goes to err.
+struct Console {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool outIsTerminal = false;  // pictures are never written to a terminal
+};
+
 // Exit status: 0 rendered, 1 rendered what it could of a malformed stream or failed to read or
-// write a file, 2 wrong arguments. Reports go to out (what it chose and wrote) and err.
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// write a file, 2 wrong arguments.
+int runCommand(const std::vector<std::string>& args, Console console);
 
-// OUTPUT.png when the paper fits one page, OUTPUT-1.png, OUTPUT-2.png, ... otherwise.
-std::vector<std::string> pageFileNames(const std::string& output, int pages);
+// Input over this size is refused: no printer stream the editors write comes near it.
+inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
 
-// INPUT with its extension replaced by .png.
-std::string defaultOutput(const std::string& input);
+// The file for page `page` (from 0): OUTPUT itself when the paper is one page, else OUTPUT
+// without its ".png" and "-1.png", "-2.png", ...
+std::string pageFileName(const std::string& output, int page, bool onlyPage);
+
+// INPUT with its extension replaced by `extension` (".png", ".pdf").
+std::string defaultOutput(const std::string& input, const std::string& extension = ".png");
 
 }  // namespace printview

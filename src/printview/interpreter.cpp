@@ -212,12 +212,13 @@ std::optional<Skip> proprinterSkip(std::uint8_t c) {
 
 class Interpreter {
  public:
-  Interpreter(Bytes bytes, Family family) : in_(bytes), family_(family) {
+  Interpreter(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options)
+      : in_(bytes), family_(family), sink_(sink), options_(options) {
     paper_.family = family;
     paper_.dotDiameter = lq() ? kLqPinPitch : kNinePinPitch;
   }
 
-  Paper run() {
+  Reading run() {
     while (pos_ < in_.size() && !stopped_) step();
     return std::move(paper_);
   }
@@ -231,10 +232,16 @@ class Interpreter {
   int word(std::size_t i) const { return at(i) + 256 * at(i + 1); }
 
   void fail(std::string text) {
-    paper_.errors.push_back({commandStart_, std::move(text)});
+    complain(std::move(text));
     stopped_ = true;
   }
-  void complain(std::string text) { paper_.errors.push_back({commandStart_, std::move(text)}); }
+  void complain(std::string text) {
+    if (paper_.errors.size() < kMaxProblemsKept) {
+      paper_.errors.push_back({commandStart_, std::move(text)});
+    } else {
+      ++paper_.errorsNotKept;
+    }
+  }
 
   // True when n bytes from offset from are in the input; otherwise the command is truncated.
   bool have(std::size_t from, std::size_t n, const std::string& what) {
@@ -246,7 +253,7 @@ class Interpreter {
 
   void dot(std::int64_t x, std::int64_t y) {
     if (x < 0 || x >= kLineLength) return;  // past the right end of the line: not printed
-    paper_.dots.push_back({x, y});
+    sink_.dot(x, y);
   }
 
   void feed(std::int64_t units) {
@@ -748,7 +755,9 @@ class Interpreter {
 
   Bytes in_;
   Family family_;
-  Paper paper_;
+  DotSink& sink_;
+  ReadOptions options_;
+  Reading paper_;
   std::size_t pos_ = 0;
   std::size_t commandStart_ = 0;
   bool stopped_ = false;
@@ -847,8 +856,20 @@ Guess guessFamily(Bytes bytes) {
   return {Family::kFx, "no LQ-1500 or Proprinter command in the stream"};
 }
 
-Paper interpret(Bytes bytes, Family family) {
-  return Interpreter(bytes, family).run();
+Reading interpret(Bytes bytes, Family family, DotSink& dots, const ReadOptions& options) {
+  return Interpreter(bytes, family, dots, options).run();
+}
+
+Paper interpret(Bytes bytes, Family family, const ReadOptions& options) {
+  struct Keep : DotSink {
+    std::vector<Dot>& dots;
+    explicit Keep(std::vector<Dot>& d) : dots(d) {}
+    void dot(std::int64_t x, std::int64_t y) override { dots.push_back({x, y}); }
+  };
+  Paper paper;
+  Keep keep(paper.dots);
+  static_cast<Reading&>(paper) = interpret(bytes, family, keep, options);
+  return paper;
 }
 
 }  // namespace printview

@@ -18,8 +18,20 @@ struct Guess {
 // an ESC = download the Proprinter; otherwise the FX. The first decisive command wins.
 Guess guessFamily(std::span<const std::uint8_t> bytes);
 
-// Reads the whole stream as the printer would. Never reads past the input: a truncated or
-// malformed command ends the interpretation with an error and keeps the dots printed so far.
-Paper interpret(std::span<const std::uint8_t> bytes, Family family);
+struct ReadOptions {
+  // Draw every dot the stream asks for, also those the printer cannot print (adjacent dots
+  // of one pin in the FX's fast and quadruple-density images).
+  bool asDesigned = false;
+};
+
+// Reads the whole stream as the printer would, handing each dot to `dots` as it is printed.
+// Never reads past the input: a truncated or malformed command ends the interpretation with an
+// error and keeps the dots printed so far.
+Reading interpret(std::span<const std::uint8_t> bytes, Family family, DotSink& dots,
+                  const ReadOptions& options = {});
+
+// The same, keeping every dot.
+Paper interpret(std::span<const std::uint8_t> bytes, Family family,
+                const ReadOptions& options = {});
 
 }  // namespace printview

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -5,6 +8,13 @@
 #include "printview/cli.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  return printview::runCommand(args, std::cout, std::cerr);
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return printview::runCommand(args, {std::cin, std::cout, std::cerr, ::isatty(1) == 1});
+  } catch (const std::exception& e) {
+    std::cerr << "printview: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "printview: failed\n";
+  }
+  return 1;
 }

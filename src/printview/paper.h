@@ -39,6 +39,16 @@ struct Dot {
   friend auto operator<=>(const Dot&, const Dot&) = default;
 };
 
+// The lowest a dot falls below the print head's top pin: the LQ-1500's 24th pin (23/180 inch).
+inline constexpr std::int64_t kMaxPinReach = 23 * kLqPinPitch;
+
+// Where the printer's dots go as it prints them, in stream order.
+class DotSink {
+ public:
+  virtual ~DotSink() = default;
+  virtual void dot(std::int64_t x, std::int64_t y) = 0;
+};
+
 // Something in the stream at a byte offset: an unknown command (a warning, the render goes
 // on) or a malformed or truncated one (an error).
 struct Problem {
@@ -46,12 +56,23 @@ struct Problem {
   std::string text;
 };
 
-struct Paper {
+// More problems than this are only counted: a long broken stream keeps its memory flat.
+inline constexpr std::size_t kMaxProblemsKept = 100;
+
+// What reading a stream found besides its dots.
+struct Reading {
   Family family = Family::kFx;
   std::int64_t dotDiameter = kNinePinPitch;
-  std::vector<Dot> dots;
   std::vector<Problem> warnings;
   std::vector<Problem> errors;
+  std::size_t errorsNotKept = 0;  // errors past kMaxProblemsKept
+  // Dots the printer leaves out of what the stream asks for, one sentence per kind.
+  std::vector<std::string> notes;
+};
+
+// A whole stream's dots, kept in memory: for tests and small streams.
+struct Paper : Reading {
+  std::vector<Dot> dots;
 };
 
 // The page a print position falls on, counting from 0.

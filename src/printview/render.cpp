@@ -1,73 +1,34 @@
 #include "printview/render.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
+#include <utility>
 
 namespace printview {
 namespace {
 
-constexpr int kPageWidthPixels = static_cast<int>(kPaperWidth / kUnitsPerPixel);
-constexpr int kPageHeightPixels = static_cast<int>(kPageLength / kUnitsPerPixel);
-constexpr int kBottomMarginPixels = kDotsPerInch / 4;
-constexpr int kBlankPageHeightPixels = kDotsPerInch / 2;
+// A dot's centre is placed to within a 24th of a pixel; at 720 dots per inch every position
+// the printers use is a whole pixel plus 0, 1/3 or 2/3 and is placed exactly.
+constexpr std::int64_t kMaxPhases = 24;
 
-// The pixels a dot covers, as row spans around the pixel that holds its centre. A centre sits
-// at a whole pixel plus 0, 1/3 or 2/3 of one on each axis (paper units are a third of a pixel),
-// so nine shapes serve every dot. A pixel is ink when its own centre is inside the dot.
-class DotStamp {
- public:
-  struct Span {
-    int dy, left, right;
-  };
+int pixels(std::int64_t units, int dpi) {
+  return static_cast<int>(units * dpi / kUnitsPerInch);
+}
 
-  explicit DotStamp(double radius) {
-    for (int fy = 0; fy < kUnitsPerPixel; ++fy) {
-      for (int fx = 0; fx < kUnitsPerPixel; ++fx) {
-        const double cx = static_cast<double>(fx) / kUnitsPerPixel;
-        const double cy = static_cast<double>(fy) / kUnitsPerPixel;
-        auto& spans = shapes_[static_cast<std::size_t>(fy * kUnitsPerPixel + fx)];
-        for (int py = static_cast<int>(std::floor(cy - radius));
-             py <= static_cast<int>(std::ceil(cy + radius)); ++py) {
-          const double dy = py + 0.5 - cy;
-          if (std::fabs(dy) > radius) continue;
-          const double half = std::sqrt(radius * radius - dy * dy);
-          const int left = static_cast<int>(std::ceil(cx - half - 0.5));
-          const int right = static_cast<int>(std::floor(cx + half - 0.5));
-          if (left <= right) spans.push_back({py, left, right});
-        }
-      }
-    }
-  }
-
-  // Inks the dot whose centre is (x, y) in paper units from the image's top-left corner.
-  void stamp(PageImage& image, std::int64_t x, std::int64_t y) const {
-    const int ax = static_cast<int>(x / kUnitsPerPixel);
-    const int ay = static_cast<int>(y / kUnitsPerPixel);
-    const auto& spans = shapes_[static_cast<std::size_t>((y % kUnitsPerPixel) * kUnitsPerPixel +
-                                                         x % kUnitsPerPixel)];
-    for (const Span& s : spans) {
-      const int py = ay + s.dy;
-      if (py < 0 || py >= image.height) continue;
-      const int left = std::max(0, ax + s.left);
-      const int right = std::min(image.width - 1, ax + s.right);
-      std::uint8_t* row = &image.bits[static_cast<std::size_t>(py) * image.stride];
-      for (int px = left; px <= right; ++px) {
-        row[px / 8] = static_cast<std::uint8_t>(row[px / 8] & ~(0x80 >> (px % 8)));
-      }
-    }
-  }
-
- private:
-  std::array<std::vector<Span>, kUnitsPerPixel * kUnitsPerPixel> shapes_;
-};
+PageImage blankImage(int width, int height, int dpi) {
+  PageImage image;
+  image.width = width;
+  image.height = height;
+  image.dpi = dpi;
+  image.stride = static_cast<std::size_t>((width + 7) / 8);
+  image.bits.assign(image.stride * static_cast<std::size_t>(height), 0xFF);
+  return image;
+}
 
 struct Sink {
   std::vector<std::uint8_t> out;
@@ -82,36 +43,197 @@ void flushSink(png_structp) {}
 
 }  // namespace
 
-PageImage renderPage(const Paper& paper, int page) {
-  const bool last = page == pageCount(paper) - 1;
-  const double radius = static_cast<double>(paper.dotDiameter) / 2.0 / kUnitsPerPixel;
-  const std::int64_t pageTop = static_cast<std::int64_t>(page) * kPageLength - kTopMargin;
-
-  PageImage image;
-  image.width = kPageWidthPixels;
-  image.height = kPageHeightPixels;
-  if (last) {
-    double lowest = -1;
-    for (const Dot& d : paper.dots) {
-      if (pageOf(d.y) == page) {
-        lowest = std::max(lowest, static_cast<double>(d.y - pageTop) / kUnitsPerPixel + radius);
-      }
-    }
-    const int used = lowest < 0 ? kBlankPageHeightPixels
-                                : static_cast<int>(std::ceil(lowest)) + kBottomMarginPixels;
-    image.height = std::min(kPageHeightPixels, used);
-  }
-  image.stride = static_cast<std::size_t>((image.width + 7) / 8);
-  image.bits.assign(image.stride * static_cast<std::size_t>(image.height), 0xFF);
-
-  const DotStamp dot(radius);
-  for (const Dot& d : paper.dots) {
-    if (pageOf(d.y) == page) dot.stamp(image, d.x + kLeftMargin, d.y - pageTop);
-  }
-  return image;
+PageRasteriser::PageRasteriser(std::int64_t dotDiameter, int dpi, PageDone done, PageWanted wanted)
+    : dpi_(dpi),
+      done_(std::move(done)),
+      wanted_(std::move(wanted)),
+      radius_(static_cast<double>(dotDiameter) / 2.0 * dpi / static_cast<double>(kUnitsPerInch)) {
+  const std::int64_t exact =
+      kUnitsPerInch / std::gcd(kUnitsPerInch, static_cast<std::int64_t>(dpi));
+  phases_ = std::min(exact, kMaxPhases);
+  shapes_.resize(static_cast<std::size_t>(phases_ * phases_));
+  page_ = blankImage(pixels(kPaperWidth, dpi), pixels(kPageLength, dpi), dpi);
+  // The next page's top as far down as a dot of the current line can reach.
+  bandUnits_ = kMaxPinReach;
+  band_ = blankImage(page_.width,
+                     pixels(kMaxPinReach, dpi) + static_cast<int>(std::ceil(radius_)) + 2, dpi);
+  currentWanted_ = !wanted_ || wanted_(0);
+  nextWanted_ = !wanted_ || wanted_(1);
 }
 
-std::vector<std::uint8_t> encodePng(const PageImage& image) {
+PageRasteriser::~PageRasteriser() = default;
+
+// The pixels a dot covers, as one span a pixel row around the pixel that holds its centre; a
+// pixel is ink when its own centre is inside the dot. Each span is also kept as a 4-byte AND
+// mask for each bit the centre pixel can take in its byte, so a dot is stamped a word a row.
+PageRasteriser::Shape& PageRasteriser::shapeFor(std::int64_t subX, std::int64_t subY) {
+  Shape& shape = shapes_[static_cast<std::size_t>(subY * phases_ + subX)];
+  if (shape.ready) return shape;
+  shape.ready = true;
+  const double cx = static_cast<double>(subX) / static_cast<double>(phases_);
+  const double cy = static_cast<double>(subY) / static_cast<double>(phases_);
+  const double r = radius_;
+  for (int py = static_cast<int>(std::floor(cy - r)); py <= static_cast<int>(std::ceil(cy + r));
+       ++py) {
+    const double dy = py + 0.5 - cy;
+    if (std::fabs(dy) > r) continue;
+    const double half = std::sqrt(r * r - dy * dy);
+    const int left = static_cast<int>(std::ceil(cx - half - 0.5));
+    const int right = static_cast<int>(std::floor(cx + half - 0.5));
+    if (left <= right) shape.spans.push_back({py, left, right});
+  }
+  shape.firstByte = 1 << 20;
+  shape.lastByte = -(1 << 20);
+  for (const Span& span : shape.spans) {
+    shape.top = std::min(shape.top, span.dy);
+    shape.bottom = std::max(shape.bottom, span.dy);
+  }
+  for (int bit = 0; bit < 8; ++bit) {
+    for (const Span& span : shape.spans) {
+      const int from = bit + span.left;
+      const int to = bit + span.right;
+      // Floor division: a dot reaches into the bytes left of its centre's.
+      const int byte = from >= 0 ? from / 8 : -((7 - from) / 8);
+      std::array<std::uint8_t, 4> mask{0xFF, 0xFF, 0xFF, 0xFF};
+      bool fits = true;
+      for (int px = from; px <= to; ++px) {
+        const int at = px - 8 * byte;
+        if (at >= 32) {
+          fits = false;
+          break;
+        }
+        mask[static_cast<std::size_t>(at / 8)] &= static_cast<std::uint8_t>(~(0x80 >> (at % 8)));
+      }
+      if (!fits) {  // wider than a window: never at 1440 dpi or less, but kept correct
+        shape.rows[static_cast<std::size_t>(bit)].clear();
+        break;
+      }
+      std::uint32_t keep = 0;
+      std::memcpy(&keep, mask.data(), sizeof keep);
+      shape.rows[static_cast<std::size_t>(bit)].push_back({span.dy, byte, keep});
+      shape.firstByte = std::min(shape.firstByte, byte);
+      shape.lastByte = std::max(shape.lastByte, byte + 3);
+    }
+  }
+  return shape;
+}
+
+void PageRasteriser::stamp(PageImage& image, std::int64_t unitsAcross, std::int64_t unitsDown) {
+  const std::int64_t nx = unitsAcross * dpi_;
+  const std::int64_t ny = unitsDown * dpi_;
+  const int ax = static_cast<int>(nx / kUnitsPerInch);
+  const int ay = static_cast<int>(ny / kUnitsPerInch);
+  const Shape& shape = shapeFor(nx % kUnitsPerInch * phases_ / kUnitsPerInch,
+                                ny % kUnitsPerInch * phases_ / kUnitsPerInch);
+  const auto& rows = shape.rows[static_cast<std::size_t>(ax & 7)];
+  const int centreByte = ax >> 3;
+  if (!rows.empty() && ay + shape.top >= 0 && ay + shape.bottom < image.height &&
+      centreByte + shape.firstByte >= 0 &&
+      centreByte + shape.lastByte < static_cast<int>(image.stride)) {
+    std::uint8_t* base =
+        image.bits.data() +
+        static_cast<std::ptrdiff_t>(ay) * static_cast<std::ptrdiff_t>(image.stride) + centreByte;
+    for (const Row& row : rows) {
+      std::uint8_t* at =
+          base + static_cast<std::ptrdiff_t>(row.dy) * static_cast<std::ptrdiff_t>(image.stride) +
+          row.byte;
+      std::uint32_t word = 0;
+      std::memcpy(&word, at, sizeof word);
+      word &= row.keep;
+      std::memcpy(at, &word, sizeof word);
+    }
+    return;
+  }
+  // Near an edge of the picture: pixel spans, clipped.
+  for (const Span& s : shape.spans) {
+    const int py = ay + s.dy;
+    if (py < 0 || py >= image.height) continue;
+    const int left = std::max(0, ax + s.left);
+    const int right = std::min(image.width - 1, ax + s.right);
+    std::uint8_t* line = &image.bits[static_cast<std::size_t>(py) * image.stride];
+    for (int px = left; px <= right; ++px) {
+      line[px / 8] = static_cast<std::uint8_t>(line[px / 8] & ~(0x80 >> (px % 8)));
+    }
+  }
+}
+
+void PageRasteriser::dot(std::int64_t x, std::int64_t y) {
+  const int page = pageOf(y);
+  if (page >= kMaxPages) return;
+  if (page < current_) {
+    ++misplaced_;
+    return;
+  }
+  const std::int64_t across = x + kLeftMargin;
+  if (page == current_ + 1) {
+    const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
+    if (down <= bandUnits_) {
+      bandLowest_ = std::max(bandLowest_, down);
+      if (nextWanted_) stamp(band_, across, down);
+      return;
+    }
+  }
+  while (current_ < page) nextPage();
+  const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
+  lowest_ = std::max(lowest_, down);
+  if (currentWanted_) stamp(page_, across, down);
+}
+
+void PageRasteriser::nextPage() {
+  if (currentWanted_ && done_) done_(current_, page_, false);
+  std::fill(page_.bits.begin(), page_.bits.end(), std::uint8_t{0xFF});
+  std::copy(band_.bits.begin(), band_.bits.end(), page_.bits.begin());
+  std::fill(band_.bits.begin(), band_.bits.end(), std::uint8_t{0xFF});
+  lowest_ = bandLowest_;
+  bandLowest_ = -1;
+  ++current_;
+  currentWanted_ = nextWanted_;
+  nextWanted_ = !wanted_ || wanted_(current_ + 1);
+}
+
+void PageRasteriser::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (bandLowest_ >= 0) nextPage();
+  const int full = page_.height;
+  if (lowest_ < 0) {
+    page_.height = std::min(full, dpi_ / 2);
+  } else {
+    const double lowest =
+        static_cast<double>(lowest_ * dpi_) / static_cast<double>(kUnitsPerInch) + radius_;
+    page_.height = std::min(full, static_cast<int>(std::ceil(lowest)) + dpi_ / 4);
+  }
+  if (currentWanted_ && done_) done_(current_, page_, true);
+  page_.height = full;
+}
+
+std::vector<PageImage> renderPages(const Paper& paper, int dpi) {
+  std::vector<PageImage> pages;
+  PageRasteriser rasteriser(paper.dotDiameter, dpi, [&](int, const PageImage& image, bool) {
+    PageImage copy = image;
+    copy.bits.resize(copy.stride * static_cast<std::size_t>(copy.height));
+    pages.push_back(std::move(copy));
+  });
+  for (const Dot& d : paper.dots) rasteriser.dot(d.x, d.y);
+  rasteriser.finish();
+  return pages;
+}
+
+PageImage renderPage(const Paper& paper, int page, int dpi) {
+  PageImage result;
+  PageRasteriser rasteriser(
+      paper.dotDiameter, dpi,
+      [&](int, const PageImage& image, bool) {
+        result = image;
+        result.bits.resize(result.stride * static_cast<std::size_t>(result.height));
+      },
+      [page](int p) { return p == page; });
+  for (const Dot& d : paper.dots) rasteriser.dot(d.x, d.y);
+  rasteriser.finish();
+  return result;
+}
+
+std::vector<std::uint8_t> encodePng(const PageImage& image, int compression) {
   Sink sink;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) throw std::runtime_error("libpng could not start");
@@ -128,9 +250,12 @@ std::vector<std::uint8_t> encodePng(const PageImage& image) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, kPixelsPerMetre, kPixelsPerMetre, PNG_RESOLUTION_METER);
+  // The pHYs chunk counts pixels per metre.
+  const auto perMetre = static_cast<png_uint_32>(std::lround(image.dpi / 0.0254));
+  png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
   // Row filters buy nothing on a 1-bit page of sparse dots.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, std::clamp(compression, 0, 9));
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
     png_write_row(png, &image.bits[static_cast<std::size_t>(y) * image.stride]);
@@ -138,23 +263,6 @@ std::vector<std::uint8_t> encodePng(const PageImage& image) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::move(sink.out);
-}
-
-void writeFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) throw std::runtime_error("cannot create " + temp + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int savedErrno = errno;
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot write " + temp + ": " + std::strerror(savedErrno));
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot rename " + temp + " to " + path + ": " + std::strerror(e));
-  }
 }
 
 }  // namespace printview

@@ -38,10 +38,12 @@ class Command : public ::testing::Test {
     return file(name);
   }
 
-  int run(const std::vector<std::string>& args) {
+  int run(const std::vector<std::string>& args, const std::string& input = "") {
+    in_.clear();
+    in_.str(input);
     out_.str("");
     err_.str("");
-    return runCommand(args, out_, err_);
+    return runCommand(args, {in_, out_, err_});
   }
 
   DecodedPng readPng(const std::string& name) const {
@@ -50,6 +52,7 @@ class Command : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::istringstream in_;
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -58,9 +61,10 @@ TEST_F(Command, RendersTheCaptureBesideItByDefault) {
   const std::string in = write("lpt1.prn", bitImage('L', Bytes{0x80}) << Bytes{CR, LF});
   ASSERT_EQ(run({in}), 0) << err_.str();
   EXPECT_TRUE(readPng("lpt1.png").ink(180, 180));
-  EXPECT_NE(out_.str().find("printer fx (guessed: "), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find("wrote " + file("lpt1.png")), std::string::npos);
-  EXPECT_EQ(err_.str(), "");
+  // Messages go to standard error only.
+  EXPECT_NE(err_.str().find("printer fx (guessed: "), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("wrote " + file("lpt1.png")), std::string::npos);
+  EXPECT_EQ(out_.str(), "");
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
   }
@@ -69,13 +73,13 @@ TEST_F(Command, RendersTheCaptureBesideItByDefault) {
 TEST_F(Command, SaysWhichPrinterItGuessedOrWasTold) {
   const std::string in = write("lq.prn", Bytes{ESC, 'x', 1, 'A', CR, LF});
   ASSERT_EQ(run({in, file("a.png")}), 0) << err_.str();
-  EXPECT_NE(out_.str().find("printer lq1500 (guessed: an LQ mode command ESC x at offset 0"),
+  EXPECT_NE(err_.str().find("printer lq1500 (guessed: an LQ mode command ESC x at offset 0"),
             std::string::npos)
-      << out_.str();
+      << err_.str();
   ASSERT_EQ(run({"--printer", "proprinter", in, file("b.png")}), 0) << err_.str();
-  EXPECT_NE(out_.str().find("printer proprinter\n"), std::string::npos) << out_.str();
+  EXPECT_NE(err_.str().find("printer proprinter\n"), std::string::npos) << err_.str();
   ASSERT_EQ(run({"--printer=fx", in, file("c.png")}), 0) << err_.str();
-  EXPECT_NE(out_.str().find("printer fx\n"), std::string::npos) << out_.str();
+  EXPECT_NE(err_.str().find("printer fx\n"), std::string::npos) << err_.str();
 }
 
 TEST_F(Command, SeveralPagesAreNumbered) {
@@ -116,7 +120,9 @@ TEST_F(Command, FileProblems) {
   EXPECT_FALSE(fs::exists(file("c.png")));
   const std::string in = write("ok.prn", Bytes{'A'});
   EXPECT_EQ(run({in, file("no/such/dir/x.png")}), 1);
-  EXPECT_NE(err_.str().find("cannot create"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("cannot write " + file("no/such/dir/x.png") + ": No such file"),
+            std::string::npos)
+      << err_.str();
 }
 
 TEST_F(Command, BadArgumentsShowTheUsage) {
@@ -133,8 +139,7 @@ TEST_F(Command, BadArgumentsShowTheUsage) {
 
 TEST_F(Command, AnswersHelpAndVersionWithoutAnInput) {
   EXPECT_EQ(run({"--help"}), 0);
-  EXPECT_EQ(out_.str().rfind("Usage: printview [--printer fx|proprinter|lq1500] INPUT", 0), 0)
-      << out_.str();
+  EXPECT_EQ(out_.str().rfind("Usage: printview [OPTION]... INPUT [OUTPUT]", 0), 0) << out_.str();
   EXPECT_EQ(run({"--version"}), 0) << err_.str();
   EXPECT_EQ(out_.str(), "printview " PRINTVIEW_VERSION "\n");
   EXPECT_EQ(err_.str(), "");
@@ -144,9 +149,11 @@ TEST(OutputNames, FollowTheInputAndThePageCount) {
   EXPECT_EQ(defaultOutput("lpt1.prn"), "lpt1.png");
   EXPECT_EQ(defaultOutput("dir.v2/capture"), "dir.v2/capture.png");
   EXPECT_EQ(defaultOutput(".hidden"), ".hidden.png");
-  EXPECT_EQ(pageFileNames("x.png", 1), std::vector<std::string>{"x.png"});
-  EXPECT_EQ(pageFileNames("x.png", 3), (std::vector<std::string>{"x-1.png", "x-2.png", "x-3.png"}));
-  EXPECT_EQ(pageFileNames("x", 2), (std::vector<std::string>{"x-1.png", "x-2.png"}));
+  EXPECT_EQ(defaultOutput("lpt1.prn", ".pdf"), "lpt1.pdf");
+  EXPECT_EQ(pageFileName("x.png", 0, true), "x.png");
+  EXPECT_EQ(pageFileName("x.png", 0, false), "x-1.png");
+  EXPECT_EQ(pageFileName("x.png", 2, false), "x-3.png");
+  EXPECT_EQ(pageFileName("x", 1, false), "x-2.png");
 }
 
 TEST(Program, RunsFromTheBuild) {

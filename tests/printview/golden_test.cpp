@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace test;
+using test::PrintTo;
 
 Bytes readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,8 +93,12 @@ TEST_P(Golden, PageIsPixelIdenticalToTheKeptPicture) {
       .write(reinterpret_cast<const char*>(c.stream.data()),
              static_cast<std::streamsize>(c.stream.size()));
   const fs::path out = dir_ / "page.png";
+  std::istringstream i;
   std::ostringstream o, e;
-  ASSERT_EQ(runCommand({"--printer", c.printer, in.string(), out.string()}, o, e), 0) << e.str();
+  ASSERT_EQ(
+      runCommand({"--as-designed", "--printer", c.printer, in.string(), out.string()}, {i, o, e}),
+      0)
+      << e.str();
   const DecodedPng page = decodePng(readAll(out));
 
   PageImage crop;
