@@ -1,13 +1,16 @@
 // glyphcraft: the main menu that starts the editors, and takes the terminal back after them.
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "program/program.h"
 #include "launcher/child.h"
+#include "launcher/convert_command.h"
 #include "launcher/menu.h"
 #include "pc/host/printer_port.h"
+#include "program/program.h"
 #include "term/terminal_console.h"
 
 extern char** environ;
@@ -16,6 +19,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: glyphcraft [--printer DEST]\n"
+    "       glyphcraft convert [options] INPUT OUTPUT   (see glyphcraft convert --help)\n"
     "\n"
     "The main menu of Glyphcraft: choose an editor for dot-matrix printer characters.\n"
     "  1  Normal editor (Epson FX, IBM Proprinter)   pinfont, selector 1\n"
@@ -64,6 +68,11 @@ class ProcessStarter : public launcher::Starter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The converter is a command of its own: no terminal, no menu options.
+  if (argc >= 2 && std::string_view(argv[1]) == "convert") {
+    return launcher::runConvert(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                std::cerr);
+  }
   // Before the terminal code installs its handlers: what the editors must start with.
   const launcher::InheritedSignals signals = launcher::InheritedSignals::capture();
   const program::CommandLine line =

@@ -1,0 +1,77 @@
+#pragma once
+// Converting a font file from any format this folder reads to any it writes: the work of
+// `glyphcraft convert` and of the editors' import, as functions over bytes.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/code_page.h"
+#include "formats/editor_fonts.h"
+#include "formats/glyph_set.h"
+
+namespace formats {
+
+enum class Format {
+  kEditor,  // one of the editors' layouts (EditorTarget says which)
+  kBdf,
+  kPsf,   // PSF2
+  kPsf1,  // the older PSF layout, 8 dots wide
+  kPng,
+  kOutline,  // read only
+};
+
+// The names --to takes: the editors' layouts, "bdf", "psf", "psf1", "png".
+struct Target {
+  Format format = Format::kBdf;
+  EditorTarget editor;  // for kEditor
+  bool gzip = false;    // PSF wrapped in gzip
+};
+std::optional<Target> targetNamed(std::string_view name);
+// The format an output file name's extension asks for: .bdf, .psf, .psfu, .psf.gz, .psfu.gz,
+// .png.
+std::optional<Target> targetForName(std::string_view file_name);
+inline constexpr std::string_view kTargetNames =
+    "fx, proprinter, two-pass, sideways, lq-draft, lq, lq-proportional, bdf, psf, psf1, png";
+
+struct Source {
+  GlyphSet set;                       // by code, in the font's order
+  std::string format;                 // in words, for messages
+  bool editor = false;                // one of the editors' own files
+  std::optional<EditorGuess> layout;  // which, when it is
+  int missing = 0;
+  int out_of_range = 0;
+};
+
+struct ReadOptions {
+  CodePage page{CodePage::Kind::kCp437};
+  int size_px = 16;  // outline fonts
+  // The type a sideways file was written for (1 to 7); 0: the type of its length with the
+  // most rows.
+  int sideways_type = 0;
+};
+
+// The font in `bytes`, told by its content: gzip is unwrapped; PSF and PNG by their magic,
+// BDF by "STARTFONT", outline fonts by their sfnt tag; then the editors' files (two-pass and
+// sideways by length, LQ by its mode selection, the normal editor's by an escape). A file with
+// a foreign signature that does not read as that format, but has an editor file's shape, is
+// that editor's file. Throws FormatError.
+Source readFont(std::string_view bytes, const ReadOptions& options);
+
+// BDF or PSF, gzip'd or not, and nothing else; no editor file is considered. Throws
+// FormatError.
+Source readBdfOrPsf(std::string_view bytes, const CodePage& page);
+
+struct Written {
+  std::string bytes;
+  int glyphs = 0;
+  int clipped = 0;
+  int out_of_range = 0;
+};
+
+// Throws FormatError when nothing can be written.
+Written writeFont(const GlyphSet& set, const Target& target, const CodePage& page);
+
+// Whether the bytes begin with a signature of a format that is not an editor's (after gzip).
+bool hasForeignSignature(std::string_view bytes);
+
+}  // namespace formats

@@ -1,0 +1,506 @@
+#include "formats/editor_fonts.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "formats/format_error.h"
+#include "lq/font_codec.h"
+#include "normal/font_codec.h"
+#include "sideways/font_codec.h"
+#include "twopass/font_codec.h"
+
+namespace formats {
+namespace {
+
+struct LayoutName {
+  Layout layout;
+  std::string_view name;
+};
+constexpr std::array<LayoutName, 7> kLayoutNames = {{
+    {Layout::kFx, "fx"},
+    {Layout::kProprinter, "proprinter"},
+    {Layout::kTwoPass, "two-pass"},
+    {Layout::kSideways, "sideways"},
+    {Layout::kLqDraft, "lq-draft"},
+    {Layout::kLq, "lq"},
+    {Layout::kLqProportional, "lq-proportional"},
+}};
+
+struct SidewaysSize {
+  int columns;
+  int rows;
+};
+constexpr std::array<SidewaysSize, 7> kSidewaysSizes = {
+    {{11, 4}, {12, 4}, {12, 5}, {15, 5}, {15, 7}, {17, 7}, {17, 7}}};
+
+// Where the baseline lies in each editor's matrix, so that a font written from it has one:
+// the nine pins of the normal editor (eight and the shift) keep two below it.
+constexpr int kNineDescent = 2;
+constexpr int kNineAscent = 7;
+constexpr int kNineRows = 8;
+constexpr int kTwoPassRows = 16;
+constexpr int kTwoPassDescent = 4;
+constexpr int kLqRows = 24;
+constexpr int kLqDescent = 6;
+// The LQ-1500 defines download characters 32 to 127: those come first when a font has more
+// characters than the table's slots.
+constexpr int kLqFirstCode = 32;
+constexpr int kLqLastCode = 127;
+constexpr int kLqSlots = lq::codec::kMaxCharacters - 1;
+constexpr int kNormalSlots = normal::codec::kMaxCharacters - 1;
+
+struct LqLimits {
+  int max_width;
+  int spacing_limit;
+};
+LqLimits lqLimits(Layout layout) {
+  if (layout == Layout::kLqDraft) return {9, 12};
+  if (layout == Layout::kLq) return {29, 36};
+  return {37, 42};
+}
+
+lq::FontType lqType(Layout layout) {
+  if (layout == Layout::kLqDraft) return lq::FontType::kDraft;
+  if (layout == Layout::kLq) return lq::FontType::kLetterQuality;
+  return lq::FontType::kProportional;
+}
+
+int descentOfColumns(int columns) {
+  return columns / 4;
+}
+
+// ---- from the editors' files ----
+
+GlyphSet normalFont(std::string_view bytes) {
+  const normal::codec::Decoded d = normal::codec::decode(bytes);
+  // A full table (error 4) still holds every character read.
+  if (d.error && *d.error != 4) {
+    throw FormatError("the normal editor's file has read error " + std::to_string(*d.error));
+  }
+  GlyphSet set;
+  set.ascent = kNineAscent;
+  set.descent = kNineDescent;
+  for (const normal::codec::Character& c : d.characters) {
+    Glyph g;
+    g.code = c.code;
+    const int width = std::clamp(c.width(), 0, normal::codec::kColumns);
+    g.bitmap = Bitmap(width, kNineRows);
+    for (int x = 0; x < width; ++x) {
+      for (int y = 0; y < kNineRows; ++y) {
+        if (c.columns[static_cast<std::size_t>(x)] & (0x80 >> y)) g.bitmap.set(x, y);
+      }
+    }
+    g.y_offset = c.shifted() ? -kNineDescent : 1 - kNineDescent;
+    g.advance = width;
+    set.glyphs.push_back(std::move(g));
+  }
+  return set;
+}
+
+GlyphSet twoPassFont(std::string_view bytes) {
+  const twopass::codec::Decoded d = twopass::codec::decode(bytes);
+  if (d.error) {
+    throw FormatError("the two-pass file ends early (read error " + std::to_string(*d.error) + ")");
+  }
+  GlyphSet set;
+  set.descent = kTwoPassDescent;
+  set.ascent = kTwoPassRows - kTwoPassDescent;
+  for (int code = 0; code < twopass::codec::kCodes; ++code) {
+    const twopass::codec::Record& r = d.font[static_cast<std::size_t>(code)];
+    Glyph g;
+    g.code = code;
+    g.bitmap = Bitmap(twopass::codec::kColumns, kTwoPassRows);
+    for (int x = 0; x < twopass::codec::kColumns; ++x) {
+      for (int k = 0; k < 8; ++k) {
+        if (r[static_cast<std::size_t>(x)] & (0x80 >> k)) g.bitmap.set(x, 2 * k);
+        if (r[static_cast<std::size_t>(twopass::codec::kColumns + x)] & (0x80 >> k)) {
+          g.bitmap.set(x, 2 * k + 1);
+        }
+      }
+    }
+    g.y_offset = -kTwoPassDescent;
+    g.advance = twopass::codec::kColumns;
+    set.glyphs.push_back(std::move(g));
+  }
+  return set;
+}
+
+GlyphSet sidewaysFont(std::string_view bytes, int type) {
+  const int columns = sidewaysColumns(type);
+  const int rows = sidewaysRows(type);
+  const sideways::codec::Decoded d = sideways::codec::decode(bytes, columns);
+  if (!d.whole()) {
+    throw FormatError("the sideways file holds " + std::to_string(d.data_bytes) + " of the " +
+                      std::to_string(sideways::codec::dataBytes(columns)) +
+                      " bytes of its font type");
+  }
+  GlyphSet set;
+  set.descent = descentOfColumns(columns);
+  set.ascent = columns - set.descent;
+  for (int code = 0; code < sideways::codec::kCodes; ++code) {
+    const sideways::codec::Entry& e = d.font[static_cast<std::size_t>(code)];
+    Glyph g;
+    g.code = code;
+    // Upright: pin i is column i from the left, print column j is row columns-1-j from the top.
+    g.bitmap = Bitmap(rows, columns);
+    for (int j = 0; j < columns; ++j) {
+      for (int i = 0; i < rows; ++i) {
+        if (e[static_cast<std::size_t>(j)] & (0x80 >> i)) g.bitmap.set(i, columns - 1 - j);
+      }
+    }
+    g.y_offset = -set.descent;
+    g.advance = rows;
+    set.glyphs.push_back(std::move(g));
+  }
+  return set;
+}
+
+GlyphSet lqFont(std::string_view bytes) {
+  const lq::codec::Decoded d = lq::codec::decode(bytes);
+  if (d.error && *d.error != 4) {
+    throw FormatError("the LQ file has read error " + std::to_string(*d.error));
+  }
+  GlyphSet set;
+  set.descent = kLqDescent;
+  set.ascent = kLqRows - kLqDescent;
+  for (const lq::codec::Character& c : d.characters) {
+    Glyph g;
+    g.code = c.code;
+    g.bitmap = Bitmap(c.width, kLqRows);
+    for (int x = 0; x < c.width; ++x) {
+      for (int y = 0; y < kLqRows; ++y) {
+        const std::uint8_t b = c.columns[static_cast<std::size_t>(3 * x + y / 8)];
+        if (b & (0x80 >> (y % 8))) g.bitmap.set(x, y);
+      }
+    }
+    g.x_offset = c.left;
+    g.y_offset = -kLqDescent;
+    g.advance = c.left + c.width + c.right;
+    set.glyphs.push_back(std::move(g));
+  }
+  return set;
+}
+
+// ---- to the editors' files ----
+
+// The first glyph of each code in 0-255, in the font's order; the rest are out of range.
+std::vector<const Glyph*> usable(const GlyphSet& set, int& out_of_range,
+                                 bool (*allowed)(int code)) {
+  std::array<bool, 256> seen{};
+  std::vector<const Glyph*> out;
+  for (const Glyph& g : set.glyphs) {
+    if (g.code < 0 || g.code > 255 || seen[static_cast<std::size_t>(g.code)] || !allowed(g.code)) {
+      ++out_of_range;
+      continue;
+    }
+    seen[static_cast<std::size_t>(g.code)] = true;
+    out.push_back(&g);
+  }
+  return out;
+}
+
+bool anyCode(int) {
+  return true;
+}
+
+bool yes(std::string_view settings, std::size_t i, bool fallback) {
+  return i < settings.size() ? settings[i] == 'Y' : fallback;
+}
+
+void writeNormal(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) {
+  const bool pro = t.layout == Layout::kProprinter;
+  std::vector<const Glyph*> glyphs =
+      usable(set, out.out_of_range,
+             pro ? [](int c) { return normal::codec::proprinterCode(c); } : anyCode);
+  // The editor sorts its font by code before it saves.
+  std::stable_sort(glyphs.begin(), glyphs.end(),
+                   [](const Glyph* a, const Glyph* b) { return a->code < b->code; });
+  std::vector<normal::codec::Character> font;
+  for (const Glyph* g : glyphs) {
+    // Nine rows: the eight pins and the one a shifted character moves down to.
+    Placed p = place(*g, set.ascent, normal::codec::kColumns, kNineRows + 1);
+    bool row0 = false;
+    bool row8 = false;
+    int ink_right = 0;
+    for (int x = 0; x < normal::codec::kColumns; ++x) {
+      row0 = row0 || p.matrix.dot(x, 0);
+      row8 = row8 || p.matrix.dot(x, kNineRows);
+      for (int y = 0; y <= kNineRows; ++y) {
+        if (p.matrix.dot(x, y)) ink_right = x + 1;
+      }
+    }
+    // Shifted when the glyph's box reaches the ninth row and nothing is lost at the top.
+    const int box_bottom = set.ascent - g->y_offset - 1;
+    const bool shifted = !row0 && (row8 || box_bottom >= kNineRows);
+    if (!shifted && row8) p.clipped = true;
+    const int width = pro ? normal::codec::kColumns
+                          : std::clamp(std::max(g->advance, ink_right), 0, normal::codec::kColumns);
+    normal::codec::Character c;
+    c.code = g->code;
+    c.attribute = (shifted ? 0 : normal::codec::kNotShifted) + width;
+    const int first_row = shifted ? 1 : 0;
+    for (int x = 0; x < normal::codec::kColumns; ++x) {
+      std::uint8_t byte = 0;
+      for (int y = 0; y < kNineRows; ++y) {
+        if (!p.matrix.dot(x, first_row + y)) continue;
+        if (x < width) {
+          byte = static_cast<std::uint8_t>(byte | (0x80 >> y));
+        } else {
+          p.clipped = true;
+        }
+      }
+      c.columns[static_cast<std::size_t>(x)] = byte;
+    }
+    if (p.clipped) ++out.clipped;
+    font.push_back(c);
+    if (static_cast<int>(font.size()) == kNormalSlots) break;
+  }
+  out.out_of_range += static_cast<int>(glyphs.size() - font.size());
+  out.glyphs = static_cast<int>(font.size());
+  const std::string& s = t.settings;
+  if (pro) {
+    normal::codec::ProprinterSettings ps;
+    ps.clear_download = yes(s, 0, true);
+    if (!yes(s, 1, true)) {
+      ps.mode = normal::codec::ProprinterMode::kDownloadOff;
+    } else {
+      ps.mode = yes(s, 2, false) ? normal::codec::ProprinterMode::kLetterQuality
+                                 : normal::codec::ProprinterMode::kDraft;
+    }
+    out.bytes = normal::codec::encodeProprinter(font, ps);
+  } else {
+    const normal::codec::FxSettings fs{yes(s, 0, true), yes(s, 1, true), yes(s, 2, true),
+                                       yes(s, 3, true)};
+    out.bytes = normal::codec::encodeFx(font, fs);
+  }
+}
+
+void writeTwoPass(const GlyphSet& set, EditorOutput& out) {
+  twopass::codec::Font font{};
+  for (const Glyph* g : usable(set, out.out_of_range, anyCode)) {
+    const Placed p = place(*g, set.ascent, twopass::codec::kColumns, kTwoPassRows);
+    if (p.clipped) ++out.clipped;
+    twopass::codec::Record& r = font[static_cast<std::size_t>(g->code)];
+    for (int x = 0; x < twopass::codec::kColumns; ++x) {
+      for (int k = 0; k < 8; ++k) {
+        const auto bit = static_cast<std::uint8_t>(0x80 >> k);
+        if (p.matrix.dot(x, 2 * k)) r[static_cast<std::size_t>(x)] |= bit;
+        if (p.matrix.dot(x, 2 * k + 1)) {
+          r[static_cast<std::size_t>(twopass::codec::kColumns + x)] |= bit;
+        }
+      }
+    }
+    ++out.glyphs;
+  }
+  out.bytes = twopass::codec::encode(font);
+}
+
+void writeSideways(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) {
+  const int columns = sidewaysColumns(t.sideways_type);
+  const int rows = sidewaysRows(t.sideways_type);
+  sideways::codec::Font font{};
+  for (const Glyph* g : usable(set, out.out_of_range, anyCode)) {
+    const Placed p = place(*g, set.ascent, rows, columns);
+    if (p.clipped) ++out.clipped;
+    sideways::codec::Entry& e = font[static_cast<std::size_t>(g->code)];
+    for (int j = 0; j < columns; ++j) {
+      for (int i = 0; i < rows; ++i) {
+        if (p.matrix.dot(i, columns - 1 - j)) {
+          e[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(0x80 >> i);
+        }
+      }
+    }
+    ++out.glyphs;
+  }
+  out.bytes = sideways::codec::encode(font, columns);
+}
+
+// Left space, width and right space of a glyph, within the type's limits.
+struct LqSpacing {
+  int left, width, right;
+  int origin;  // the matrix column of the glyph's origin: 0, or -left for box spacing
+};
+
+LqSpacing lqSpacing(const Glyph& g, const EditorTarget& t, const LqLimits& limits) {
+  LqSpacing s{};
+  if (t.spacing) {
+    s.left = t.spacing->first;
+    s.right = t.spacing->second;
+    s.width = std::max(g.advance, g.right());
+    s.origin = 0;
+  } else {
+    s.left = std::max(0, g.x_offset);
+    s.width = g.bitmap.width();
+    s.right = std::max(0, g.advance - s.left - s.width);
+    s.origin = -s.left;
+  }
+  s.width = std::clamp(s.width, 0, limits.max_width);
+  s.left = std::clamp(s.left, 0, limits.spacing_limit - s.width);
+  s.right = std::clamp(s.right, 0, limits.spacing_limit - s.width - s.left);
+  return s;
+}
+
+void writeLq(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) {
+  const LqLimits limits = lqLimits(t.layout);
+  std::vector<const Glyph*> glyphs = usable(set, out.out_of_range, anyCode);
+  if (static_cast<int>(glyphs.size()) > kLqSlots) {
+    std::stable_partition(glyphs.begin(), glyphs.end(), [](const Glyph* g) {
+      return g->code >= kLqFirstCode && g->code <= kLqLastCode;
+    });
+    out.out_of_range += static_cast<int>(glyphs.size()) - kLqSlots;
+    glyphs.resize(kLqSlots);
+  }
+  std::vector<lq::codec::Character> font;
+  for (const Glyph* g : glyphs) {
+    const LqSpacing s = lqSpacing(*g, t, limits);
+    Glyph moved = *g;
+    moved.x_offset = g->x_offset + s.origin;
+    const Placed p = place(moved, set.ascent, lq::codec::kMaxWidth, kLqRows);
+    lq::codec::Character c;
+    c.code = g->code;
+    c.left = s.left;
+    c.width = s.width;
+    c.right = s.right;
+    bool clipped = p.clipped;
+    for (int x = 0; x < lq::codec::kMaxWidth; ++x) {
+      for (int y = 0; y < kLqRows; ++y) {
+        if (!p.matrix.dot(x, y)) continue;
+        if (x >= s.width) {
+          clipped = true;
+          continue;
+        }
+        c.columns[static_cast<std::size_t>(3 * x + y / 8)] |=
+            static_cast<std::uint8_t>(0x80 >> (y % 8));
+      }
+    }
+    if (clipped) ++out.clipped;
+    font.push_back(c);
+  }
+  out.glyphs = static_cast<int>(font.size());
+  lq::codec::Settings settings;
+  settings.type = lqType(t.layout);
+  settings.activate_download = yes(t.settings, 0, false);
+  settings.copy_rom = yes(t.settings, 1, false);
+  out.bytes = lq::codec::encode(font, settings);
+}
+
+}  // namespace
+
+std::optional<Layout> layoutNamed(std::string_view name) {
+  for (const LayoutName& l : kLayoutNames) {
+    if (l.name == name) return l.layout;
+  }
+  return std::nullopt;
+}
+
+std::string_view layoutName(Layout layout) {
+  for (const LayoutName& l : kLayoutNames) {
+    if (l.layout == layout) return l.name;
+  }
+  return "?";
+}
+
+bool isLq(Layout layout) {
+  return layout == Layout::kLqDraft || layout == Layout::kLq || layout == Layout::kLqProportional;
+}
+
+int sidewaysColumns(int type) {
+  if (type < 1 || type > 7) throw FormatError("the sideways font type must be 1 to 7");
+  return kSidewaysSizes[static_cast<std::size_t>(type - 1)].columns;
+}
+
+int sidewaysRows(int type) {
+  if (type < 1 || type > 7) throw FormatError("the sideways font type must be 1 to 7");
+  return kSidewaysSizes[static_cast<std::size_t>(type - 1)].rows;
+}
+
+std::string checkSettings(Layout layout, std::string_view settings) {
+  if (settings.empty()) return {};
+  if (settings.find_first_not_of("YN") != std::string_view::npos) {
+    return "the settings are one Y or N for each question";
+  }
+  std::size_t want = 0;
+  if (layout == Layout::kFx) want = 4;
+  if (layout == Layout::kProprinter) want = settings.size() >= 2 && settings[1] == 'N' ? 2 : 3;
+  if (isLq(layout)) want = 2;
+  if (want == 0) return "the " + std::string(layoutName(layout)) + " layout has no settings";
+  if (settings.size() != want) {
+    return "the " + std::string(layoutName(layout)) + " layout takes " + std::to_string(want) +
+           " replies";
+  }
+  return {};
+}
+
+int matrixHeight(const EditorTarget& target) {
+  switch (target.layout) {
+    case Layout::kFx:
+    case Layout::kProprinter:
+      return kNineRows;
+    case Layout::kTwoPass:
+      return kTwoPassRows;
+    case Layout::kSideways:
+      return sidewaysColumns(target.sideways_type);
+    default:
+      return kLqRows;
+  }
+}
+
+GlyphSet readEditorFile(std::string_view bytes, Layout layout, int sideways_type) {
+  switch (layout) {
+    case Layout::kFx:
+    case Layout::kProprinter:
+      return normalFont(bytes);
+    case Layout::kTwoPass:
+      return twoPassFont(bytes);
+    case Layout::kSideways:
+      return sidewaysFont(bytes, sideways_type);
+    default:
+      return lqFont(bytes);
+  }
+}
+
+EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
+  EditorOutput out;
+  switch (target.layout) {
+    case Layout::kFx:
+    case Layout::kProprinter:
+      writeNormal(set, target, out);
+      break;
+    case Layout::kTwoPass:
+      writeTwoPass(set, out);
+      break;
+    case Layout::kSideways:
+      writeSideways(set, target, out);
+      break;
+    default:
+      writeLq(set, target, out);
+      break;
+  }
+  if (out.glyphs == 0) {
+    throw FormatError("no glyph of the font fits the " + std::string(layoutName(target.layout)) +
+                      " layout");
+  }
+  return out;
+}
+
+std::optional<EditorGuess> guessEditorFile(std::string_view bytes) {
+  auto fits = [&](std::size_t data) {
+    return bytes.size() == data ||
+           (bytes.size() == data + 1 && static_cast<std::uint8_t>(bytes.back()) == 26);
+  };
+  if (fits(twopass::codec::kDataBytes)) return EditorGuess{Layout::kTwoPass};
+  // Of two types with the same columns, the one with more rows keeps every dot.
+  for (int type = 7; type >= 1; --type) {
+    if (fits(sideways::codec::dataBytes(sidewaysColumns(type)))) {
+      return EditorGuess{Layout::kSideways, type};
+    }
+  }
+  if (bytes.size() >= 2 && bytes[0] == 27 && (bytes[1] == 'x' || bytes[1] == 'p')) {
+    return EditorGuess{Layout::kLq};
+  }
+  if (!bytes.empty() && bytes[0] == 27) return EditorGuess{Layout::kFx};
+  return std::nullopt;
+}
+
+}  // namespace formats

@@ -1,0 +1,85 @@
+#pragma once
+// The neutral font every format is read into and written from: glyphs as bitmaps placed
+// around an origin on a baseline, the way bitmap font formats describe them.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace formats {
+
+// A glyph's dots, rows from the top; each row is (width + 7) / 8 bytes with the leftmost dot in
+// bit 7, as BDF, PSF and most bitmap formats keep them.
+class Bitmap {
+ public:
+  Bitmap() = default;
+  Bitmap(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int stride() const { return (width_ + 7) / 8; }
+  bool dot(int x, int y) const;
+  void set(int x, int y, bool on = true);
+  std::span<std::uint8_t> row(int y);
+  std::span<const std::uint8_t> row(int y) const;
+  const std::vector<std::uint8_t>& bytes() const { return bits_; }
+  // No dot is on.
+  bool blank() const;
+  bool operator==(const Bitmap&) const = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> bits_;
+};
+
+struct Glyph {
+  int code = 0;                   // position in the font: a code of the code page once mapped
+  std::vector<char32_t> unicode;  // the characters the glyph shows, when the format says
+  Bitmap bitmap;
+  int x_offset = 0;  // from the origin to the bitmap's left edge, dots to the right
+  int y_offset = 0;  // from the baseline to the bitmap's bottom edge, dots up
+  int advance = 0;   // from this glyph's origin to the next one's
+  int top() const { return y_offset + bitmap.height(); }  // above the baseline, exclusive
+  int right() const { return x_offset + bitmap.width(); }
+};
+
+// A rectangle of dots: left and bottom edges relative to the origin and baseline, y up.
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Box&) const = default;
+};
+
+struct GlyphSet {
+  std::string name;
+  int ascent = 0;   // the font's cell above the baseline, in dots
+  int descent = 0;  // and below it
+  // The glyphs are told apart by their Unicode values (BDF, a PSF with a table, outline fonts)
+  // and not yet by a code; mapThrough() turns them into codes.
+  bool by_unicode = false;
+  std::vector<Glyph> glyphs;
+
+  // The smallest box holding every glyph's bitmap, the cell from the baseline's descent to its
+  // ascent, and every advance.
+  Box cell() const;
+  const Glyph* find(int code) const;
+};
+
+// The dots a glyph leaves in a matrix of `width` by `height` whose row 0 is the font's ascent
+// line and column 0 the glyph's origin (moved right when the glyph reaches left of its origin,
+// so that nothing is lost there). Dots beyond the right or bottom edge are dropped; `clipped`
+// says whether any was. `ascent` is the source font's.
+struct Placed {
+  Bitmap matrix;
+  bool clipped = false;
+};
+Placed place(const Glyph& glyph, int ascent, int width, int height);
+
+// The glyph drawn in a bitmap of the cell `cell` (as GlyphSet::cell gives), at its offsets from
+// the cell's origin and baseline. Dots outside the cell are dropped; `clipped` says if any was.
+Placed inCell(const Glyph& glyph, const Box& cell);
+
+}  // namespace formats

@@ -1,0 +1,91 @@
+#include "formats/outline.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+#include <string>
+
+#include "formats/format_error.h"
+
+namespace formats {
+namespace {
+
+struct LibraryDone {
+  void operator()(FT_Library l) const { FT_Done_FreeType(l); }
+};
+struct FaceDone {
+  void operator()(FT_Face f) const { FT_Done_Face(f); }
+};
+
+Glyph fromSlot(FT_GlyphSlot slot) {
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.rows != 0) {
+    throw FormatError("FreeType gave a glyph that is not black and white");
+  }
+  Glyph g;
+  g.bitmap = Bitmap(static_cast<int>(bm.width), static_cast<int>(bm.rows));
+  for (int y = 0; y < g.bitmap.height(); ++y) {
+    const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+    auto row = g.bitmap.row(y);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = src[i];
+  }
+  g.x_offset = slot->bitmap_left;
+  g.y_offset = slot->bitmap_top - static_cast<int>(bm.rows);
+  g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  return g;
+}
+
+std::string faceName(FT_Face face) {
+  std::string name = face->family_name ? face->family_name : "";
+  if (face->style_name && std::string_view(face->style_name) != "Regular") {
+    name += std::string(" ") + face->style_name;
+  }
+  return name;
+}
+
+}  // namespace
+
+bool looksLikeOutline(std::string_view b) {
+  const std::string_view tag = b.substr(0, 4);
+  return tag == std::string_view("\x00\x01\x00\x00", 4) || tag == "OTTO" || tag == "true" ||
+         tag == "ttcf";
+}
+
+Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page) {
+  if (size_px < 1 || size_px > 1024) throw FormatError("the size must be 1 to 1024 pixels");
+  FT_Library raw_library = nullptr;
+  if (FT_Init_FreeType(&raw_library) != 0) throw FormatError("FreeType cannot start");
+  const std::unique_ptr<FT_LibraryRec_, LibraryDone> library(raw_library);
+  FT_Face raw_face = nullptr;
+  if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), 0, &raw_face) != 0) {
+    throw FormatError("FreeType cannot read the font");
+  }
+  const std::unique_ptr<FT_FaceRec_, FaceDone> face(raw_face);
+  if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(size_px)) != 0) {
+    throw FormatError("the font cannot be drawn at " + std::to_string(size_px) + " pixels");
+  }
+  Rendered out;
+  out.set.name = faceName(face.get());
+  out.set.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+  out.set.descent = static_cast<int>(-(face->size->metrics.descender >> 6));
+  for (int code = 0; code < 256; ++code) {
+    const char32_t c = page.toUnicode(code);
+    const FT_UInt index = FT_Get_Char_Index(face.get(), c);
+    if (index == 0) {
+      if (code != 0) ++out.missing;
+      continue;
+    }
+    if (FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+      throw FormatError("FreeType cannot draw the glyph of code " + std::to_string(code));
+    }
+    Glyph g = fromSlot(face->glyph);
+    g.code = code;
+    g.unicode = {c};
+    out.set.glyphs.push_back(std::move(g));
+  }
+  return out;
+}
+
+}  // namespace formats

@@ -1,0 +1,24 @@
+#pragma once
+// TrueType and OpenType fonts through FreeType, rendered in black and white at a pixel size.
+#include <string_view>
+
+#include "formats/code_page.h"
+#include "formats/glyph_set.h"
+
+namespace formats {
+
+// The sfnt signatures of TrueType, OpenType (CFF) and font collections.
+bool looksLikeOutline(std::string_view bytes);
+
+struct Rendered {
+  GlyphSet set;  // by code, in code order
+  int missing = 0;
+};
+
+// Each code's character of `page` rendered at `size_px` pixels to the em, hinted, one bit a
+// pixel (FreeType's monochrome target), placed on the font's own baseline. Codes the font has
+// no glyph for are missing (code 0 aside). Throws FormatError when FreeType cannot use the
+// font or the size.
+Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page);
+
+}  // namespace formats

@@ -1,0 +1,276 @@
+#include "formats/psf.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "formats/format_error.h"
+
+namespace formats {
+namespace {
+
+constexpr std::array<std::uint8_t, 2> kPsf1Magic = {0x36, 0x04};
+constexpr std::array<std::uint8_t, 4> kPsf2Magic = {0x72, 0xB5, 0x4A, 0x86};
+constexpr std::uint8_t kPsf1Has512 = 0x01;
+constexpr std::uint8_t kPsf1HasTable = 0x02;
+constexpr std::uint8_t kPsf1HasSequences = 0x04;
+constexpr std::uint32_t kPsf2HasTable = 0x01;
+constexpr std::size_t kPsf2HeaderSize = 32;
+constexpr std::uint16_t kPsf1Separator = 0xFFFF;
+constexpr std::uint16_t kPsf1StartSequence = 0xFFFE;
+constexpr std::uint8_t kPsf2Separator = 0xFF;
+constexpr std::uint8_t kPsf2StartSequence = 0xFE;
+constexpr int kCodes = 256;
+
+std::uint8_t byteAt(std::string_view b, std::size_t i) {
+  return static_cast<std::uint8_t>(b[i]);
+}
+
+std::uint32_t le32(std::string_view b, std::size_t i) {
+  return static_cast<std::uint32_t>(byteAt(b, i)) | byteAt(b, i + 1) << 8 | byteAt(b, i + 2) << 16 |
+         static_cast<std::uint32_t>(byteAt(b, i + 3)) << 24;
+}
+
+template <std::size_t N>
+bool hasMagic(std::string_view b, const std::array<std::uint8_t, N>& magic) {
+  if (b.size() < N) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (byteAt(b, i) != magic[i]) return false;
+  }
+  return true;
+}
+
+struct Layout {
+  std::size_t glyphs = 0;
+  int width = 0;
+  int height = 0;
+  std::size_t data = 0;  // where the glyphs start
+  std::size_t charsize = 0;
+  bool table = false;
+};
+
+Layout psf1Layout(std::string_view b) {
+  if (b.size() < 4) throw FormatError("PSF1 header cut short");
+  const std::uint8_t mode = byteAt(b, 2);
+  Layout l;
+  l.glyphs = (mode & kPsf1Has512) ? 512 : 256;
+  l.width = 8;
+  l.height = byteAt(b, 3);
+  l.data = 4;
+  l.charsize = static_cast<std::size_t>(l.height);
+  l.table = (mode & (kPsf1HasTable | kPsf1HasSequences)) != 0;
+  return l;
+}
+
+Layout psf2Layout(std::string_view b) {
+  if (b.size() < kPsf2HeaderSize) throw FormatError("PSF2 header cut short");
+  Layout l;
+  const std::uint32_t header = le32(b, 8);
+  const std::uint32_t count = le32(b, 16);
+  const std::uint32_t charsize = le32(b, 20);
+  const std::uint32_t height = le32(b, 24);
+  const std::uint32_t width = le32(b, 28);
+  if (header < kPsf2HeaderSize || header > b.size()) throw FormatError("PSF2 header size wrong");
+  if (width == 0 || width > 256 || height == 0 || height > 256 || count == 0 || count > 65536) {
+    throw FormatError("PSF2 glyph size or count out of range");
+  }
+  if (charsize != height * ((width + 7) / 8)) throw FormatError("PSF2 glyph size inconsistent");
+  l.glyphs = count;
+  l.width = static_cast<int>(width);
+  l.height = static_cast<int>(height);
+  l.data = header;
+  l.charsize = charsize;
+  l.table = (le32(b, 12) & kPsf2HasTable) != 0;
+  return l;
+}
+
+// One UTF-8 character at `i`, moving `i` past it; nothing when the bytes are not one.
+std::optional<char32_t> utf8At(std::string_view b, std::size_t& i) {
+  const std::uint8_t first = byteAt(b, i);
+  int extra = first < 0x80                    ? 0
+              : first >= 0xF0 && first < 0xF8 ? 3
+              : first >= 0xE0                 ? 2
+              : first >= 0xC0                 ? 1
+                                              : -1;
+  if (extra < 0 || i + static_cast<std::size_t>(extra) >= b.size()) return std::nullopt;
+  char32_t c = extra == 0 ? first : first & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const std::uint8_t next = byteAt(b, i + static_cast<std::size_t>(k));
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = c << 6 | (next & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return c;
+}
+
+// The characters of each glyph; a sequence (a character with combining marks) is one glyph
+// for several characters at once and no single code can show it, so it is passed over.
+void readTable(std::string_view b, std::size_t pos, bool psf2, std::vector<Glyph>& glyphs) {
+  for (Glyph& g : glyphs) {
+    bool in_sequence = false;
+    for (;;) {
+      if (pos >= b.size()) throw FormatError("PSF Unicode table cut short");
+      if (psf2) {
+        const std::uint8_t byte = byteAt(b, pos);
+        if (byte == kPsf2Separator) {
+          ++pos;
+          break;
+        }
+        if (byte == kPsf2StartSequence) {
+          in_sequence = true;
+          ++pos;
+          continue;
+        }
+        const auto c = utf8At(b, pos);
+        if (!c) throw FormatError("PSF2 Unicode table holds a byte that is not UTF-8");
+        if (!in_sequence) g.unicode.push_back(*c);
+      } else {
+        if (pos + 1 >= b.size()) throw FormatError("PSF1 Unicode table cut short");
+        const std::uint16_t v =
+            static_cast<std::uint16_t>(byteAt(b, pos) | byteAt(b, pos + 1) << 8);
+        pos += 2;
+        if (v == kPsf1Separator) break;
+        if (v == kPsf1StartSequence) {
+          in_sequence = true;
+        } else if (!in_sequence) {
+          g.unicode.push_back(v);
+        }
+      }
+    }
+  }
+}
+
+void appendLe32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Glyph n of the file is code n; codes the font lacks are blank and claim no character.
+struct Cells {
+  std::array<const Glyph*, kCodes> glyph{};
+  int clipped = 0;
+};
+
+Cells cellsByCode(const GlyphSet& set) {
+  Cells cells;
+  for (const Glyph& g : set.glyphs) {
+    if (g.code >= 0 && g.code < kCodes && !cells.glyph[static_cast<std::size_t>(g.code)]) {
+      cells.glyph[static_cast<std::size_t>(g.code)] = &g;
+    }
+  }
+  return cells;
+}
+
+// The glyph bitmaps of every code in `cell`, row by row, each row padded to whole bytes.
+void appendGlyphs(std::string& out, Cells& cells, const Box& cell) {
+  const Bitmap blank(cell.width, cell.height);
+  for (const Glyph* g : cells.glyph) {
+    Placed p{blank, false};
+    if (g) p = inCell(*g, cell);
+    if (p.clipped) ++cells.clipped;
+    out.append(reinterpret_cast<const char*>(p.matrix.bytes().data()), p.matrix.bytes().size());
+  }
+}
+
+}  // namespace
+
+bool looksLikePsf(std::string_view bytes) {
+  return hasMagic(bytes, kPsf1Magic) || hasMagic(bytes, kPsf2Magic);
+}
+
+GlyphSet readPsf(std::string_view b) {
+  const bool psf2 = hasMagic(b, kPsf2Magic);
+  if (!psf2 && !hasMagic(b, kPsf1Magic)) throw FormatError("not a PSF font (no magic)");
+  const Layout l = psf2 ? psf2Layout(b) : psf1Layout(b);
+  if (l.height == 0) throw FormatError("PSF glyphs of no height");
+  const std::size_t end = l.data + l.glyphs * l.charsize;
+  if (end > b.size()) throw FormatError("PSF glyphs cut short");
+  GlyphSet set;
+  set.descent = l.height / 4;
+  set.ascent = l.height - set.descent;
+  set.by_unicode = l.table;
+  set.glyphs.resize(l.glyphs);
+  for (std::size_t n = 0; n < l.glyphs; ++n) {
+    Glyph& g = set.glyphs[n];
+    g.code = static_cast<int>(n);
+    g.bitmap = Bitmap(l.width, l.height);
+    g.y_offset = -set.descent;
+    g.advance = l.width;
+    const std::size_t at = l.data + n * l.charsize;
+    for (int y = 0; y < l.height; ++y) {
+      auto row = g.bitmap.row(y);
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        row[i] = byteAt(b, at + static_cast<std::size_t>(y) * row.size() + i);
+      }
+    }
+  }
+  if (l.table) readTable(b, end, psf2, set.glyphs);
+  return set;
+}
+
+PsfOutput writePsf2(const GlyphSet& set, const CodePage& page) {
+  Box cell = set.cell();
+  cell.width = std::max(cell.width, 1);
+  cell.height = std::max(cell.height, 1);
+  Cells cells = cellsByCode(set);
+  PsfOutput out;
+  const auto stride = static_cast<std::uint32_t>((cell.width + 7) / 8);
+  out.bytes.append(reinterpret_cast<const char*>(kPsf2Magic.data()), kPsf2Magic.size());
+  appendLe32(out.bytes, 0);  // version
+  appendLe32(out.bytes, kPsf2HeaderSize);
+  appendLe32(out.bytes, kPsf2HasTable);
+  appendLe32(out.bytes, kCodes);
+  appendLe32(out.bytes, stride * static_cast<std::uint32_t>(cell.height));
+  appendLe32(out.bytes, static_cast<std::uint32_t>(cell.height));
+  appendLe32(out.bytes, static_cast<std::uint32_t>(cell.width));
+  appendGlyphs(out.bytes, cells, cell);
+  for (int code = 0; code < kCodes; ++code) {
+    if (cells.glyph[static_cast<std::size_t>(code)]) appendUtf8(out.bytes, page.toUnicode(code));
+    out.bytes += static_cast<char>(kPsf2Separator);
+  }
+  out.clipped = cells.clipped;
+  return out;
+}
+
+PsfOutput writePsf1(const GlyphSet& set, const CodePage& page) {
+  Box cell = set.cell();
+  cell.width = 8;
+  cell.height = std::clamp(cell.height, 1, 255);
+  Cells cells = cellsByCode(set);
+  PsfOutput out;
+  out.bytes.append(reinterpret_cast<const char*>(kPsf1Magic.data()), kPsf1Magic.size());
+  out.bytes += static_cast<char>(kPsf1HasTable);
+  out.bytes += static_cast<char>(cell.height);
+  appendGlyphs(out.bytes, cells, cell);
+  for (int code = 0; code < kCodes; ++code) {
+    const char32_t c = page.toUnicode(code);
+    // The old table holds only the first 65,534 characters.
+    if (cells.glyph[static_cast<std::size_t>(code)] && c < kPsf1StartSequence) {
+      out.bytes += static_cast<char>(c & 0xFF);
+      out.bytes += static_cast<char>(c >> 8);
+    }
+    out.bytes += static_cast<char>(0xFF);
+    out.bytes += static_cast<char>(0xFF);
+  }
+  out.clipped = cells.clipped;
+  return out;
+}
+
+}  // namespace formats

@@ -1,0 +1,272 @@
+#include "launcher/convert_command.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "formats/convert.h"
+#include "formats/format_error.h"
+#include "pc/host/safe_write.h"
+
+namespace launcher {
+namespace {
+
+constexpr std::string_view kName = "glyphcraft convert";
+constexpr std::size_t kLargestInput = 64u << 20;
+
+constexpr std::string_view kUsage =
+    "Usage: glyphcraft convert [options] INPUT OUTPUT\n"
+    "\n"
+    "Converts a font between the editors' font files and BDF, PSF (gzip'd or not) and PNG\n"
+    "sheets, and draws TrueType or OpenType fonts in dots. The input's format is told by its\n"
+    "content; the output's by --to, else by its extension (.bdf, .psf, .psf.gz, .png).\n"
+    "\n"
+    "Options:\n"
+    "  --to FORMAT        fx, proprinter, two-pass, sideways, lq-draft, lq, lq-proportional,\n"
+    "                     bdf, psf, psf1, png\n"
+    "  --settings REPLIES the replies to the save's questions, one Y or N each in the order\n"
+    "                     the editor asks them (fx: 4, proprinter: 3, or 2 ending in N,\n"
+    "                     LQ: 2); default: the questions' defaults\n"
+    "  --type N           the sideways font type, 1 to 7 (TINY ... LINE DRAWING)\n"
+    "  --spacing L,R      LQ left and right space of every character; default: from each\n"
+    "                     glyph's box\n"
+    "  --size PIXELS      outline fonts: pixels to the em (default: the output's matrix\n"
+    "                     height, 16 for bdf, psf and png)\n"
+    "  --codepage NAME    cp437 (the PC's, default) or latin1: which character each code is\n"
+    "  -h, --help\n";
+
+struct Options {
+  std::optional<formats::Target> target;
+  std::string settings;
+  int sideways_type = 0;
+  std::optional<std::pair<int, int>> spacing;
+  std::optional<int> size_px;
+  formats::CodePage page{formats::CodePage::Kind::kCp437};
+  bool help = false;
+  std::string input;
+  std::string output;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+int wholeNumber(std::string_view text, std::string_view what, int low, int high) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    throw UsageError{std::string(what) + " must be a whole number from " + std::to_string(low) +
+                     " to " + std::to_string(high) + ", not '" + std::string(text) + "'"};
+  }
+  return value;
+}
+
+std::pair<int, int> spacingOf(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) throw UsageError{"--spacing takes L,R"};
+  return {wholeNumber(text.substr(0, comma), "the left space", 0, 42),
+          wholeNumber(text.substr(comma + 1), "the right space", 0, 42)};
+}
+
+enum OptionId { kTo = 1, kSettings, kType, kSpacing, kSize, kCodepage };
+
+Options parse(const std::vector<std::string>& args) {
+  std::vector<std::string> copy(args);
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  static const option kOptions[] = {
+      {"to", required_argument, nullptr, kTo},
+      {"settings", required_argument, nullptr, kSettings},
+      {"type", required_argument, nullptr, kType},
+      {"spacing", required_argument, nullptr, kSpacing},
+      {"size", required_argument, nullptr, kSize},
+      {"codepage", required_argument, nullptr, kCodepage},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  Options o;
+  optind = 0;  // a fresh scan, also when called more than once
+  opterr = 0;  // the message is ours
+  const int argc = static_cast<int>(copy.size());
+  int id = 0;
+  while ((id = getopt_long(argc, argv.data(), ":h", kOptions, nullptr)) != -1) {
+    const std::string_view arg = optarg ? optarg : "";
+    switch (id) {
+      case kTo:
+        o.target = formats::targetNamed(arg);
+        if (!o.target) {
+          throw UsageError{"unknown format '" + std::string(arg) + "'; the formats are " +
+                           std::string(formats::kTargetNames)};
+        }
+        break;
+      case kSettings:
+        o.settings = arg;
+        break;
+      case kType:
+        o.sideways_type = wholeNumber(arg, "--type", 1, 7);
+        break;
+      case kSpacing:
+        o.spacing = spacingOf(arg);
+        break;
+      case kSize:
+        o.size_px = wholeNumber(arg, "--size", 1, 1024);
+        break;
+      case kCodepage: {
+        const auto page = formats::CodePage::named(arg);
+        if (!page) throw UsageError{"unknown code page '" + std::string(arg) + "' (cp437, latin1)"};
+        o.page = *page;
+        break;
+      }
+      case 'h':
+        o.help = true;
+        break;
+      case ':':
+        throw UsageError{"option '" + std::string(argv[static_cast<std::size_t>(optind) - 1]) +
+                         "' needs a value"};
+      default:
+        throw UsageError{"unknown option '" +
+                         std::string(argv[static_cast<std::size_t>(optind) - 1]) + "'"};
+    }
+  }
+  if (o.help) return o;
+  if (argc - optind != 2) throw UsageError{"give one INPUT and one OUTPUT"};
+  o.input = argv[static_cast<std::size_t>(optind)];
+  o.output = argv[static_cast<std::size_t>(optind) + 1];
+  return o;
+}
+
+// Completes the target from the extension and checks that the options belong to it.
+void settle(Options& o) {
+  if (!o.target) {
+    o.target = formats::targetForName(o.output);
+    if (!o.target) {
+      throw UsageError{
+          "the output's extension does not say its format: name it .bdf, .psf, "
+          ".psf.gz or .png, or give --to (" +
+          std::string(formats::kTargetNames) + ")"};
+    }
+  }
+  formats::Target& t = *o.target;
+  const bool editor = t.format == formats::Format::kEditor;
+  if (!o.settings.empty()) {
+    if (!editor) throw UsageError{"--settings is for the editors' formats"};
+    const std::string why = formats::checkSettings(t.editor.layout, o.settings);
+    if (!why.empty()) throw UsageError{"--settings: " + why};
+    t.editor.settings = o.settings;
+  }
+  if (o.spacing) {
+    if (!editor || !formats::isLq(t.editor.layout)) {
+      throw UsageError{"--spacing is for lq-draft, lq and lq-proportional"};
+    }
+    t.editor.spacing = o.spacing;
+  }
+  if (editor && t.editor.layout == formats::Layout::kSideways) {
+    t.editor.sideways_type = o.sideways_type;
+  }
+  if (t.format == formats::Format::kPsf && o.output.ends_with(".gz")) t.gzip = true;
+}
+
+std::string readInput(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw formats::FormatError(std::string("cannot open it: ") + std::strerror(errno));
+  std::string bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kLargestInput) throw formats::FormatError("too large for a font");
+  }
+  if (in.bad()) throw formats::FormatError(std::string("cannot read it: ") + std::strerror(errno));
+  return bytes;
+}
+
+std::string targetWords(const formats::Target& t) {
+  switch (t.format) {
+    case formats::Format::kEditor: {
+      std::string s(formats::layoutName(t.editor.layout));
+      if (t.editor.layout == formats::Layout::kSideways) {
+        s += " type " + std::to_string(t.editor.sideways_type);
+      }
+      return s;
+    }
+    case formats::Format::kBdf:
+      return "BDF";
+    case formats::Format::kPsf:
+      return t.gzip ? "gzip'd PSF2" : "PSF2";
+    case formats::Format::kPsf1:
+      return t.gzip ? "gzip'd PSF1" : "PSF1";
+    case formats::Format::kPng:
+      return "PNG sheet";
+    default:
+      return "?";
+  }
+}
+
+int convertFile(Options& o, std::ostream& err) {
+  formats::Target& t = *o.target;
+  const bool sideways_out =
+      t.format == formats::Format::kEditor && t.editor.layout == formats::Layout::kSideways;
+  formats::ReadOptions read;
+  read.page = o.page;
+  read.sideways_type = o.sideways_type;
+  if (o.size_px) {
+    read.size_px = *o.size_px;
+  } else if (t.format == formats::Format::kEditor && !(sideways_out && o.sideways_type == 0)) {
+    read.size_px = formats::matrixHeight(t.editor);
+  }
+  const std::string input = readInput(o.input);
+  const formats::Source source = formats::readFont(input, read);
+  if (sideways_out && t.editor.sideways_type == 0) {
+    if (!source.layout || source.layout->layout != formats::Layout::kSideways) {
+      throw UsageError{"--to sideways needs --type 1 to 7"};
+    }
+    t.editor.sideways_type = source.layout->sideways_type;
+  }
+  const formats::Written w = formats::writeFont(source.set, t, o.page);
+  const pc::WriteResult result = pc::writeFileSafely(o.output, w.bytes);
+  if (result.not_regular) {
+    err << kName << ": " << o.output << " is not a regular file; nothing written\n";
+    return 1;
+  }
+  if (!result.ok()) {
+    err << kName << ": cannot write " << o.output << ": " << std::strerror(result.error) << "\n";
+    return 1;
+  }
+  err << kName << ": " << o.output << ": " << w.glyphs << " glyphs as " << targetWords(t)
+      << " from a " << source.format << "; " << w.clipped << " clipped, " << source.missing
+      << " missing, " << source.out_of_range + w.out_of_range << " out of range\n";
+  return 0;
+}
+
+}  // namespace
+
+int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options o;
+  try {
+    o = parse(args);
+    if (o.help) {
+      out << kUsage;
+      return 0;
+    }
+    settle(o);
+  } catch (const UsageError& e) {
+    err << kName << ": " << e.message << "\nTry 'glyphcraft convert --help' for more.\n";
+    return 2;
+  }
+  try {
+    return convertFile(o, err);
+  } catch (const UsageError& e) {
+    err << kName << ": " << e.message << "\nTry 'glyphcraft convert --help' for more.\n";
+    return 2;
+  } catch (const formats::FormatError& e) {
+    err << kName << ": " << o.input << ": " << e.what() << "; nothing written\n";
+    return 1;
+  }
+}
+
+}  // namespace launcher
