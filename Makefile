@@ -1,49 +1,77 @@
 # make run: build and start the main menu. make test: build and run every test.
 # make install (PREFIX, DESTDIR) and make package (a Debian package) as usual.
-# Both first install the Debian packages the build needs when they are missing.
+# Each first installs the Debian packages it needs when they are missing: running, installing
+# and packaging need only what the build needs; testing adds its tools.
+# CMAKE_ARGS passes more settings to CMake, e.g. CMAKE_ARGS=-DGLYPHCRAFT_WERROR=ON.
 
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libpng-dev \
-            tmux clang libclang-rt-dev console-setup-linux libsixel-dev man-db groff-base dpkg-dev \
-            clang-format libcairo2-dev libfreetype-dev zlib1g-dev python3
+CMAKE_ARGS ?=
 
-.PHONY: all deps build run test install package clean
+# What the build needs: the compiler and CMake, python3 to generate the PC font from the
+# console fonts, and the libraries (ncursesw, libpng, libsixel, cairo, FreeType, zlib).
+BUILD_PACKAGES := cmake make g++ pkg-config python3 console-setup-linux libncurses-dev \
+                  libpng-dev libsixel-dev libcairo2-dev libfreetype-dev zlib1g-dev
+# The Debian package adds dpkg-buildflags and dpkg-shlibdeps, and file, which CPack runs to
+# find the programs whose libraries become the package's dependencies.
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+# Testing adds GoogleTest, tmux for the end-to-end tests, clang for the fuzzers, clang-format
+# for the style check, man for the manual pages, lintian for the package, setpriv (util-linux)
+# to run as nobody, and the font tools and fonts the font-format tests read.
+TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
+                 clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
+                 otf2bdf fonts-dejavu-core
+
+.PHONY: all deps deps-package deps-test configure build run test install package clean
 
 all: build
 
-deps:
+# $(1): the packages; $(2): apt-get options.
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "Installing:$$missing"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $(2) $$missing; \
 	  else \
 	    echo "Missing packages. Run:"; \
-	    echo "  sudo apt-get install -y$$missing"; \
+	    echo "  sudo apt-get install -y $(2)$$missing"; \
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(BUILD_PACKAGES),--no-install-recommends)
+
+deps-package:
+	$(call install_missing,$(PACKAGE_PACKAGES),--no-install-recommends)
+
+deps-test:
+	$(call install_missing,$(TEST_PACKAGES),)
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
 	./$(BUILD)/glyphcraft
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+test: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHCRAFT_TESTS=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j$(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j$(JOBS)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# A build of its own with Debian's hardening flags; the .deb lands in $(BUILD).
+package: deps-package
+	JOBS=$(JOBS) CMAKE_ARGS="$(CMAKE_ARGS)" packaging/debian/build-package.sh $(BUILD)/package $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,17 +1,56 @@
-# Installation and the Debian package: the programs, their manual pages and the README.
+# Installation and the Debian package: the programs, their manual pages, the README with its
+# pictures, and the licence.
 include(GNUInstallDirs)
 
-foreach(program pinfont lqfont glyphcraft printview)
+set(GLYPHCRAFT_PROGRAMS glyphcraft pinfont lqfont printview glyphcraft-convert)
+set(GLYPHCRAFT_INSTALLED_PROGRAMS "")
+foreach(program IN LISTS GLYPHCRAFT_PROGRAMS)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    list(APPEND GLYPHCRAFT_INSTALLED_PROGRAMS ${program})
+    set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
+    if(EXISTS ${page})
+      install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    else()
+      message(WARNING "${program} has no manual page man/${program}.1")
+    endif()
   endif()
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/man/pinfont.1 ${PROJECT_SOURCE_DIR}/man/lqfont.1
-              ${PROJECT_SOURCE_DIR}/man/glyphcraft.1 ${PROJECT_SOURCE_DIR}/man/printview.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The installed README is read beside its pictures, away from any build folder: the programs
+# are called by name, and every picture it shows is installed with it under the same path.
+set(readme_source ${PROJECT_SOURCE_DIR}/README.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme_source})
+file(READ ${readme_source} readme)
+string(REGEX REPLACE "(^|[^A-Za-z0-9_./-])build/([a-z])" "\\1\\2" readme "${readme}")
+file(WRITE ${PROJECT_BINARY_DIR}/doc/README.md "${readme}")
+install(FILES ${PROJECT_BINARY_DIR}/doc/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+string(REGEX MATCHALL "!\\[[^]]*\\]\\([^)]+\\)" pictures "${readme}")
+foreach(picture IN LISTS pictures)
+  string(REGEX REPLACE "^!\\[[^]]*\\]\\(([^) ]+).*$" "\\1" path "${picture}")
+  if(path MATCHES "^[a-z]+:")
+    continue()
+  endif()
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${path})
+    get_filename_component(folder ${path} DIRECTORY)
+    install(FILES ${PROJECT_SOURCE_DIR}/${path} DESTINATION ${CMAKE_INSTALL_DOCDIR}/${folder})
+  else()
+    message(WARNING "README.md shows ${path}, which is missing")
+  endif()
+endforeach()
+
+# The licence, with the origin of the built-in PC font, in the form Debian reads.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # Tells the tests that an install is worth checking.
 set(GLYPHCRAFT_INSTALL_RULES ON)
+
+# The package's changelog names the version being built.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^glyphcraft \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog begins with \"${changelog_head}\"; "
+                      "its first entry must be for version ${PROJECT_VERSION}")
+endif()
 
 set(GLYPHCRAFT_MAINTAINER "Glyphcraft developers <maintainers@glyphcraft.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -27,7 +66,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "characters or bit images, prints samples, and saves and loads fonts as files.\n"
        "pinfont holds the normal (Epson FX, IBM Proprinter), two-pass letter-quality\n"
        "and sideways editors; lqfont designs Epson LQ-1500 download characters;\n"
-       "glyphcraft is the menu that starts them.")
+       "glyphcraft is the menu that starts them; printview draws what a printer\n"
+       "would print from the bytes sent to it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GLYPHCRAFT_MAINTAINER}")
@@ -36,10 +76,22 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps knows the libraries the programs really link; without it, the usual ones.
 find_program(GLYPHCRAFT_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(GLYPHCRAFT_DPKG_SHLIBDEPS)
+find_program(GLYPHCRAFT_FILE file)
+if(GLYPHCRAFT_DPKG_SHLIBDEPS AND GLYPHCRAFT_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, libsixel1")
 endif()
+# After CPack has installed into its staging folder: what Debian asks of a package beyond a
+# plain install (compressed manual pages and changelog, no unneeded sections in the programs).
+find_program(GLYPHCRAFT_GZIP gzip REQUIRED)
+set(CPACK_GLYPHCRAFT_GZIP ${GLYPHCRAFT_GZIP})
+set(CPACK_GLYPHCRAFT_STRIP ${CMAKE_STRIP})
+set(CPACK_GLYPHCRAFT_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+set(CPACK_GLYPHCRAFT_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_GLYPHCRAFT_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_GLYPHCRAFT_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(CPACK_GLYPHCRAFT_PROGRAMS ${GLYPHCRAFT_INSTALLED_PROGRAMS})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianStage.cmake)
 include(CPack)
