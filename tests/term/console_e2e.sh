@@ -2,7 +2,7 @@
 # The console in a real terminal (tmux at 80x25): ending signals end the program by that
 # signal with the terminal given back, a second signal ends a busy program at once, Ctrl-C and
 # signals reach a wait beside the interrupt descriptor, and keys typed during such a wait are
-# kept in order.
+# kept in order, and a change of pixels alone costs no curses refresh.
 #   console_e2e.sh PATH_OF_CONSOLE_PROBE
 set -euo pipefail
 PROBE=$(realpath "$1")
@@ -116,5 +116,28 @@ start hangup interrupt
 wait_for WAITING
 kill -HUP "$PID"
 finish 129
+
+# A screen change that changes no text (the graphics mode's blink) costs curses nothing: no
+# refresh, so no signal juggling, between the phases' waits.
+if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+  NAME=blink
+  SOCKET="gc-console-$$-$NAME"
+  mkdir -p "$WORK/$NAME"
+  t -f /dev/null new-session -d -x 80 -y 25 -s main \
+    "cd '$WORK/$NAME' && LANG=C.UTF-8 TERM=xterm-256color strace -o trace -e trace=rt_sigaction,poll '$PROBE' blink; echo \$? > status; sleep 30"
+  wait_for BLINKED
+  t send-keys -t main x
+  wait_file "$WORK/$NAME/status"
+  phases=$(grep -c ', 10) = 0 (Timeout)' "$WORK/$NAME/trace" || true)
+  [ "$phases" -ge 30 ] || fail "blink: only $phases timed waits"
+  between=$(awk '/, 10\) = 0 \(Timeout\)/ { seen = 1; n += pending; pending = 0; next }
+                 seen && /rt_sigaction/ { pending++ }
+                 END { print n + 0 }' "$WORK/$NAME/trace")
+  [ "$between" = 0 ] || fail "blink: $between signal-action calls between the phases"
+  t kill-server 2>/dev/null || true
+  SOCKET=""
+else
+  echo "blink: strace cannot run here, refresh count not checked"
+fi
 
 echo "console: signals, interrupts and kept keys: ok"

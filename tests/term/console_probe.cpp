@@ -1,5 +1,6 @@
 // Drives the terminal console the way the editors do, for the end-to-end console test:
 //   console_probe idle       shows READY and echoes each key's code until 'q'
+//   console_probe blink      changes pixels but no text 40 times, waiting 10 ms between
 //   console_probe busy       after one key, works for 20 s without waiting for the console
 //   console_probe interrupt  waits beside the console's interrupt descriptor, as a printer
 //                            wait does, until a file "release" appears; then shows the keys
@@ -49,6 +50,19 @@ int run(const std::string& mode) {
       say(screen, 2, seen);
     }
   }
+  if (mode == "blink") {
+    // Pixels change in every phase, text never: as the graphics mode's cursor blink does.
+    screen.setGraphicsMode(true);
+    say(screen, 1, "BLINKING");
+    console.readKey(300);
+    for (int phase = 0; phase < 40; ++phase) {
+      screen.setPixel(600, 190, phase % 2);
+      console.readKey(10);
+    }
+    say(screen, 1, "BLINKED ");
+    console.readKey(-1);
+    return 0;
+  }
   if (mode == "busy") {
     say(screen, 1, "READY");
     console.readKey(-1);
@@ -84,7 +98,7 @@ int run(const std::string& mode) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: console_probe idle|busy|interrupt\n", stderr);
+    std::fputs("usage: console_probe idle|blink|busy|interrupt\n", stderr);
     return 2;
   }
   try {
