@@ -41,12 +41,22 @@ bool localeIsUtf8() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// A colour pair of white on black, the PC's, so that text cells match the picture around
+// them; 0 (the terminal's colours) when it has none.
+short pcColours() {
+  constexpr short kPair = 1;
+  if (!has_colors() || start_color() == ERR) return 0;
+  if (init_pair(kPair, COLOR_WHITE, COLOR_BLACK) == ERR) return 0;
+  return kPair;
+}
+
 }  // namespace
 
-PixelRenderer::PixelRenderer(pc::Screen& screen, std::unique_ptr<term::Renderer> text,
-                             Protocol protocol, CellSize cell, CellSize limit, int out_fd)
+PixelRenderer::PixelRenderer(pc::Screen& screen, bool utf8, Protocol protocol, CellSize cell,
+                             CellSize limit, int out_fd)
     : screen_(screen),
-      text_(std::move(text)),
+      text_(std::make_unique<term::TextRenderer>(utf8)),
+      layer_text_(std::make_unique<term::TextRenderer>(utf8, pcColours())),
       updater_(protocol, cell, limit),
       protocol_(protocol),
       out_fd_(out_fd),
@@ -72,7 +82,7 @@ void PixelRenderer::draw(const pc::Screen& screen) {
   dirty_ |= screen_.takeDirtyBands();
   if (screen.graphicsMode()) {
     if (!showing_graphics_) {
-      text_->invalidate();
+      layer_text_->invalidate();
       text_valid_ = false;
       classified_ = false;
     }
@@ -96,7 +106,7 @@ void PixelRenderer::draw(const pc::Screen& screen) {
         layer_.locate(row, 1);
         layer_.writeClipped(std::string_view(layers_.text[row - 1].data(), Screen::kCols));
       }
-      text_->draw(layer_);
+      layer_text_->draw(layer_);
       text_valid_ = true;
     }
     // The plus mark in the picture is the cursor.
@@ -116,6 +126,7 @@ void PixelRenderer::draw(const pc::Screen& screen) {
 
 void PixelRenderer::invalidate() {
   text_->invalidate();
+  layer_text_->invalidate();
   text_valid_ = false;
   updater_.reset();
 }
@@ -214,9 +225,8 @@ class AskingRenderer : public term::Renderer {
     if (limit.width <= 0 || limit.height <= 0) limit = {800, 480};
     if (why.empty()) {
       try {
-        pixels_ = std::make_unique<PixelRenderer>(
-            screen_, std::make_unique<term::TextRenderer>(localeIsUtf8()), protocol, terminal.cell,
-            limit, STDOUT_FILENO);
+        pixels_ = std::make_unique<PixelRenderer>(screen_, localeIsUtf8(), protocol, terminal.cell,
+                                                  limit, STDOUT_FILENO);
       } catch (const std::exception& e) {
         why = e.what();
       }

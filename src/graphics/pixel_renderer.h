@@ -24,13 +24,14 @@ namespace graphics {
 
 class PixelRenderer : public term::Renderer {
  public:
-  // `text` draws the text mode; the picture goes to `out_fd` after each refresh. The
+  // The text mode goes as text (code page 437 as Unicode when `utf8`); the picture goes to
+  // `out_fd` after each refresh, with the graphics mode's text cells white on black. The
   // renderer takes the screen's dirty rows (Screen::takeDirtyBands), so that a blink
   // re-reads only the rows it changed. `limit` is the largest sixel image (zero: none
   // said). Throws std::invalid_argument when the limit is smaller than one cell, and
   // std::runtime_error when the sixel encoder cannot start.
-  PixelRenderer(pc::Screen& screen, std::unique_ptr<term::Renderer> text, Protocol protocol,
-                CellSize cell, CellSize limit, int out_fd);
+  PixelRenderer(pc::Screen& screen, bool utf8, Protocol protocol, CellSize cell, CellSize limit,
+                int out_fd);
   ~PixelRenderer() override;
   PixelRenderer(const PixelRenderer&) = delete;
   PixelRenderer& operator=(const PixelRenderer&) = delete;
@@ -49,6 +50,7 @@ class PixelRenderer : public term::Renderer {
 
   pc::Screen& screen_;
   std::unique_ptr<term::Renderer> text_;
+  std::unique_ptr<term::Renderer> layer_text_;  // the graphics mode's text, PC colours
   PictureUpdater updater_;
   Protocol protocol_;
   int out_fd_;

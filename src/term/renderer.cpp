@@ -14,7 +14,7 @@ void TextRenderer::draw(const pc::Screen& screen) {
       if (valid_ && c == shown_.at(row, col)) continue;
       const wchar_t text[2] = {c, L'\0'};
       cchar_t cell;
-      setcchar(&cell, text, A_NORMAL, 0, nullptr);
+      setcchar(&cell, text, A_NORMAL, pair_, nullptr);
       // The bottom-right cell cannot advance the cursor; curses still draws it.
       mvadd_wch(row - 1, col - 1, &cell);
     }

@@ -39,13 +39,15 @@ class Renderer {
 // graphics-mode dots shown as marks in their text cells.
 class TextRenderer : public Renderer {
  public:
-  explicit TextRenderer(bool utf8) : utf8_(utf8) {}
+  // `colour_pair`: the curses colour pair of every cell (0: the terminal's own colours).
+  explicit TextRenderer(bool utf8, short colour_pair = 0) : utf8_(utf8), pair_(colour_pair) {}
   void draw(const pc::Screen& screen) override;
   void invalidate() override { valid_ = false; }
   void screenCell(int& row, int& col) const override { shown_.screenCell(row, col); }
 
  private:
   bool utf8_;
+  short pair_;
   bool valid_ = false;
   Frame next_;
   Frame shown_;
