@@ -34,7 +34,8 @@ struct SignalState {
   volatile std::sig_atomic_t armed = 0;    // the terminal is in the console's mode
   volatile std::sig_atomic_t pending = 0;  // an ending signal waiting to be thrown
   volatile std::sig_atomic_t resized = 0;
-  volatile std::sig_atomic_t mouse = 0;  // mouse reporting is on
+  volatile std::sig_atomic_t mouse = 0;    // mouse reporting is on
+  volatile std::sig_atomic_t stopped = 0;  // the program was stopped and has been continued
   int fd = -1;
   int wake_read = -1;  // the handlers write a byte here, so that no wait sleeps through them
   int wake_write = -1;
@@ -45,7 +46,8 @@ struct SignalState {
 SignalState g_signals;
 
 constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGINT};
-constexpr std::array<int, 5> kHandledSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH};
+constexpr std::array<int, 6> kHandledSignals = {SIGTERM, SIGHUP,   SIGINT,
+                                                SIGQUIT, SIGWINCH, SIGTSTP};
 std::array<struct sigaction, kHandledSignals.size()> g_old_actions;
 std::terminate_handler g_old_terminate = nullptr;
 bool g_console_exists = false;
@@ -118,6 +120,20 @@ extern "C" void onResize(int) {
   errno = saved_errno;
 }
 
+extern "C" void onStop(int) {
+  const int saved_errno = errno;
+  // The shell gets its terminal back (mouse reporting off too) while the program is stopped.
+  if (g_signals.armed) {
+    restoreFromSignal();
+    g_signals.stopped = 1;
+  }
+  // Stops here, as the default action would; continued, the console takes the terminal back
+  // at its next display.
+  std::raise(SIGSTOP);
+  wake();
+  errno = saved_errno;
+}
+
 void onTerminate() {
   restoreTerminal();
   if (g_old_terminate != nullptr) g_old_terminate();
@@ -163,6 +179,9 @@ void installSignalHandlers() {
       action.sa_flags = SA_RESETHAND;
     } else if (sig == SIGWINCH) {
       action.sa_handler = onResize;
+      action.sa_flags = SA_RESTART;
+    } else if (sig == SIGTSTP) {
+      action.sa_handler = onStop;
       action.sa_flags = SA_RESTART;
     } else {
       action.sa_handler = onEndingSignal;
@@ -504,6 +523,11 @@ void TerminalConsole::placeCursor(bool editing) {
 }
 
 bool TerminalConsole::present() {
+  if (g_signals.stopped) {
+    // Curses learns that the terminal was given back, so that its refresh sets it up again.
+    g_signals.stopped = 0;
+    endwin();
+  }
   if (!g_signals.armed) {
     // Someone gave the terminal back (restoreTerminal); the refresh below takes it again.
     g_signals.armed = 1;

@@ -25,7 +25,8 @@ namespace term {
 // checkInterrupt in someone else's wait) throws pc::Hangup with the signal, so that the
 // program can save what it must on the way out; it then calls endBySignal(). A second such
 // signal while one is pending restores the terminal and ends the program at once; SIGQUIT
-// always does. Once a signal is pending every wait throws again.
+// always does. Once a signal is pending every wait throws again. SIGTSTP gives the terminal
+// back while the program is stopped; the next display takes it again.
 //
 // One console at a time; throws std::runtime_error when there is no usable terminal, before
 // anything is sent to it.

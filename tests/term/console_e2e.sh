@@ -84,6 +84,30 @@ wait_for "KEYS: 120 A122 e72 M1/0@4,2"
 t send-keys -t main q
 finish 0
 
+# Stopped, the program gives the terminal back; continued, it takes it again.
+start stop idle
+wait_for READY
+t send-keys -t main a
+wait_for "KEYS: 97"
+kill -TSTP "$PID"
+for _ in $(seq 1 50); do
+  [ "$(t display -p -t main '#{mouse_any_flag}#{alternate_on}')" = "00" ] && break
+  sleep 0.1
+done
+[ "$(t display -p -t main '#{mouse_any_flag}#{alternate_on}')" = "00" ] ||
+  fail "stop: the terminal was not given back"
+kill -CONT "$PID"
+for _ in $(seq 1 50); do
+  [ "$(t display -p -t main '#{mouse_any_flag}#{alternate_on}')" = "11" ] && break
+  sleep 0.1
+done
+t send-keys -t main b
+wait_for "KEYS: 97 98"
+[ "$(t display -p -t main '#{mouse_any_flag}#{alternate_on}')" = "11" ] ||
+  fail "stop: the terminal was not taken back after the program continued"
+t send-keys -t main q
+finish 0
+
 # A program that does not wait: the first signal is held for it, the second ends it at once.
 start busy busy
 wait_for READY
