@@ -92,6 +92,30 @@ TEST(FxDownload, PrintCurrentCharStreamShowsTheMatrixOnce) {
   EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 2 * kSixth}}));
 }
 
+TEST(FxDownload, EveryCharacterCarriesElevenColumnsAfterANarrowOne) {
+  // A width-5 character sent as the editors send it now (its columns right of the width as 0),
+  // then a full one, in separate commands and in one command for three codes.
+  NineColumns narrow{0x80, 0x40, 0x20, 0x10, 0x08};
+  Bytes separate = fxDefine(66, 128 + 5, narrow);
+  separate << fxDefine(67, 128 + 11, kPattern);
+  Bytes together{ESC, '&', 0, 65, 67, 128 + 11};
+  together << kPattern << Bytes{128 + 5} << narrow << Bytes{128 + 11} << kPattern;
+  for (const Bytes& define : {separate, together}) {
+    Bytes s = define;
+    s << Bytes{ESC, '%', 1, 0} << "BCB";
+    const Paper paper = interpret(s, Family::kFx);
+    ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+    std::set<Dot> want;
+    for (int cell = 0; cell < 3; ++cell) {
+      const NineColumns& columns = cell == 1 ? kPattern : narrow;
+      for (int col = 0; col < 11; ++col) {
+        addColumn(want, (12 * cell + col) * kCol120, 0, columns[static_cast<std::size_t>(col)], 0);
+      }
+    }
+    EXPECT_EQ(dotSet(paper), want);
+  }
+}
+
 // Codes without a usable downloaded definition print the printer's own shapes: the same dots
 // as the code printed with no download at all.
 struct FallbackCase {
@@ -211,10 +235,13 @@ TEST_P(ProprinterDownload, PrintCurrentCharShowsTheDownload) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProprinterDownload,
-                         ::testing::Values(ProprinterCase{"Draft", 4, 128, 0},
-                                           ProprinterCase{"LetterQuality", 6, 128, 0},
-                                           ProprinterCase{"DraftShiftedDown", 4, 0, 1},
-                                           ProprinterCase{"LetterQualityShiftedDown", 6, 0, 1}),
+                         // Attribute 0: the top eight pins; IBM's printers read bit 0 as a
+                         // descender, the emulations bit 7.
+                         ::testing::Values(ProprinterCase{"Draft", 4, 0, 0},
+                                           ProprinterCase{"LetterQuality", 6, 0, 0},
+                                           ProprinterCase{"DraftShiftedDownBothBits", 4, 129, 1},
+                                           ProprinterCase{"ShiftedDownBitZero", 6, 1, 1},
+                                           ProprinterCase{"ShiftedDownBitSeven", 4, 128, 1}),
                          CaseName());
 
 TEST(ProprinterDownload, LeftoverBytesAreReportedAndTheRestStillReads) {
@@ -242,7 +269,8 @@ TEST_P(BitImages, ColumnsAtTheirDensityAndTheHeadMovesOn) {
   // Print Current Char Using Graphics style: image, then a second one on the same line.
   Bytes s = bitImage(c.letter, columns);
   s << bitImage(c.letter, Bytes{0x80}) << Bytes{CR, LF};
-  const Paper paper = interpret(s, Family::kFx);
+  // As designed: the fast modes' dropped dots are tested on their own below.
+  const Paper paper = interpret(s, Family::kFx, {.asDesigned = true});
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
   std::set<Dot> want;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -258,6 +286,111 @@ INSTANTIATE_TEST_SUITE_P(Density, BitImages,
                                            ImageCase{"EscK", 'K', 2 * kCol120},
                                            ImageCase{"EscY", 'Y', kCol120}),
                          CaseName());
+
+// The FX's fast and quadruple-density images cannot fire a pin in two neighbouring columns:
+// a dot that follows a printed dot of the same pin is left out.
+struct AdjacentCase {
+  const char* name;
+  Family family;
+  Bytes stream;
+  bool asDesigned;
+  std::vector<std::pair<std::int64_t, std::uint8_t>> printed;  // x, column byte on the top line
+  const char* note;                                            // "" when nothing is dropped
+};
+
+class AdjacentDots : public ::testing::TestWithParam<AdjacentCase> {};
+
+TEST_P(AdjacentDots, AreLeftOutAndCounted) {
+  const AdjacentCase& c = GetParam();
+  const Paper paper = interpret(c.stream, c.family, {.asDesigned = c.asDesigned});
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  std::set<Dot> want;
+  for (const auto& [x, bits] : c.printed) addColumn(want, x, 0, bits, 0);
+  EXPECT_EQ(dotSet(paper), want);
+  if (*c.note == 0) {
+    EXPECT_TRUE(paper.notes.empty()) << paper.notes[0];
+  } else {
+    ASSERT_EQ(paper.notes.size(), 1u);
+    EXPECT_EQ(paper.notes[0], c.note);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fast, AdjacentDots,
+    ::testing::Values(
+        AdjacentCase{"EscZRunOfThree",
+                     Family::kFx,
+                     bitImage('Z', Bytes{0xFF, 0xFF, 0xFF}),
+                     false,
+                     {{0, 0xFF}, {2 * kCol240, 0xFF}},
+                     "ESC Z: 8 adjacent dots not printed (quadruple density) on printed line 1; "
+                     "--as-designed draws them"},
+        AdjacentCase{"EscYOnlyTheSamePin",
+                     Family::kFx,
+                     bitImage('Y', Bytes{0x81, 0x83}),
+                     false,
+                     {{0, 0x81}, {kCol120, 0x02}},
+                     "ESC Y: 2 adjacent dots not printed (double-speed double density) on "
+                     "printed line 1; --as-designed draws them"},
+        AdjacentCase{"EscStar3",
+                     Family::kFx,
+                     Bytes{ESC, '*', 3, 2, 0, 0x01, 0x01},
+                     false,
+                     {{0, 0x01}},
+                     "ESC * 3: 1 adjacent dots not printed (quadruple density) on printed line 1; "
+                     "--as-designed draws them"},
+        AdjacentCase{"OnIntoTheNextCommand",
+                     Family::kFx,
+                     bitImage('Z', Bytes{0x80}) << bitImage('Z', Bytes{0x80, 0x80}),
+                     false,
+                     {{0, 0x80}, {2 * kCol240, 0x80}},
+                     "ESC Z: 1 adjacent dots not printed (quadruple density) on printed line 1; "
+                     "--as-designed draws them"},
+        AdjacentCase{"NotAfterTheHeadReturned",
+                     Family::kFx,
+                     bitImage('Z', Bytes{0x80}) << Bytes{CR} << bitImage('Z', Bytes{0x40}),
+                     false,
+                     {{0, 0xC0}},
+                     ""},
+        AdjacentCase{"EscLPrintsThemAll",
+                     Family::kFx,
+                     bitImage('L', Bytes{0xFF, 0xFF}),
+                     false,
+                     {{0, 0xFF}, {kCol120, 0xFF}},
+                     ""},
+        AdjacentCase{"AsDesigned",
+                     Family::kFx,
+                     bitImage('Z', Bytes{0xFF, 0xFF}),
+                     true,
+                     {{0, 0xFF}, {kCol240, 0xFF}},
+                     ""},
+        AdjacentCase{"ProprinterPrintsThemAll",
+                     Family::kProprinter,
+                     bitImage('Z', Bytes{0xFF, 0xFF}),
+                     false,
+                     {{0, 0xFF}, {kCol240, 0xFF}},
+                     ""}),
+    CaseName());
+
+TEST(AdjacentDots, TheNoteNamesThePrintedLines) {
+  // The two-pass Print Font with every dot set: every other column of each of the 8 passes
+  // (4 bands of 2) prints.
+  std::array<TwoPassMatrix, 256> font{};
+  for (auto& m : font) m.fill(0xFFFFFFu);
+  const Paper paper = interpret(twoPassPrintFont(font), Family::kFx);
+  ASSERT_EQ(paper.notes.size(), 1u);
+  EXPECT_EQ(paper.notes[0],
+            "ESC Z: 49152 adjacent dots not printed (quadruple density) on printed lines 1-8; "
+            "--as-designed draws them");
+  EXPECT_EQ(paper.dots.size(), 49152u);
+  // A blank line between printed ones is not counted; ranges are listed apart.
+  Bytes s = bitImage('Z', Bytes{1, 1});
+  s << Bytes{CR, LF, CR, LF} << bitImage('L', Bytes{1}) << Bytes{CR, LF}
+    << bitImage('Z', Bytes{1, 1});
+  EXPECT_EQ(interpret(s, Family::kFx).notes.at(0),
+            "ESC Z: 2 adjacent dots not printed (quadruple density) on printed lines 1, 3; "
+            "--as-designed draws them");
+}
 
 TEST(BitImages, ColumnsPastTheRightEndAreNotPrinted) {
   const Paper paper = interpret(bitImage('L', Bytes(2000, 0x80)), Family::kFx);

@@ -1,0 +1,95 @@
+// Which printer a stream was written for, from its first decisive command.
+#include <algorithm>
+#include <optional>
+
+#include "printview/interpreter.h"
+#include "printview/printer.h"
+#include "printview/printer_codes.h"
+
+namespace printview {
+namespace {
+
+using namespace codes;
+
+// Where an LQ reading of ESC & at offset i ends, if its spacing is plausible.
+std::optional<std::size_t> lqDefineEnd(Bytes b, std::size_t i) {
+  std::size_t p = i + 2;
+  if (b.size() - p < 3 || b[p] != 0 || b[p + 1] > b[p + 2]) return std::nullopt;
+  const int count = b[p + 2] - b[p + 1] + 1;
+  p += 3;
+  for (int k = 0; k < count; ++k) {
+    if (b.size() - p < 3) return std::nullopt;
+    const int width = b[p + 1];
+    if (width > kLqMaxWidth || b[p] + width + b[p + 2] > kLqProportionalLimit) return std::nullopt;
+    const auto len = static_cast<std::size_t>(3 + 3 * width);
+    if (b.size() - p < len) return std::nullopt;
+    p += len;
+  }
+  return p;
+}
+
+std::optional<std::size_t> fxDefineEnd(Bytes b, std::size_t i) {
+  std::size_t p = i + 2;
+  if (b.size() - p < 3 || b[p] != 0 || b[p + 1] > b[p + 2]) return std::nullopt;
+  const auto len = static_cast<std::size_t>(3 + 12 * (b[p + 2] - b[p + 1] + 1));
+  if (b.size() - p < len) return std::nullopt;
+  return p + len;
+}
+
+// A command boundary: the end of the stream or a byte that starts a command or a line.
+bool landsWell(Bytes b, std::size_t p) {
+  return p == b.size() || b[p] == kEsc || b[p] == kCarriageReturn || b[p] == kLineFeed ||
+         b[p] == kEndOfFile;
+}
+
+// The LQ editor prints its codes right after the define commands.
+bool landsWellLq(Bytes b, std::size_t p) {
+  return landsWell(b, p) || (b[p] >= 32 && b[p] < kDelete);
+}
+
+std::string at(std::size_t offset) {
+  return " at offset " + std::to_string(offset);
+}
+
+}  // namespace
+
+Guess guessFamily(Bytes bytes) {
+  std::size_t i = 0;
+  while (i + 1 < bytes.size()) {
+    if (bytes[i] != kEsc) {
+      ++i;
+      continue;
+    }
+    const std::uint8_t c = bytes[i + 1];
+    const int arg = i + 2 < bytes.size() ? bytes[i + 2] : -1;
+    if ((c == kQuality || c == kProportional) &&
+        (arg == 0 || arg == 1 || arg == '0' || arg == '1')) {
+      return {Family::kLq1500, "an LQ mode command " + commandName(c) + at(i)};
+    }
+    if (c == kDownload) return {Family::kProprinter, "a download command ESC =" + at(i)};
+    if (c == kDefineCharacters) {
+      const auto lqEnd = lqDefineEnd(bytes, i);
+      const auto fxEnd = fxDefineEnd(bytes, i);
+      const bool lqFits = lqEnd && landsWellLq(bytes, *lqEnd);
+      const bool fxFits = fxEnd && landsWell(bytes, *fxEnd);
+      if (lqFits && !fxFits) {
+        return {Family::kLq1500, "3-byte columns in ESC &" + at(i)};
+      }
+      if (fxEnd) {
+        i = *fxEnd;
+        continue;
+      }
+    }
+    if ((c == kImage60 || c == kImage120 || c == kImage120Fast || c == kImage240) &&
+        bytes.size() - i >= 4) {
+      // Column data may hold any byte: step over it.
+      const auto n = static_cast<std::size_t>(bytes[i + 2] + 256 * bytes[i + 3]);
+      i = std::min(bytes.size(), i + 4 + n);
+      continue;
+    }
+    i += 2;
+  }
+  return {Family::kFx, "no LQ-1500 or Proprinter command in the stream"};
+}
+
+}  // namespace printview

@@ -1,0 +1,190 @@
+#pragma once
+// What every printer family shares: reading the stream's bytes, the print head and the paper
+// under it, the control codes, bit images, the printer's own characters and the way unknown
+// commands are stepped over. Each family (fx.cpp, proprinter.cpp, lq1500.cpp) adds its
+// commands on top.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "printview/interpreter.h"
+#include "printview/paper.h"
+
+namespace printview {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Pitches, in paper units.
+inline constexpr std::int64_t k60th = kUnitsPerInch / 60;
+inline constexpr std::int64_t k72nd = kUnitsPerInch / 72;
+inline constexpr std::int64_t k120th = kUnitsPerInch / 120;
+inline constexpr std::int64_t k180th = kUnitsPerInch / 180;
+inline constexpr std::int64_t k216th = kUnitsPerInch / 216;
+inline constexpr std::int64_t k240th = kUnitsPerInch / 240;
+inline constexpr std::int64_t k360th = kUnitsPerInch / 360;
+inline constexpr std::int64_t kSixthInch = kUnitsPerInch / 6;
+// Text is 10 characters an inch; a 9-pin character cell is 12 dot columns at 1/120 inch.
+inline constexpr std::int64_t kTextCell = kUnitsPerInch / 10;
+inline constexpr int kNinePinCellColumns = 12;
+inline constexpr int kNinePinDataColumns = 11;
+
+// "ESC A" or "ESC 0x03": a command as messages name it.
+std::string commandName(std::uint8_t c);
+
+// How to step over a command that printview does not act on.
+enum class SkipKind {
+  kFixed,        // a fixed number of parameter bytes
+  kUntilNul,     // tab stops: bytes up to and including a 0
+  kOneThenNul,   // ESC b n tabs... 0
+  kMarginC,      // ESC C n, or ESC C 0 n
+  kCountedData,  // n1 n2, then n1 + 256 n2 bytes
+  kImage9,       // ESC ^ m n1 n2, two bytes a column
+};
+struct Skip {
+  SkipKind kind = SkipKind::kFixed;
+  std::size_t count = 0;
+};
+
+// A downloaded character of the 9-pin printers: 11 columns of 8 dots.
+struct NinePinCell {
+  bool defined = false;
+  bool top = true;  // false: the pattern moves down one pin
+  int first = 0;    // proportional columns
+  int last = kNinePinDataColumns - 1;
+  std::array<std::uint8_t, kNinePinDataColumns> columns{};
+};
+
+class Printer {
+ public:
+  Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options);
+  virtual ~Printer() = default;
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  Reading run();
+
+ protected:
+  // The family's own ESC commands: false when c is none of them.
+  virtual bool command(std::uint8_t c) = 0;
+  // How to step over a command the family knows but does not draw.
+  virtual std::optional<Skip> skipFor(std::uint8_t c) const = 0;
+  virtual void printCharacter(std::uint8_t code) = 0;
+  // Whether a line feed or form feed also returns the head to the left margin.
+  virtual bool feedReturns() const { return true; }
+  // Sentences for the notes once the stream has been read.
+  virtual void addNotes(std::vector<std::string>&) const {}
+
+  // ---- the input
+  std::uint8_t at(std::size_t i) const { return in_[i]; }
+  int word(std::size_t i) const { return at(i) + 256 * at(i + 1); }
+  const std::uint8_t* data(std::size_t i) const { return &in_[i]; }
+  bool stopped() const { return stopped_; }
+  // True when n bytes from offset from are in the input; otherwise the command is truncated.
+  bool have(std::size_t from, std::size_t n, const std::string& what);
+  // One parameter byte of command c, or nothing when the input ends.
+  std::optional<std::uint8_t> parameter(std::uint8_t c);
+  void skipOver(std::uint8_t c, const Skip& skip);
+
+  // ---- problems
+  void complain(std::string text);   // an error; reading goes on
+  void fail(std::string text);       // an error that ends the reading
+  void warnUnknown(std::uint8_t c);  // once per command byte
+
+  // ---- the head and the paper
+  void dot(std::int64_t x, std::int64_t y);
+  void feed(std::int64_t units);
+  void formFeed();
+  void wrapFor(std::int64_t advance);
+  // Printed lines count from 1: the first dot after the paper moved starts the next one.
+  int printedLine() const { return line_; }
+
+  // 8 dots of a column byte, bit 7 on pin firstPin, pins `pitch` apart.
+  void eightPinColumn(std::int64_t x, std::uint8_t bits, int firstPin, std::int64_t pitch);
+  // 24 dots of three bytes, the top band first.
+  void twentyFourPinColumn(std::int64_t x, const std::uint8_t* triplet);
+  // A downloaded 9-pin character; proportional shows only its own columns.
+  void printNinePinCell(const NinePinCell& cell, bool proportional);
+  // The printer's own shape for a code: each font dot one 9-pin dot, or `block` by `block`
+  // dots at the LQ-1500's pin pitch.
+  void printOwnCharacter(std::uint8_t code, int block);
+
+  // n1 n2 then n1 + 256 n2 columns of bytesPerColumn bytes at `pitch`; 8-pin columns use
+  // pins `pinPitch` apart. A short image prints the columns that arrived. Each 8-pin column
+  // passes through `filter` (which may drop dots) when given.
+  template <class Filter>
+  void bitImage(const std::string& name, std::int64_t pitch, int bytesPerColumn,
+                std::int64_t pinPitch, Filter filter);
+  void bitImage(const std::string& name, std::int64_t pitch, int bytesPerColumn,
+                std::int64_t pinPitch) {
+    bitImage(name, pitch, bytesPerColumn, pinPitch,
+             [](std::int64_t, std::uint8_t bits) { return bits; });
+  }
+
+  Family family_;
+  ReadOptions options_;
+  std::size_t pos_ = 0;
+  std::int64_t x_ = 0;
+  std::int64_t y_ = 0;
+  std::int64_t lineSpacing_ = kSixthInch;
+  bool downloadActive_ = false;
+  bool highPrintable_ = false;  // codes 128-159
+  bool lowPrintable_ = false;   // codes 0-31 that are no controls
+
+ private:
+  void step();
+  void control(std::uint8_t c);
+  void escape();
+  bool printable(std::uint8_t c) const;
+
+  Bytes in_;
+  DotSink& sink_;
+  Reading reading_;
+  std::size_t commandStart_ = 0;
+  bool stopped_ = false;
+  int line_ = 0;
+  bool moved_ = true;
+  std::bitset<256> reported_;
+};
+
+template <class Filter>
+void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytesPerColumn,
+                       std::int64_t pinPitch, Filter filter) {
+  if (!have(pos_, 2, name)) return;
+  const auto columns = static_cast<std::size_t>(word(pos_));
+  pos_ += 2;
+  const auto per = static_cast<std::size_t>(bytesPerColumn);
+  const std::size_t available = std::min(columns, (in_.size() - pos_) / per);
+  for (std::size_t i = 0; i < available; ++i) {
+    const std::int64_t x = x_ + static_cast<std::int64_t>(i) * pitch;
+    if (per == 3) {
+      twentyFourPinColumn(x, &in_[pos_]);
+    } else {
+      eightPinColumn(x, filter(x, at(pos_)), 0, pinPitch);
+    }
+    pos_ += per;
+  }
+  x_ = std::min(kLineLength, x_ + static_cast<std::int64_t>(available) * pitch);
+  if (available < columns) {
+    fail("truncated " + name + ": " + std::to_string(columns) + " columns announced, " +
+         std::to_string(available) + " in the input");
+  }
+}
+
+// Each family's reader.
+Reading readFx(Bytes bytes, DotSink& sink, const ReadOptions& options);
+Reading readProprinter(Bytes bytes, DotSink& sink, const ReadOptions& options);
+Reading readLq1500(Bytes bytes, DotSink& sink, const ReadOptions& options);
+
+// The LQ-1500's define command limits, which the guess also uses: the widest left space +
+// width + right space in draft, letter quality and proportional mode, and the widest width.
+inline constexpr int kLqDraftLimit = 12;
+inline constexpr int kLqLetterLimit = 36;
+inline constexpr int kLqProportionalLimit = 42;
+inline constexpr int kLqMaxWidth = 37;
+
+}  // namespace printview

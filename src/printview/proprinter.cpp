@@ -1,0 +1,168 @@
+// The IBM Proprinter: 9 pins 1/72 inch apart, downloadable characters of 11 columns that print
+// with the top eight pins or, for descenders, the bottom eight.
+//
+//   ESC = n1 n2 20 (c a 0 d1..d11)...  download: per character its code, an attribute (0: the
+//                                      top eight pins; anything else: the bottom eight) and
+//                                      11 columns; n1 n2 = 0 clears the download set
+//   ESC I n                            print mode: n & 4 the download set
+//   ESC K / L / Y / Z n1 n2 ...        bit image at 60, 120, 120, 240 columns an inch
+//   ESC 3 n, ESC J n                   line spacing n/216 inch; feed n/216 inch now
+//   ESC A n, then ESC 2                line spacing n/72 inch, taking effect at ESC 2
+//   ESC 0 / ESC 1                      line spacing 1/8, 7/72 inch
+//
+// A line feed leaves the head where it is: returning it is the carriage return's job.
+#include "printview/printer.h"
+#include "printview/printer_codes.h"
+
+namespace printview {
+namespace {
+
+using namespace codes;
+
+std::optional<Skip> proprinterSkip(std::uint8_t c) {
+  switch (c) {
+    case '4':
+    case '6':
+    case '7':
+    case ':':
+    case '<':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'H':
+    case 'O':
+    case 'R':
+    case 'T':
+    case 14:
+    case 15:
+      return Skip{SkipKind::kFixed, 0};
+    case '-':
+    case '5':
+    case '_':
+    case 'N':
+    case 'S':
+    case 'U':
+    case 'W':
+    case 'P':
+    case 'Q':
+    case '^':
+      return Skip{SkipKind::kFixed, 1};
+    case 'X':
+      return Skip{SkipKind::kFixed, 2};
+    case 'B':
+    case 'D':
+      return Skip{SkipKind::kUntilNul, 0};
+    case 'C':
+      return Skip{SkipKind::kMarginC, 0};
+    case '\\':
+      return Skip{SkipKind::kCountedData, 0};
+    default:
+      return std::nullopt;
+  }
+}
+
+class ProprinterPrinter : public Printer {
+ public:
+  ProprinterPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
+      : Printer(bytes, Family::kProprinter, sink, options) {}
+
+ private:
+  bool command(std::uint8_t c) override {
+    switch (c) {
+      case kDownload:
+        download();
+        return true;
+      case kLowCodes:  // print mode: 0, 2 the printer's own set; 4, 6 the download set
+        if (const auto n = parameter(c)) downloadActive_ = (*n & 4) != 0;
+        return true;
+      case kImage60:
+        bitImage(commandName(c), k60th, 1, kNinePinPitch);
+        return true;
+      case kImage120:
+      case kImage120Fast:
+        bitImage(commandName(c), k120th, 1, kNinePinPitch);
+        return true;
+      case kImage240:
+        bitImage(commandName(c), k240th, 1, kNinePinPitch);
+        return true;
+      case kSpacing216:
+        if (const auto n = parameter(c)) lineSpacing_ = *n * k216th;
+        return true;
+      case kFeedNow:
+        if (const auto n = parameter(c)) feed(*n * k216th);
+        return true;
+      case kSpacing72:
+        if (const auto n = parameter(c)) pending_ = *n * k72nd;
+        return true;
+      case kSpacingSixth:
+        lineSpacing_ = pending_;
+        return true;
+      case kSpacingEighth:
+        lineSpacing_ = kUnitsPerInch / 8;
+        return true;
+      case kSpacing7of72:
+        lineSpacing_ = 7 * k72nd;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  std::optional<Skip> skipFor(std::uint8_t c) const override { return proprinterSkip(c); }
+
+  bool feedReturns() const override { return false; }
+
+  void printCharacter(std::uint8_t code) override {
+    const NinePinCell& cell = cells_[code];
+    if (downloadActive_ && cell.defined) {
+      printNinePinCell(cell, false);
+    } else {
+      printOwnCharacter(code, 1);
+    }
+  }
+
+  void download() {
+    const std::string name = commandName(kDownload);
+    if (!have(pos_, 2, name)) return;
+    const auto count = static_cast<std::size_t>(word(pos_));
+    pos_ += 2;
+    if (!have(pos_, count, name)) return;
+    const std::size_t end = pos_ + count;
+    if (count == 0) {
+      for (auto& cell : cells_) cell.defined = false;
+      return;
+    }
+    if (at(pos_) != kProprinterCharacters) {
+      complain("unsupported " + name + " data (first byte " + std::to_string(at(pos_)) +
+               "), skipped");
+      pos_ = end;
+      return;
+    }
+    constexpr std::size_t kRecord = 3 + kNinePinDataColumns;
+    std::size_t p = pos_ + 1;
+    for (; end - p >= kRecord; p += kRecord) {
+      NinePinCell& cell = cells_[at(p)];
+      cell.defined = true;
+      // IBM's own printers read bit 0, the printers that emulate them bit 7: any bit set
+      // marks a descender.
+      cell.top = at(p + 1) == 0;
+      for (std::size_t i = 0; i < cell.columns.size(); ++i) cell.columns[i] = at(p + 3 + i);
+    }
+    if (p != end) {
+      complain("malformed " + name + ": " + std::to_string(end - p) +
+               " bytes left over after the last 14-byte character");
+    }
+    pos_ = end;
+  }
+
+  std::int64_t pending_ = kSixthInch;  // ESC A's spacing, until ESC 2
+  std::array<NinePinCell, 256> cells_{};
+};
+
+}  // namespace
+
+Reading readProprinter(Bytes bytes, DotSink& sink, const ReadOptions& options) {
+  return ProprinterPrinter(bytes, sink, options).run();
+}
+
+}  // namespace printview
