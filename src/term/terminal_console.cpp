@@ -554,7 +554,10 @@ bool TerminalConsole::present() {
     return false;
   }
   showing_notice_ = false;
-  const bool editing = editing_wait_;
+  // The editing loop's wait lasts until something is written: a prompt or a message moves
+  // the text cursor, the keys the loop ignores and the cursor's blink do not.
+  const bool editing =
+      editing_wait_ && screen_.cursorRow() == idle_row_ && screen_.cursorCol() == idle_col_;
   const bool same_cursor = editing ? shown_editing_
                                    : !shown_editing_ && shown_row_ == screen_.cursorRow() &&
                                          shown_col_ == screen_.cursorCol();
@@ -588,6 +591,8 @@ bool TerminalConsole::present() {
 
 void TerminalConsole::idle() {
   editing_wait_ = true;
+  idle_row_ = screen_.cursorRow();
+  idle_col_ = screen_.cursorCol();
 }
 
 void TerminalConsole::show() {
@@ -605,8 +610,6 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
       keys_head_ = (keys_head_ + 1) % kKeyQueue;
       --keys_count_;
       if (!big_enough && key != pc::Key::ordinary(pc::keys::kCtrlC)) continue;
-      // An Esc in the editing loop is the first half of a command: the cursor stays.
-      if (key != pc::Key::ordinary(pc::keys::kEscape)) editing_wait_ = false;
       return key;
     }
     int wait_ms = -1;

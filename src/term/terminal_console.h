@@ -94,9 +94,11 @@ class TerminalConsole : public pc::Console, public InputSink {
   // The size at which the terminal was last asked to grow; 0: not asked.
   int asked_lines_ = 0;
   int asked_cols_ = 0;
-  // Between idle() and the key that ends that wait the cursor is where the screen shows it
-  // (the matrix cell); at every other wait it is the text cursor.
+  // From idle() until the text cursor moves, the cursor is where the screen shows it (the
+  // matrix cell); at every other wait it is the text cursor.
   bool editing_wait_ = false;
+  int idle_row_ = 0;
+  int idle_col_ = 0;
   bool shown_editing_ = false;
   int shown_row_ = 0;
   int shown_col_ = 0;

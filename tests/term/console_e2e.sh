@@ -108,6 +108,21 @@ wait_for "KEYS: 97 98"
 t send-keys -t main q
 finish 0
 
+# The editing loop's cursor stays on its cell through keys it ignores; a prompt has the
+# cursor after its text.
+start cursor cursor
+wait_for EDITING
+cursor() { t display -p -t main '#{cursor_x},#{cursor_y}'; }
+[ "$(cursor)" = "9,4" ] || fail "cursor: at $(cursor) in the editing loop, not 9,4"
+t send-keys -t main a Up
+sleep 0.3
+[ "$(cursor)" = "9,4" ] || fail "cursor: at $(cursor) after ignored keys, not 9,4"
+t send-keys -t main p
+wait_for "HIT ANY KEY?"
+[ "$(cursor)" = "12,24" ] || fail "cursor: at $(cursor) at the prompt, not 12,24"
+t send-keys -t main x
+finish 0
+
 # A program that does not wait: the first signal is held for it, the second ends it at once.
 start busy busy
 wait_for READY

@@ -1,5 +1,7 @@
 // Drives the terminal console the way the editors do, for the end-to-end console test:
 //   console_probe idle       shows READY and echoes each key's code until 'q'
+//   console_probe cursor     an editing loop's cursor at row 5, column 10 until 'p', then a
+//                            prompt on row 25
 //   console_probe blink      changes pixels but no text 40 times, waiting 10 ms between
 //   console_probe busy       after one key, works for 20 s without waiting for the console
 //   console_probe interrupt  waits beside the console's interrupt descriptor, as a printer
@@ -50,6 +52,19 @@ int run(const std::string& mode) {
       say(screen, 2, seen);
     }
   }
+  if (mode == "cursor") {
+    // The editing loop's cursor on a cell of its own, keys it ignores, then a prompt.
+    say(screen, 1, "EDITING");
+    screen.showTextCursor(5, 10);
+    console.idle();
+    for (;;) {
+      const auto key = console.readKey(-1);
+      if (key && *key == pc::Key::ordinary('p')) break;
+    }
+    say(screen, 25, "HIT ANY KEY?");
+    console.readKey(-1);
+    return 0;
+  }
   if (mode == "blink") {
     // Pixels change in every phase, text never: as the graphics mode's cursor blink does.
     screen.setGraphicsMode(true);
@@ -98,7 +113,7 @@ int run(const std::string& mode) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: console_probe idle|blink|busy|interrupt\n", stderr);
+    std::fputs("usage: console_probe idle|cursor|blink|busy|interrupt\n", stderr);
     return 2;
   }
   try {
