@@ -1,9 +1,8 @@
 #pragma once
-// Where a download stream goes. A font file of the normal and LQ editors is the printer's
-// download stream itself, so one routine builds the stream for both destinations.
+// Where a download stream goes on its way to the printer. (A font file of the normal and LQ
+// editors holds the same stream; its codec builds the file's bytes.)
 #include <string_view>
 
-#include "pc/files.h"
 #include "pc/printer.h"
 
 namespace font {
@@ -30,19 +29,6 @@ class PrinterDownload : public DownloadOutput {
 
  private:
   pc::Printer& printer_;
-};
-
-// Every byte as it is, into an open file.
-class FileDownload : public DownloadOutput {
- public:
-  FileDownload(pc::Files& files, int number) : files_(files), number_(number) {}
-  void setting(std::string_view bytes) override { files_.write(number_, bytes); }
-  void command(std::string_view bytes) override { files_.write(number_, bytes); }
-  bool toPrinter() const override { return false; }
-
- private:
-  pc::Files& files_;
-  int number_;
 };
 
 }  // namespace font

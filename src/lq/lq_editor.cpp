@@ -10,9 +10,9 @@ namespace lq {
 namespace {
 
 constexpr std::array<FontTypeParams, 3> kParams = {{
-    {9, 12, 4, true, {27, 120, 0}},
-    {29, 36, 1, true, {27, 120, 1}},
-    {37, 42, 1, false, {27, 112, 1}},
+    {9, 12, 4, true},
+    {29, 36, 1, true},
+    {37, 42, 1, false},
 }};
 
 // {24}-{27} are the arrow glyphs; the matrix takes the columns from 43 on.
@@ -82,10 +82,15 @@ matrix::EditorState initialState(FontType type) {
 }
 
 LqEditor::LqEditor(pc::Machine& machine, FontType type)
-    : matrix::Editor(machine, editorConfig(), initialState(type)), type_(type) {}
+    : matrix::Editor(machine, editorConfig(), initialState(type)), type_(type) {
+  keepFont();
+}
 
 void LqEditor::setFontType(FontType type) {
+  // The mode is part of the rescue bytes; a font kept before stays kept under the new type.
+  const bool kept = !fontChanged();
   type_ = type;
+  if (kept) keepFont();
   state().geometry.step_x = params(type).step_x;
   state().last_col = params(type).max_width - 1;
   placeCursor();
@@ -287,8 +292,18 @@ std::string LqEditor::recordBytes(int slot) const {
 void runEditor(pc::Machine& machine) {
   // The font table is large; it lives on the heap for the whole run, not on the stack.
   auto editor = std::make_unique<LqEditor>(machine);
-  editor->startUp();
-  editor->run();
+  const std::string stem(kRescueStem);
+  font::runRescuing(
+      machine, stem,
+      [&] {
+        editor->startUp();
+        font::announceRescue(machine, editor->dialog(), stem);
+        editor->run();
+      },
+      [&]() -> std::optional<std::string> {
+        if (!editor->fontChanged()) return std::nullopt;
+        return editor->rescueBytes();
+      });
 }
 
 }  // namespace lq

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "font/download_output.h"
 #include "font/font_table.h"
+#include "font/rescue.h"
 #include "lq/font_codec.h"
 #include "matrix/editor.h"
 
@@ -18,11 +20,12 @@ struct FontTypeParams {
   int spacing_limit;  // the largest left space + width + right space
   int step_x;         // text columns between matrix columns
   bool asks_spaces;   // proportional characters have no left or right space
-  std::array<std::uint8_t, 3> mode_selection;
 };
 const FontTypeParams& params(FontType type);
 
 inline constexpr std::string_view kTitle = "LQ1500 GLYPHCRAFT     2.3          ";
+// The file an unsaved font is rescued to when the program is ended from outside.
+inline constexpr std::string_view kRescueStem = "glyphcraft-rescue-lq.fnt";
 inline constexpr int kLastRow = 23;
 inline constexpr int kLoadLimit = 128;
 
@@ -75,15 +78,25 @@ class LqEditor : public matrix::Editor {
   // The spacing questions for storing or printing a character.
   Spacing askSpacing();
 
+  // The font as its rescue file holds it: the mode of the font type and the define commands.
+  std::string rescueBytes() const;
+  // The font now matches a file: it was saved or loaded.
+  void keepFont() { saved_.keep(rescueBytes()); }
+  bool fontChanged() const { return saved_.changed(rescueBytes()); }
+
  protected:
   bool command(std::uint8_t code) override;
 
  private:
-  // Where the download stream goes: the printer takes the settings on its text channel and
-  // the counted define commands unchanged; a file takes every byte unchanged.
-  // The mode selection, the two questions with their settings and the font's define commands:
-  // what F1 sends before it prints and what F5 writes.
-  void downloadStream(font::DownloadOutput& out);
+  // The mode selection and the two download questions: what F1 sends before the define
+  // commands and what F5 writes. With a sink, the mode and each chosen setting go to it as soon
+  // as they are known.
+  codec::Settings askDownloadSettings(font::DownloadOutput* sink);
+
+  // A slot as the font file's codec sees it, and back; the occupied slots in table order.
+  codec::Character characterAt(int slot) const;
+  void putCharacter(int slot, const codec::Character& c);
+  std::vector<codec::Character> characters() const;
 
   FontType askFontType();
   std::string defineCommand(int code, const Spacing& spacing) const;
@@ -97,14 +110,14 @@ class LqEditor : public matrix::Editor {
   void printCurrentChar();  // F2
   void saveFont();          // F5
   void loadFont();          // F3
-  int readFont();           // the load's scan; a read error number or 0
-  int readDefineCommand();
 
   FontType type_;
   LqFont font_;
+  font::SavedFont saved_;
 };
 
-// Start-up, then the editing loop until F10.
+// Start-up, then the editing loop until F10; an unsaved font is rescued when the program is
+// ended from outside.
 void runEditor(pc::Machine& machine);
 
 }  // namespace lq

@@ -1,25 +1,57 @@
 // The LQ font file: Save Font To Disk (F5) and Load Font From Disk (F3).
+#include "font/font_file.h"
 #include "lq/lq_editor.h"
-#include "pc/error.h"
 #include "textio/forms.h"
 
 namespace lq {
 namespace {
 
 constexpr int kFile = 1;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kAmpersand = 38;
 
-// Read errors of a load, shown as "   FONT FILE READ ERROR " and the number.
-enum ReadError : int {
-  kTooWide = 1,
-  kNotZero = 2,
-  kCodesDiffer = 3,
-  kFontFull = 4,
-  kTruncated = 5,
-};
+std::string_view layoutName(FontType type) {
+  switch (type) {
+    case FontType::kDraft:
+      return "lq-draft";
+    case FontType::kLetterQuality:
+      return "lq";
+    case FontType::kProportional:
+      break;
+  }
+  return "lq-proportional";
+}
 
 }  // namespace
+
+codec::Character LqEditor::characterAt(int slot) const {
+  codec::Character c;
+  c.code = font_.at(slot, record::kCode);
+  c.left = font_.at(slot, record::kLeftSpace);
+  c.width = font_.at(slot, record::kWidth);
+  c.right = font_.at(slot, record::kRightSpace);
+  for (int k = 0; k < 3 * c.width && k < codec::kBands * codec::kMaxWidth; ++k) {
+    c.columns[k] = static_cast<std::uint8_t>(font_.at(slot, record::kFirstColumn + k));
+  }
+  return c;
+}
+
+void LqEditor::putCharacter(int slot, const codec::Character& c) {
+  auto& r = font_.record(slot);
+  const std::array<int, 8> head = {27, 38, 0, c.code, c.code, c.left, c.width, c.right};
+  for (std::size_t k = 0; k < head.size(); ++k) r.at(k) = static_cast<std::int16_t>(head[k]);
+  for (int k = 0; k < codec::kBands * codec::kMaxWidth; ++k) {
+    r.at(record::kFirstColumn + k) = c.columns[k];
+  }
+}
+
+std::vector<codec::Character> LqEditor::characters() const {
+  std::vector<codec::Character> font;
+  for (int s = 0; s <= state().last_slot; ++s) font.push_back(characterAt(s));
+  return font;
+}
+
+std::string LqEditor::rescueBytes() const {
+  return codec::encode(characters(), codec::Settings{type_, false, false});
+}
 
 void LqEditor::saveFont() {
   if (state().last_slot < 0) {
@@ -29,75 +61,29 @@ void LqEditor::saveFont() {
   }
   std::string name;
   if (!askOrCancel("FILE NAME FOR SAVE?", name)) return;
-  pc::Files& files = machine().files;
-  files.openForWriting(kFile, name);
-  font::FileDownload out(files, kFile);
-  downloadStream(out);
-  files.close(kFile);
+  const std::string bytes = codec::encode(characters(), askDownloadSettings(nullptr));
+  clearPromptLine();
+  machine().console.show();
+  font::writeFontFile(machine().files, kFile, name, bytes);
+  keepFont();
   clearPromptLine();
 }
 
 void LqEditor::loadFont() {
   std::string name;
   if (!askOrCancel("FONT FILE NAME FOR LOAD?", name)) return;
-  pc::Files& files = machine().files;
-  files.openForReading(kFile, name);
-  // From here on the old font is gone, whatever the file holds.
+  const font::FileBytes file =
+      font::readFontFile(machine(), kFile, name, layoutName(type_), codec::kReadLimit);
+  const codec::Decoded decoded = codec::decode(file.bytes, file.whole);
+  // The old font is gone, whatever the file held.
   state().last_slot = -1;
-  const int error = readFont();
-  files.close(kFile);
-  if (error == 0) {
-    clearPromptLine();
+  for (const codec::Character& c : decoded.characters) putCharacter(++state().last_slot, c);
+  keepFont();
+  if (decoded.error) {
+    dialog().say("   FONT FILE READ ERROR " + textio::printForm(*decoded.error));
     return;
   }
-  dialog().say("   FONT FILE READ ERROR " + textio::printForm(error));
-}
-
-int LqEditor::readFont() {
-  pc::Files& files = machine().files;
-  for (;;) {
-    const std::uint8_t b = files.byteRead(kFile);
-    if (b == pc::Files::kEndOfFile) return 0;
-    if (b != kEscape) continue;
-    // The byte after an ESC is taken with it, whatever it is.
-    if (files.byteRead(kFile) != kAmpersand) continue;
-    if (const int error = readDefineCommand()) return error;
-  }
-}
-
-// Reads one define command by its count: every byte inside it is data, 26 included; only the
-// physical end of the file cuts it short.
-int LqEditor::readDefineCommand() {
-  pc::Files& files = machine().files;
-  auto& st = state();
-  const int slot = ++st.last_slot;
-  auto& r = font_.record(slot);
-  r.at(0) = kEscape;
-  r.at(1) = kAmpersand;
-  auto read = [&](int position) {
-    const auto b = files.rawByte(kFile);
-    if (b) r.at(position) = *b;
-    return b.has_value();
-  };
-  if (!read(record::kZero)) return kTruncated;
-  if (r.at(record::kZero) != 0) return kNotZero;
-  if (!read(record::kCode) || !read(record::kCodeAgain)) return kTruncated;
-  if (r.at(record::kCode) != r.at(record::kCodeAgain)) return kCodesDiffer;
-  if (!read(record::kLeftSpace)) return kTruncated;
-  const auto width = files.rawByte(kFile);
-  if (!width) return kTruncated;
-  if (*width > record::kMaxWidth) {
-    // It cannot fit a slot, so it does not join the font.
-    --st.last_slot;
-    return kTooWide;
-  }
-  r.at(record::kWidth) = *width;
-  if (!read(record::kRightSpace)) return kTruncated;
-  for (int k = record::kFirstColumn; k < recordLength(*width); ++k) {
-    if (!read(k)) return kTruncated;
-  }
-  if (slot == st.load_limit) return kFontFull;
-  return 0;
+  clearPromptLine();
 }
 
 }  // namespace lq

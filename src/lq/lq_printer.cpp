@@ -6,26 +6,23 @@ namespace lq {
 namespace {
 
 std::string modeSelection(FontType type) {
-  const auto& m = params(type).mode_selection;
-  return std::string(m.begin(), m.end());
+  return std::string(codec::modeSelection(type));
 }
-
-constexpr std::string_view kActivateDownloadSet{"\x1b%\x01\x00", 4};
-constexpr std::string_view kCopyRomToRam{"\x1b:\x00\x00\x00", 5};
 
 }  // namespace
 
-void LqEditor::downloadStream(font::DownloadOutput& out) {
-  out.setting(modeSelection(type_));
+codec::Settings LqEditor::askDownloadSettings(font::DownloadOutput* sink) {
+  codec::Settings settings;
+  settings.type = type_;
+  if (sink) sink->setting(codec::modeSelection(type_));
   clearPromptLine();
-  if (textio::isYes(dialog().linePrompt("ACTIVATE DOWNLOAD SET (Y OR N)?"))) {
-    out.setting(kActivateDownloadSet);
-  }
+  settings.activate_download =
+      textio::isYes(dialog().linePrompt("ACTIVATE DOWNLOAD SET (Y OR N)?"));
+  if (sink && settings.activate_download) sink->setting(codec::kActivateDownloadSet);
   clearPromptLine();
-  if (textio::isYes(dialog().linePrompt("COPY ROM CHARACTERS TO RAM (Y OR N)?"))) {
-    out.setting(kCopyRomToRam);
-  }
-  for (int s = 0; s <= state().last_slot; ++s) out.command(recordBytes(s));
+  settings.copy_rom = textio::isYes(dialog().linePrompt("COPY ROM CHARACTERS TO RAM (Y OR N)?"));
+  if (sink && settings.copy_rom) sink->setting(codec::kCopyRomToRam);
+  return settings;
 }
 
 void LqEditor::downloadFont() {
@@ -37,7 +34,8 @@ void LqEditor::downloadFont() {
   }
   pc::Printer& printer = machine().printer;
   font::PrinterDownload out(printer);
-  downloadStream(out);
+  askDownloadSettings(&out);
+  for (int s = 0; s <= last; ++s) out.command(recordBytes(s));
   for (int s = 0; s <= last; ++s) printer.text(textio::byteItem(font_.at(s, record::kCode)));
   printer.endLine();
   clearPromptLine();
@@ -57,7 +55,7 @@ void LqEditor::printCurrentChar() {
   printer.text(modeSelection(type_));
   // Sent unchanged, so the printer reads the command as its count says.
   printer.sendBytes(defineCommand(value, spacing));
-  printer.text(kActivateDownloadSet);
+  printer.text(codec::kActivateDownloadSet);
   printer.endLine();
   printer.text(textio::byteItem(value));
   printer.endLine();

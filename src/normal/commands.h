@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "font/download_output.h"
+#include "normal/font_codec.h"
 #include "normal/normal_editor.h"
 
 namespace normal {
@@ -23,20 +25,20 @@ class CommandBytes {
 };
 
 // Where the download stream goes. The printer takes the settings on its text channel and the
-// counted character commands unchanged; a file takes every byte unchanged.
+// counted character commands unchanged.
 using font::DownloadOutput;
 
-// The FX define command of a record: positions 0 to width + 5.
-CommandBytes fxCommand(const font::FontStorage& table, int slot);
-// The Proprinter define command of a record: 19 bytes.
-CommandBytes proCommand(const font::FontStorage& table, int slot);
-// Proprinter codes are 33 to 126; the other records are left out of its stream.
-inline bool proprinterCode(int code) {
-  return code >= 33 && code <= 126;
-}
+// A slot of the font table as the font file's codec sees it, and back.
+codec::Character characterAt(const font::FontStorage& table, int slot);
+void putCharacter(font::FontStorage& table, int slot, const codec::Character& c);
+// The occupied slots in table order.
+std::vector<codec::Character> fontCharacters(NormalEditor& editor);
+using codec::proprinterCode;
 
-// The download questions, their settings and the character commands of the sorted font.
-void downloadFont(NormalEditor& editor, DownloadOutput& out);
+// The download questions of each printer kind, asked on the prompt line. With a sink, each
+// chosen setting goes to it as soon as its question is answered.
+codec::FxSettings askFxSettings(NormalEditor& editor, DownloadOutput* sink);
+codec::ProprinterSettings askProprinterSettings(NormalEditor& editor, DownloadOutput* sink);
 
 void saveCharacterToFont(NormalEditor& editor);       // F6
 void displayCharacterFromFont(NormalEditor& editor);  // F4

@@ -59,7 +59,9 @@ matrix::EditorState initialState(bool graphics) {
 }
 
 NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind)
-    : matrix::Editor(machine, editorConfig(), initialState(graphics)), kind_(kind) {}
+    : matrix::Editor(machine, editorConfig(), initialState(graphics)), kind_(kind) {
+  keepFont();
+}
 
 bool NormalEditor::command(std::uint8_t code) {
   switch (code) {
@@ -108,7 +110,13 @@ void runEditor(pc::Machine& machine) {
   const PrinterKind kind = pro == "Y" ? PrinterKind::kProprinter : PrinterKind::kFx;
   // The font table is large; it lives on the heap for the whole run, not on the stack.
   auto editor = std::make_unique<NormalEditor>(machine, graphics, kind);
-  editor->start();
+  const std::string stem(kRescueStem);
+  font::runRescuing(
+      machine, stem, [&] { font::startNotingRescue(*editor, stem); },
+      [&]() -> std::optional<std::string> {
+        if (!editor->fontChanged()) return std::nullopt;
+        return editor->rescueBytes();
+      });
 }
 
 }  // namespace normal

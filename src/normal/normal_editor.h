@@ -3,6 +3,7 @@
 #include <string>
 
 #include "font/font_table.h"
+#include "font/rescue.h"
 #include "matrix/editor.h"
 
 namespace normal {
@@ -10,6 +11,8 @@ namespace normal {
 enum class PrinterKind { kFx, kProprinter };
 
 inline constexpr std::string_view kTitle = "NORMAL GLYPHCRAFT   2.3     ";
+// The file an unsaved font is rescued to when the program is ended from outside.
+inline constexpr std::string_view kRescueStem = "glyphcraft-rescue-normal.fnt";
 
 matrix::EditorConfig editorConfig();
 // The start-up state for the display answer.
@@ -21,6 +24,13 @@ class NormalEditor : public matrix::Editor {
 
   PrinterKind printerKind() const { return kind_; }
   font::FontStorage& font() { return font_; }
+  const font::FontStorage& font() const { return font_; }
+
+  // The font as its rescue file holds it: FX commands in code order, no settings.
+  std::string rescueBytes() const;
+  // The font now matches a file: it was saved or loaded.
+  void keepFont() { saved_.keep(rescueBytes()); }
+  bool fontChanged() const { return saved_.changed(rescueBytes()); }
 
  protected:
   bool command(std::uint8_t code) override;
@@ -28,9 +38,11 @@ class NormalEditor : public matrix::Editor {
  private:
   PrinterKind kind_;
   font::FontStorage font_;
+  font::SavedFont saved_;
 };
 
-// Start-up steps S1-S12 with both questions, then the editing loop until F10.
+// The start-up with its display and printer questions, then the editing loop until F10; an
+// unsaved font is rescued when the program is ended from outside.
 void runEditor(pc::Machine& machine);
 
 }  // namespace normal

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "font/font_file.h"
 #include "matrix/startup.h"
 #include "pc/error.h"
 #include "textio/forms.h"
@@ -39,6 +40,7 @@ constexpr std::array<std::string_view, 22> kPanel = {
 static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
 
 constexpr int kFileNumber = 1;
+static_assert(codec::kMaxColumns == kMaxColumns && codec::kCodes == kCodes);
 constexpr int kCodesPerBand = 32;
 constexpr int kBands = kCodes / kCodesPerBand;
 constexpr std::uint8_t kEscape = 27;
@@ -63,6 +65,19 @@ int fontTypeFromMenu(pc::Screen& screen, textio::Dialog& dialog) {
     const int number = dialog.questionInteger("ENTER NUMBER OF TYPE OF FONT [1-7]");
     if (number >= 1 && number <= kFontTypes) return number;
     screen.newLine();
+  }
+}
+
+// The note of a rescue file, this font type's first. A font of another type must be loaded
+// under that type, or it lands shifted.
+void noteRescue(SidewaysEditor& editor) {
+  const int own = editor.typeNumber();
+  if (font::announceRescue(editor.machine(), editor.dialog(), rescueStem(own))) return;
+  for (int t = 1; t <= kFontTypes; ++t) {
+    const std::string hint = "FONT TYPE " + std::to_string(t) + ": LOAD WITH F3";
+    if (t != own && font::announceRescue(editor.machine(), editor.dialog(), rescueStem(t), hint)) {
+      return;
+    }
   }
 }
 
@@ -99,7 +114,13 @@ matrix::EditorState initialState(bool graphics, int font_type) {
 
 SidewaysEditor::SidewaysEditor(pc::Machine& machine, bool graphics, int font_type)
     : matrix::Editor(machine, editorConfig(graphics), initialState(graphics, font_type)),
-      type_(fontType(font_type)) {}
+      type_(fontType(font_type)) {
+  saved_.keep(rescueBytes());
+}
+
+int SidewaysEditor::typeNumber() const {
+  return static_cast<int>(&type_ - kFontTypeTable.data()) + 1;
+}
 
 int SidewaysEditor::packColumn(int col) const {
   return font::packColumn(matrix(), col, state().last_row);
@@ -227,40 +248,48 @@ void SidewaysEditor::reviewFont() {
   });
 }
 
+std::string SidewaysEditor::rescueBytes() const {
+  auto font = std::make_unique<codec::Font>();
+  for (int code = 0; code < kCodes; ++code) {
+    for (int j = 0; j < type_.columns; ++j) {
+      (*font)[code][j] = static_cast<std::uint8_t>(table_.at(code, j));
+    }
+  }
+  return codec::encode(*font, type_.columns);
+}
+
+std::string SidewaysEditor::layoutName() const {
+  return "sideways-" + std::to_string(typeNumber());
+}
+
+std::string rescueStem(int font_type) {
+  return "glyphcraft-rescue-sideways-" + std::to_string(font_type) + ".fnt";
+}
+
 void SidewaysEditor::saveFont() {
   std::string reply;
   if (!askOrCancel("FILE NAME FOR SAVE?", reply)) return;
-  pc::Files& files = machine().files;
-  files.openForWriting(kFileNumber, reply);
-  std::array<char, kMaxColumns> bytes{};
-  const auto columns = static_cast<std::size_t>(type_.columns);
-  for (int code = 0; code < kCodes; ++code) {
-    for (std::size_t j = 0; j < columns; ++j) {
-      bytes[j] = static_cast<char>(table_.at(code, static_cast<int>(j)));
-    }
-    files.write(kFileNumber, std::string_view(bytes.data(), columns));
-  }
-  files.close(kFileNumber);
+  const std::string bytes = rescueBytes();  // the whole table, as a rescue holds it
+  font::writeFontFile(machine().files, kFileNumber, reply, bytes);
+  saved_.keep(bytes);
   clearPromptLine();
 }
 
 void SidewaysEditor::loadFont() {
   std::string reply;
   if (!askOrCancel("FILE NAME FOR LOAD?", reply)) return;
-  pc::Files& files = machine().files;
-  files.openForReading(kFileNumber, reply);
-  // Read by position, one byte ahead: a 26 among the data is a column byte, and only the 26
-  // that closes the file (the last byte before its physical end) is not loaded.
-  std::optional<std::uint8_t> byte = files.rawByte(kFileNumber);
-  for (int code = 0; code < kCodes && byte; ++code) {
-    for (int j = 0; j < type_.columns && byte; ++j) {
-      const std::optional<std::uint8_t> following = files.rawByte(kFileNumber);
-      if (*byte == pc::Files::kEndOfFile && !following) break;
-      table_.at(code, j) = *byte;
-      byte = following;
-    }
+  const font::FileBytes file = font::readFontFile(machine(), kFileNumber, reply, layoutName(),
+                                                  codec::readLimit(type_.columns));
+  const auto decoded = std::make_unique<codec::Decoded>(codec::decode(file.bytes, type_.columns));
+  // A short file is no fault: a font of fewer columns a code fills the codes it reaches, and
+  // the rest of the table keeps what it held.
+  const auto columns = static_cast<std::size_t>(type_.columns);
+  for (std::size_t i = 0; i < decoded->data_bytes; ++i) {
+    const std::size_t code = i / columns;
+    const std::size_t j = i % columns;
+    table_.at(static_cast<int>(code), static_cast<int>(j)) = decoded->font[code][j];
   }
-  files.close(kFileNumber);
+  saved_.keep(rescueBytes());
   clearPromptLine();
 }
 
@@ -307,7 +336,13 @@ void runEditor(pc::Machine& machine) {
   const int font_type = fontTypeFromMenu(machine.screen, dialog);
   // The font table lives on the heap for the whole run, not on the stack.
   auto editor = std::make_unique<SidewaysEditor>(machine, graphics, font_type);
-  editor->start();
+  font::runRescuing(
+      machine, rescueStem(font_type),
+      [&] { font::startNoting(*editor, [&] { noteRescue(*editor); }); },
+      [&]() -> std::optional<std::string> {
+        if (!editor->fontChanged()) return std::nullopt;
+        return editor->rescueBytes();
+      });
 }
 
 }  // namespace sideways

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "font/font_table.h"
+#include "font/rescue.h"
 #include "matrix/editor.h"
+#include "sideways/font_codec.h"
 
 namespace sideways {
 
@@ -55,6 +57,12 @@ class SidewaysEditor : public matrix::Editor {
 
   // Column byte of matrix column `col`: row i in bit 7 - i.
   int packColumn(int col) const;
+  // The font type's number, 1 to 7.
+  int typeNumber() const;
+
+  // The whole table as its font file holds it.
+  std::string rescueBytes() const;
+  bool fontChanged() const { return saved_.changed(rescueBytes()); }
 
  protected:
   bool command(std::uint8_t code) override;
@@ -76,12 +84,21 @@ class SidewaysEditor : public matrix::Editor {
   bool askCode(std::string_view prompt, int& code);
   void showCode(int code);
 
+  // The editor's file layout, as a font import names it.
+  std::string layoutName() const;
+
   const FontType& type_;
   SidewaysTable table_;
   int current_code_ = 0;
+  font::SavedFont saved_;
 };
 
-// Start-up with the graphics question and the font-type menu, then the editing loop until F10.
+// The file an unsaved font of a font type is rescued to when the program is ended from outside:
+// the file does not say its type, so the name does.
+std::string rescueStem(int font_type);
+
+// Start-up with the graphics question and the font-type menu, then the editing loop until F10;
+// an unsaved font is rescued when the program is ended from outside.
 void runEditor(pc::Machine& machine);
 
 }  // namespace sideways

@@ -1,8 +1,11 @@
 // F5 Save Font To Disk and F3 Load Font From Disk (the 48 column bytes of every code, raw),
 // and Shift+F6, the export of the same bytes as assembler define-byte lines.
+#include "font/font_file.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "textio/dialog.h"
@@ -13,9 +16,8 @@ namespace twopass {
 namespace {
 
 constexpr int kFile = 1;
-constexpr int kRecordBytes = 2 * kColumns;  // 48
+constexpr int kRecordBytes = codec::kRecordBytes;
 constexpr int kValuesPerLine = 12;
-constexpr int kReadErrorNumber = 5;
 constexpr std::string_view kLineStart = "     DB  ";
 
 // A record's bytes in file order: the first pass's 24 columns, then the second pass's.
@@ -23,47 +25,51 @@ int recordPosition(int index) {
   return record::kFirstPass + index;  // the second pass follows the first directly
 }
 static_assert(record::kSecondPass == record::kFirstPass + kColumns);
+static_assert(codec::kColumns == kColumns && codec::kCodes == kCodes);
 
 }  // namespace
+
+std::string TwoPassEditor::rescueBytes() const {
+  auto table = std::make_unique<codec::Font>();
+  for (int code = 0; code < kCodes; ++code) {
+    for (int i = 0; i < kRecordBytes; ++i) {
+      (*table)[code][i] = static_cast<std::uint8_t>(font_.at(code, recordPosition(i)));
+    }
+  }
+  return codec::encode(*table);
+}
 
 void TwoPassEditor::saveFontToDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME FOR SAVE?", name)) return;
-  pc::Files& files = machine().files;
-  files.openForWriting(kFile, name);
-  std::array<char, kRecordBytes> bytes{};
-  for (int code = 0; code < kCodes; ++code) {
-    for (int i = 0; i < kRecordBytes; ++i) {
-      bytes[static_cast<std::size_t>(i)] = static_cast<char>(font_.at(code, recordPosition(i)));
-    }
-    files.write(kFile, {bytes.data(), bytes.size()});
-  }
-  files.close(kFile);
+  const std::string bytes = rescueBytes();  // the file holds the whole table, as a rescue does
+  font::writeFontFile(machine().files, kFile, name, bytes);
+  saved_.keep(bytes);
   clearPromptLine();
 }
 
 void TwoPassEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
-  pc::Files& files = machine().files;
-  files.openForReading(kFile, name);
-  // Counts the records read completely, so that a short file leaves a shorter font.
-  state().last_slot = 0;
-  for (int code = 0; code < kCodes; ++code) {
+  const font::FileBytes file =
+      font::readFontFile(machine(), kFile, name, "two-pass", codec::kReadLimit);
+  const auto decoded = std::make_unique<codec::Decoded>(codec::decode(file.bytes));
+  // Every code the file reached counts as stored; bytes it never reached stay as they were.
+  for (int code = 0; code < decoded->codesReached(); ++code) {
     font_.at(code, record::kCode) = static_cast<std::int16_t>(code);
-    for (int i = 0; i < kRecordBytes; ++i) {
-      // Read by position: a data byte 26 is a column's dots, not the end of the file.
-      const auto byte = files.rawByte(kFile);
-      if (!byte) {
-        files.close(kFile);
-        dialog().say("    FONT FILE READ ERROR " + textio::printForm(kReadErrorNumber));
-        return;
-      }
-      font_.at(code, recordPosition(i)) = static_cast<std::int16_t>(*byte);
-    }
-    ++state().last_slot;
   }
-  files.close(kFile);
+  for (std::size_t i = 0; i < decoded->data_bytes; ++i) {
+    const auto code = static_cast<int>(i / kRecordBytes);
+    const auto index = static_cast<int>(i % kRecordBytes);
+    font_.at(code, recordPosition(index)) = decoded->font[code][index];
+  }
+  saved_.keep(rescueBytes());
+  if (decoded->error) {
+    // The records read completely count, so that a short file leaves a shorter font.
+    state().last_slot = static_cast<int>(decoded->data_bytes / kRecordBytes);
+    dialog().say("    FONT FILE READ ERROR " + textio::printForm(*decoded->error));
+    return;
+  }
   clearPromptLine();
   state().last_slot = kLastCode;
 }

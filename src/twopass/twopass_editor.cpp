@@ -68,7 +68,9 @@ matrix::EditorState initialState() {
 }
 
 TwoPassEditor::TwoPassEditor(pc::Machine& machine)
-    : matrix::Editor(machine, editorConfig(), initialState()) {}
+    : matrix::Editor(machine, editorConfig(), initialState()) {
+  saved_.keep(rescueBytes());
+}
 
 bool TwoPassEditor::stored(int code) const {
   return isCode(code) && font_.at(code, record::kCode) == code;
@@ -200,7 +202,13 @@ void TwoPassEditor::reviewFont() {
 void runEditor(pc::Machine& machine) {
   // The font table is large; it lives on the heap for the whole run, not on the stack.
   auto editor = std::make_unique<TwoPassEditor>(machine);
-  editor->start();
+  const std::string stem(kRescueStem);
+  font::runRescuing(
+      machine, stem, [&] { font::startNotingRescue(*editor, stem); },
+      [&]() -> std::optional<std::string> {
+        if (!editor->fontChanged()) return std::nullopt;
+        return editor->rescueBytes();
+      });
 }
 
 }  // namespace twopass

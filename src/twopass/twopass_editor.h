@@ -5,11 +5,15 @@
 #include <string_view>
 
 #include "font/font_table.h"
+#include "font/rescue.h"
 #include "matrix/editor.h"
+#include "twopass/font_codec.h"
 
 namespace twopass {
 
 inline constexpr std::string_view kTitle = "TWO PASS QUALITY GLYPHCRAFT  2.1    ";
+// The file an unsaved font is rescued to when the program is ended from outside.
+inline constexpr std::string_view kRescueStem = "glyphcraft-rescue-two-pass.fnt";
 inline constexpr int kCodes = 256;
 inline constexpr int kRows = 16;
 inline constexpr int kColumns = 24;
@@ -47,6 +51,10 @@ class TwoPassEditor : public matrix::Editor {
   // Slot `code` unpacked over all 384 cells.
   void unpackSlot(int code);
 
+  // The whole table as its font file holds it.
+  std::string rescueBytes() const;
+  bool fontChanged() const { return saved_.changed(rescueBytes()); }
+
  protected:
   bool command(std::uint8_t code) override;
 
@@ -62,9 +70,11 @@ class TwoPassEditor : public matrix::Editor {
   void refuse();
 
   font::FontStorage font_;
+  font::SavedFont saved_;
 };
 
-// The start-up without questions, then the editing loop until F10.
+// The start-up without questions, then the editing loop until F10; an unsaved font is rescued
+// when the program is ended from outside.
 void runEditor(pc::Machine& machine);
 
 }  // namespace twopass

@@ -85,13 +85,13 @@ TEST(LqStartUp, ThePanelAndF10) {
   for (int r = 1; r <= 19; ++r) EXPECT_EQ(pc.row(r), panel[r - 1]) << r;
 }
 
-TEST(LqPromptLine, ClearsSeventyEightColumnsAndUsesTheLqHandlerTexts) {
+TEST(LqPromptLine, ClearsTheWholeRowAndUsesTheLqHandlerTexts) {
   Session s(FontType::kLetterQuality);
   s.pc.screen.locate(25, 1);
   s.pc.screen.writeClipped(std::string(80, 'X'));
   s.pc.key(f(8));
   ASSERT_TRUE(s.run());
-  EXPECT_EQ(s.prompt(), std::string(78, ' ') + "XX");
+  EXPECT_EQ(s.prompt(), "");
 
   struct Case {
     std::string reply;

@@ -163,7 +163,8 @@ TEST(LqSaveFont, RefusalsAndFailuresLeaveNoNewFile) {
       {"empty font", false, {}, "   NO FONT"},
       {"cancel", true, {"\\"}, ""},
       {"empty name", true, {""}, "FILE NAME FOR SAVE?    ERROR 5"},
-      {"disk full", true, {"A.LQF", "Y", "Y"}, "COPY ROM CHARACTERS TO RAM (Y OR N)?Y    ERROR 61"},
+      // The file is written once every question is answered.
+      {"disk full", true, {"A.LQF", "Y", "Y"}, "    ERROR 61"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,8 +229,10 @@ TEST(LqLoadFont, FileLayoutsAndReadErrors) {
        1,
        "",
        {a, b}},
-      {"nothing after the end mark counts", a + end + b, 0, "", {a}},
-      {"ESC before the end mark", bytes({27, 26}) + a, -1, "", {}},
+      // Only a last byte 26 is the end mark; one before it is passed over like other bytes.
+      {"a 26 between commands", a + end + b + end, 1, "", {a, b}},
+      {"ESC takes a 26 with it", bytes({27, 26}) + a + end, 0, "", {a}},
+      {"a last column 26 is the end mark", a + b.substr(0, 13) + end, 1, "5", {a, b.substr(0, 13)}},
       {"repeated codes",
        a + defineCommand(65, 0, 2, 0) + end,
        1,
@@ -269,6 +272,9 @@ TEST(LqLoadFont, FileLayoutsAndReadErrors) {
     }
     if (std::string(c.what).rfind("129", 0) == 0) {
       EXPECT_EQ(s.recordOf(128), defineCommand(128, 0, 1, 0));
+    }
+    if (std::string(c.what) == "a last column 26 is the end mark") {
+      EXPECT_EQ(s.recordOf(1)[13], '\0');  // the end mark is not stored as a column
     }
     // The file is closed on every path: the next load opens it again.
     s.pc.fs.files["G"] = a;

@@ -38,23 +38,27 @@ TEST_F(NormalTest, FxDownloadSendsTheChosenSettingsThenEachCommand) {
   }
 }
 
-TEST_F(NormalTest, FxCommandsFollowTheWidthAndTheSortedOrderUnchanged) {
+TEST_F(NormalTest, FxCommandsCarryElevenColumnsZeroRightOfTheWidthInTheSortedOrder) {
   addChar(200, 5, kMixedColumns);  // shifted, width 5
   addChar(13, 139, kMixedColumns);
   addChar(66, 128 + 7, kA);
   command(f(1), {"N", "N", "N", "N"});
   run();
-  // Codes, counts and column bytes 13 go out without a 10 after them.
+  // Codes, counts and column bytes 13 go out without a 10 after them; the printer reads 11
+  // column bytes whatever the width, so the dots right of it go out as 0.
   EXPECT_EQ(printed(), join({{27, 38, 0, 13, 13, 139},
                              columnBytes(kMixedColumns),
-                             {27, 38, 0, 66, 66, 135, 62, 72, 136, 72, 62, 0, 0},
-                             {27, 38, 0, 200, 200, 5, 128, 13, 26, 255, 1},
+                             {27, 38, 0, 66, 66, 135, 62, 72, 136, 72, 62, 0, 0, 0, 0, 0, 0},
+                             {27, 38, 0, 200, 200, 5, 128, 13, 26, 255, 1, 0, 0, 0, 0, 0, 0},
                              kEnd}));
   EXPECT_EQ(codes(), (Bytes{13, 66, 200}));
+  // The record keeps the dots right of the width.
+  EXPECT_EQ(record(2), join({{27, 38, 0, 200, 200, 5}, columnBytes(kMixedColumns)}));
 }
 
 TEST_F(NormalTest, ProDownloadAsksWhatTheRepliesLeadTo) {
-  const Bytes cmd65 = join({{27, 61, 15, 0, 20, 65, 128, 0}, columnBytes(kA)});
+  // Attribute 0: printed with the top eight wires.
+  const Bytes cmd65 = join({{27, 61, 15, 0, 20, 65, 0, 0}, columnBytes(kA)});
   const Bytes clear = {27, 61, 0, 0};
   // A reply of "N" to the activate question skips the letter-quality question, so the
   // stream ends after two replies.
@@ -80,15 +84,15 @@ TEST_F(NormalTest, ProDownloadAsksWhatTheRepliesLeadTo) {
 TEST_F(NormalTest, ProSendsOnlyCodes33To126WithTheShiftAsTheirAttribute) {
   reset(kPro);
   addChar(127, 139, kA);
-  addChar(126, 5, kMixedColumns);  // shifted: attribute 0
+  addChar(126, 5, kMixedColumns);  // shifted: attribute 129, a descender on every printer
   addChar(32, 139, kA);
   addChar(33, 139, kA);
   command(f(1), {"N", "N"});
   run();
   EXPECT_EQ(printed(), join({{27, 73, 0},
-                             {27, 61, 15, 0, 20, 33, 128, 0},
+                             {27, 61, 15, 0, 20, 33, 0, 0},
                              columnBytes(kA),
-                             {27, 61, 15, 0, 20, 126, 0, 0},
+                             {27, 61, 15, 0, 20, 126, 129, 0},
                              columnBytes(kMixedColumns),  // its 13 unchanged
                              kEnd}));
 

@@ -18,7 +18,7 @@ struct LayoutCase {
 
 TEST_F(NormalTest, SavedFilesAreTheDownloadStreamThenByte26) {
   const Bytes fx65 = join({{27, 38, 0, 65, 65, 139}, columnBytes(kFull)});
-  const Bytes pro65 = join({{27, 61, 15, 0, 20, 65, 128, 0}, columnBytes(kFull)});
+  const Bytes pro65 = join({{27, 61, 15, 0, 20, 65, 0, 0}, columnBytes(kFull)});
   const std::vector<LayoutCase> cases = {
       {kFx,
        {"", "", "", ""},
@@ -44,14 +44,14 @@ TEST_F(NormalTest, SavedFilesAreTheDownloadStreamThenByte26) {
   }
 }
 
-TEST_F(NormalTest, SavedFxCommandsHoldOnlyTheirWidthAndComeSorted) {
+TEST_F(NormalTest, SavedFxCommandsCarryElevenColumnsZeroRightOfTheWidthAndComeSorted) {
   addChar(66, 5, kFull);
   addChar(65, 139, kFull);
   command(f(5), {"F", "N", "N", "N", "N"});
   run();
   EXPECT_EQ(file("F"), join({{27, 38, 0, 65, 65, 139},
                              columnBytes(kFull),
-                             {27, 38, 0, 66, 66, 5, 1, 2, 3, 4, 5, 26}}));
+                             {27, 38, 0, 66, 66, 5, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 26}}));
 }
 
 TEST_F(NormalTest, SaveReportsAnEmptyFontACancelAndFailures) {
@@ -125,7 +125,7 @@ TEST_F(NormalTest, SavedFontsLoadBackWholeIncludingColumnBytes13And26) {
       for (int s = 0; s <= editor().state().last_slot; ++s) {
         Bytes want = saved[static_cast<std::size_t>(s)];
         if (kind == kPro) {
-          want[5] = want[5] > 127 ? 128 : 0;  // the Proprinter keeps only the shift
+          want[5] = want[5] > 127 ? 139 : 11;  // the Proprinter keeps only the shift
         } else {
           // Columns right of the width are not in an FX file and load as 0.
           for (int j = want[5] & 127; j < 11; ++j) want[static_cast<std::size_t>(6 + j)] = 0;
@@ -152,12 +152,15 @@ TEST_F(NormalTest, LoadReportsEachReadError) {
       {join({fx, {1, 2, 3}}), 5, 0},
       {join({fx, columnBytes(kFull), fx}), 5, 1},
       {{27, 38}, 5, 0},
-      {{27, 38, 0, 26}, 5, 0},  // a code 26 is data: the file ends inside the command
+      // A last byte 26 is the end mark: the file ends inside the command.
+      {{27, 38, 0, 26}, 5, 0},
+      {join({fx, {1, 2, 3, 26}}), 5, 0},
       {{27, 61, 0, 5}, 0, -1},
       {{27, 61, 16, 0, 20}, 16, -1},
       {{27, 61, 15, 1, 20}, 1, -1},
       {{27, 61, 15, 0, 21}, 21, -1},
-      {{27, 61, 26}, 26, -1},
+      {{27, 61, 26}, 5, -1},
+      {{27, 61, 26, 1}, 26, -1},
       {join({pro, {1, 2, 3, 4, 5}}), 5, 0},
       {{27, 61}, 5, -1},
   };
@@ -183,8 +186,8 @@ TEST_F(NormalTest, LoadKeepsWhatWasReadBeforeAnError) {
   run();
   ASSERT_EQ(editor().state().last_slot, 1);
   EXPECT_EQ(record(0), join({{27, 38, 0, 65, 65, 139}, columnBytes(kFull)}));
-  // Read up to the end of the file; the columns it never reached keep the slot's bytes.
-  EXPECT_EQ(record(1), join({{27, 38, 0, 66, 66, 139, 9, 8}, Bytes(9, 7)}));
+  // Read up to the end of the file; the columns it never reached are blank.
+  EXPECT_EQ(record(1), join({{27, 38, 0, 66, 66, 139, 9, 8}, Bytes(9, 0)}));
 }
 
 TEST_F(NormalTest, NarrowFxCommandsClearTheOtherColumns) {
@@ -203,11 +206,10 @@ TEST_F(NormalTest, LoadFindsCommandsAmongOtherBytesOfEitherKind) {
                            {27, 37, 1, 0, 27, 54, 27, 61, 0, 0},
                            {27, 27, 38, 0, 70, 70, 139},  // the pair 27, 27 hides this 38
                            fx,
-                           {13, 10, 0, 255, 27, 73, 4},
+                           {13, 10, 0, 255, 26, 27, 73, 4},  // a 26 before the end is data
                            pro,
                            fx,  // the same code again: both are kept
-                           {26},
-                           {27, 38, 0, 67, 67, 139}});  // after the end
+                           {26}});
   for (PrinterKind kind : {kFx, kPro}) {
     reset(kind);
     pc().fs.files["MIX"] = toString(file);
@@ -216,26 +218,31 @@ TEST_F(NormalTest, LoadFindsCommandsAmongOtherBytesOfEitherKind) {
     EXPECT_EQ(prompt(), "");
     ASSERT_EQ(editor().state().last_slot, 2);
     EXPECT_EQ(record(0), fx);
-    EXPECT_EQ(record(1), join({{27, 38, 0, 65, 65, 0}, columnBytes(kMixedColumns)}));
+    EXPECT_EQ(record(1), join({{27, 38, 0, 65, 65, 139}, columnBytes(kMixedColumns)}));
     EXPECT_EQ(record(2), fx);
   }
 }
 
-TEST_F(NormalTest, ProprinterCommandsKeepTheirShiftInAnFxFont) {
-  // 0 and 128 as this editor writes them; other attribute bytes come from elsewhere.
-  pc().fs.files["P"] = toString(join({{27, 61, 15, 0, 20, 66, 5, 0},
+TEST_F(NormalTest, ProprinterAttributesLoadAsThePrintersReadThem) {
+  // 0: the top eight wires; any other value a descender, shifted down a dot.
+  pc().fs.files["P"] = toString(join({{27, 61, 15, 0, 20, 66, 0, 0},
                                       Bytes(11, 2),
-                                      {27, 61, 15, 0, 20, 65, 200, 0},
+                                      {27, 61, 15, 0, 20, 65, 128, 0},
                                       Bytes(11, 1),
+                                      {27, 61, 15, 0, 20, 67, 1, 0},
+                                      Bytes(11, 3),
                                       {26}}));
   command(f(3), {"P"});
   command(f(1), {"N", "N", "N", "N"});
   run();
-  EXPECT_EQ(codes(), (Bytes{65, 66}));
-  EXPECT_EQ(editor().font().at(0, 5), 128);  // a width of 72 could never be sent
-  EXPECT_EQ(editor().font().at(1, 5), 5);
-  EXPECT_EQ(printed(),
-            join({{27, 38, 0, 65, 65, 128}, {27, 38, 0, 66, 66, 5, 2, 2, 2, 2, 2}, {13, 10}}));
+  EXPECT_EQ(codes(), (Bytes{65, 66, 67}));
+  EXPECT_EQ(printed(), join({{27, 38, 0, 65, 65, 11},
+                             Bytes(11, 1),
+                             {27, 38, 0, 66, 66, 139},
+                             Bytes(11, 2),
+                             {27, 38, 0, 67, 67, 11},
+                             Bytes(11, 3),
+                             {13, 10}}));
 }
 
 TEST_F(NormalTest, LoadOfAFileWithoutCommandsEmptiesTheFont) {

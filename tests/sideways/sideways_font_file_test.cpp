@@ -140,6 +140,27 @@ TEST_F(SidewaysTest, AShortOrEmptyFileLoadsWhatItHas) {
   }
 }
 
+// A file of the type's full data size holds nothing but data, a last byte 26 included; a
+// shorter one ending in 26 ends with its end mark.
+TEST_F(SidewaysTest, OnlyAShortFilesLast26IsTheEndMark) {
+  auto e = editor(1);
+  fill(*e, 99);
+  std::string data = countingData(2816);
+  data.back() = '\x1a';
+  pc().fs.files["FULL.FNT"] = data;
+  pc().line("FULL.FNT");
+  command(*e, f(3));
+  EXPECT_EQ(e->table().at(255, 10), 26);
+
+  fill(*e, 99);
+  pc().fs.files["SHORT.FNT"] = data.substr(0, 11 * 3 + 4) + '\x1a';
+  pc().line("SHORT.FNT");
+  command(*e, f(3));
+  EXPECT_EQ(e->table().at(3, 3), static_cast<std::uint8_t>(data[36]));
+  EXPECT_EQ(e->table().at(3, 4), 99);
+  EXPECT_EQ(pc().row(25), "");
+}
+
 TEST_F(SidewaysTest, LoadFontLeavesTheMatrixUntilACharacterIsLoaded) {
   auto e = editor(1);
   e->handleKey(kInsert);

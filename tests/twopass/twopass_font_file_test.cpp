@@ -73,16 +73,29 @@ TEST_F(TwoPassTest, LoadReadsRecordsByPositionUntilThePhysicalEnd) {
     bool read_error;
   };
   const std::vector<Case> cases = {
-      {0, false, 0, true},       {100, false, 2, true},      {48, false, 1, true},
-      {12287, false, 255, true}, {12288, false, 255, false}, {12288, true, 255, false},
+      {0, false, 0, true},
+      {100, false, 2, true},
+      {48, false, 1, true},
+      {12287, false, 255, true},
+      {12288, false, 255, false},
+      {12288, true, 255, false},
+      // A short file's last byte 26 is its end mark, not data; one byte short of the full size,
+      // the 26 is the last data byte.
+      {0, true, 0, true},
+      {100, true, 2, true},
+      {12286, true, 255, true},
+      {12287, true, 255, false},
   };
   for (const Case& c : cases) {
     reset();
     fillUnstored(editor());
     editor().state().last_slot = 17;
     editor().matrix().set(3, 3, true);
-    const std::string data = countingData(c.size);
-    pc().fs.files["FONT.TPF"] = c.end_byte ? withEnd(data) : data;
+    const std::string file = c.end_byte ? withEnd(countingData(c.size)) : countingData(c.size);
+    pc().fs.files["FONT.TPF"] = file;
+    // What the file holds as data: all of it up to the full size, less a short file's end mark.
+    const std::string data =
+        file.size() >= kDataBytes ? file.substr(0, kDataBytes) : countingData(c.size);
     pc().key(f(3)).line("FONT.TPF");
     run();
     const std::string trace = std::to_string(c.size);
@@ -107,6 +120,18 @@ TEST_F(TwoPassTest, LoadReadsRecordsByPositionUntilThePhysicalEnd) {
     EXPECT_TRUE(editor().matrix().on(3, 3)) << trace;
     EXPECT_FALSE(pc().files.isOpen(1)) << trace;
   }
+}
+
+// A file of the full data size holds nothing but data, a last byte 26 included.
+TEST_F(TwoPassTest, AFullSizeFileEndingIn26LoadsThatByteAsData) {
+  std::string data = countingData(kDataBytes);
+  data.back() = '\x1a';
+  pc().fs.files["FULL.TPF"] = data;
+  pc().key(f(3)).line("FULL.TPF");
+  run();
+  EXPECT_EQ(prompt(), "");
+  EXPECT_EQ(editor().state().last_slot, 255);
+  EXPECT_EQ(slotBytes(255), data.substr(kDataBytes - 48));
 }
 
 TEST_F(TwoPassTest, SaveAndLoadBringBackEverySlotWithBytes13And26) {
