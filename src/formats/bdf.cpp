@@ -242,22 +242,32 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
   const Box cell = set.cell();
   const int pixel_size = std::max(1, set.ascent + set.descent);
   bool mono = true;
-  for (const Glyph& g : set.glyphs) mono = mono && g.advance == cell.width;
+  long advances = 0;
+  for (const Glyph& g : set.glyphs) {
+    mono = mono && g.advance == cell.width;
+    advances += g.advance;
+  }
+  // In tenths of a dot, as the XLFD name gives it; console font converters size cells by it.
+  const long average_width = set.glyphs.empty()
+                                 ? 0
+                                 : (advances * 10 + static_cast<long>(set.glyphs.size()) / 2) /
+                                       static_cast<long>(set.glyphs.size());
   std::string out;
   out.reserve(256 + set.glyphs.size() * (96 + static_cast<std::size_t>(cell.height) * 8));
   const std::string family = xlfdField(set.name);
   out += "STARTFONT 2.1\n";
   out += "FONT -Glyphcraft-" + family + "-Medium-R-Normal--" + std::to_string(pixel_size) + "-" +
          std::to_string(pixel_size * 10) + "-72-72-" + (mono ? "C" : "P") + "-" +
-         std::to_string(cell.width * 10) + "-ISO10646-1\n";
+         std::to_string(average_width) + "-ISO10646-1\n";
   out += "SIZE " + std::to_string(pixel_size) + " 72 72\n";
   out += "FONTBOUNDINGBOX " + std::to_string(cell.width) + " " + std::to_string(cell.height) + " " +
          std::to_string(cell.x) + " " + std::to_string(cell.y) + "\n";
-  out += "STARTPROPERTIES 8\n";
+  out += "STARTPROPERTIES 9\n";
   out += "FAMILY_NAME \"" + family + "\"\n";
   out += "PIXEL_SIZE " + std::to_string(pixel_size) + "\n";
   out += "POINT_SIZE " + std::to_string(pixel_size * 10) + "\n";
   out += std::string("SPACING \"") + (mono ? "C" : "P") + "\"\n";
+  out += "AVERAGE_WIDTH " + std::to_string(average_width) + "\n";
   out += "FONT_ASCENT " + std::to_string(set.ascent) + "\n";
   out += "FONT_DESCENT " + std::to_string(set.descent) + "\n";
   out += "CHARSET_REGISTRY \"ISO10646\"\n";

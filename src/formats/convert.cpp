@@ -56,10 +56,11 @@ Source fromForeign(std::string_view bytes, const ReadOptions& options) {
     s.set = readPngSheet(bytes);
     s.format = "PNG sheet";
   } else {
-    Rendered r = renderOutline(bytes, options.size_px, options.page);
+    Rendered r = renderOutline(bytes, options.size_px, options.page, options.hinting);
     s.set = std::move(r.set);
     s.missing = r.missing;
-    s.format = "outline font at " + std::to_string(options.size_px) + " pixels";
+    s.format = "outline font at " + std::to_string(options.size_px) + " pixels" +
+               (options.hinting ? "" : ", not hinted");
   }
   const MapCounts counts = mapThrough(s.set, options.page);
   s.missing += counts.missing;

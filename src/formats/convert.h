@@ -44,7 +44,8 @@ struct Source {
 
 struct ReadOptions {
   CodePage page{CodePage::Kind::kCp437};
-  int size_px = 16;  // outline fonts
+  int size_px = 16;     // outline fonts
+  bool hinting = true;  // outline fonts
   // The type a sideways file was written for (1 to 7); 0: the type of its length with the
   // most rows.
   int sideways_type = 0;

@@ -325,16 +325,17 @@ struct LqSpacing {
 LqSpacing lqSpacing(const Glyph& g, const EditorTarget& t, const LqLimits& limits) {
   LqSpacing s{};
   if (t.spacing) {
-    s.left = t.spacing->first;
-    s.right = t.spacing->second;
-    s.width = std::max(g.advance, g.right());
-    s.origin = 0;
-  } else {
-    s.left = std::max(0, g.x_offset);
-    s.width = g.bitmap.width();
-    s.right = std::max(0, g.advance - s.left - s.width);
-    s.origin = -s.left;
+    // The spacing asked for is kept; the character gives way.
+    s.left = std::clamp(t.spacing->first, 0, limits.spacing_limit);
+    s.right = std::clamp(t.spacing->second, 0, limits.spacing_limit - s.left);
+    s.width = std::clamp(std::max(g.advance, g.right()), 0,
+                         std::min(limits.max_width, limits.spacing_limit - s.left - s.right));
+    return s;
   }
+  s.left = std::max(0, g.x_offset);
+  s.width = g.bitmap.width();
+  s.right = std::max(0, g.advance - s.left - s.width);
+  s.origin = -s.left;
   s.width = std::clamp(s.width, 0, limits.max_width);
   s.left = std::clamp(s.left, 0, limits.spacing_limit - s.width);
   s.right = std::clamp(s.right, 0, limits.spacing_limit - s.width - s.left);

@@ -52,7 +52,7 @@ bool looksLikeOutline(std::string_view b) {
          tag == "ttcf";
 }
 
-Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page) {
+Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page, bool hinting) {
   if (size_px < 1 || size_px > 1024) throw FormatError("the size must be 1 to 1024 pixels");
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) throw FormatError("FreeType cannot start");
@@ -77,7 +77,9 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
       if (code != 0) ++out.missing;
       continue;
     }
-    if (FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+    const FT_Int32 flags =
+        FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | (hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING);
+    if (FT_Load_Glyph(face.get(), index, flags) != 0) {
       throw FormatError("FreeType cannot draw the glyph of code " + std::to_string(code));
     }
     Glyph g = fromSlot(face->glyph);

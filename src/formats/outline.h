@@ -15,10 +15,12 @@ struct Rendered {
   int missing = 0;
 };
 
-// Each code's character of `page` rendered at `size_px` pixels to the em, hinted, one bit a
-// pixel (FreeType's monochrome target), placed on the font's own baseline. Codes the font has
+// Each code's character of `page` rendered at `size_px` pixels to the em, one bit a pixel
+// (FreeType's monochrome target), placed on the font's own baseline. Hinting (the default)
+// snaps stems to whole dots; without it the outline is filled as it stands. Codes the font has
 // no glyph for are missing (code 0 aside). Throws FormatError when FreeType cannot use the
 // font or the size.
-Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page);
+Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page,
+                       bool hinting = true);
 
 }  // namespace formats

@@ -55,9 +55,16 @@ void readFromView(png_structp png, png_bytep data, png_size_t length) {
   r->pos += length;
 }
 
+// libpng's messages are not for the user: a failure becomes the FormatError of the caller.
+void quietError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void quietWarning(png_structp, png_const_charp) {}
+
 // libpng's errors return here by longjmp: only plain locals, every object reached by pointer.
 bool encodeRows(std::string* out, const Pixels* p) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -94,7 +101,8 @@ void takeText(png_structp png, png_infop info, Pixels* p) {
 }
 
 bool decodeRows(Reader* r, Pixels* p, std::string* why) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   png_infop end = png_create_info_struct(png);

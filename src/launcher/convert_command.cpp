@@ -37,6 +37,7 @@ constexpr std::string_view kUsage =
     "                     glyph's box\n"
     "  --size PIXELS      outline fonts: pixels to the em (default: the output's matrix\n"
     "                     height, 16 for bdf, psf and png)\n"
+    "  --no-hinting       outline fonts: fill the outline as it stands, stems not snapped\n"
     "  --codepage NAME    cp437 (the PC's, default) or latin1: which character each code is\n"
     "  -h, --help\n";
 
@@ -46,6 +47,7 @@ struct Options {
   int sideways_type = 0;
   std::optional<std::pair<int, int>> spacing;
   std::optional<int> size_px;
+  bool hinting = true;
   formats::CodePage page{formats::CodePage::Kind::kCp437};
   bool help = false;
   std::string input;
@@ -73,7 +75,7 @@ std::pair<int, int> spacingOf(std::string_view text) {
           wholeNumber(text.substr(comma + 1), "the right space", 0, 42)};
 }
 
-enum OptionId { kTo = 1, kSettings, kType, kSpacing, kSize, kCodepage };
+enum OptionId { kTo = 1, kSettings, kType, kSpacing, kSize, kCodepage, kNoHinting };
 
 Options parse(const std::vector<std::string>& args) {
   std::vector<std::string> copy(args);
@@ -87,6 +89,7 @@ Options parse(const std::vector<std::string>& args) {
       {"spacing", required_argument, nullptr, kSpacing},
       {"size", required_argument, nullptr, kSize},
       {"codepage", required_argument, nullptr, kCodepage},
+      {"no-hinting", no_argument, nullptr, kNoHinting},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
@@ -123,6 +126,9 @@ Options parse(const std::vector<std::string>& args) {
         o.page = *page;
         break;
       }
+      case kNoHinting:
+        o.hinting = false;
+        break;
       case 'h':
         o.help = true;
         break;
@@ -214,6 +220,7 @@ int convertFile(Options& o, std::ostream& err) {
   formats::ReadOptions read;
   read.page = o.page;
   read.sideways_type = o.sideways_type;
+  read.hinting = o.hinting;
   if (o.size_px) {
     read.size_px = *o.size_px;
   } else if (t.format == formats::Format::kEditor && !(sideways_out && o.sideways_type == 0)) {
@@ -238,7 +245,7 @@ int convertFile(Options& o, std::ostream& err) {
     return 1;
   }
   err << kName << ": " << o.output << ": " << w.glyphs << " glyphs as " << targetWords(t)
-      << " from a " << source.format << "; " << w.clipped << " clipped, " << source.missing
+      << " (read as " << source.format << "); " << w.clipped << " clipped, " << source.missing
       << " missing, " << source.out_of_range + w.out_of_range << " out of range\n";
   return 0;
 }

@@ -1,0 +1,130 @@
+#include "formats/bdf.h"
+
+#include <gtest/gtest.h>
+
+#include "font_fixtures.h"
+#include "formats/format_error.h"
+
+namespace {
+
+using fixtures::picture;
+
+// Two glyphs: one taking the font's box, one with its own box, advance and padded rows.
+constexpr std::string_view kSmallFont =
+    "STARTFONT 2.1\r\n"
+    "COMMENT written by hand\n"
+    "FONT -Misc-Small-Medium-R-Normal--6-60-75-75-C-40-ISO10646-1\n"
+    "SIZE 6 75 75\n"
+    "FONTBOUNDINGBOX 4 6 0 -1\n"
+    "STARTPROPERTIES 3\n"
+    "FONT_ASCENT 5\n"
+    "FONT_DESCENT 1\n"
+    "CHARSET_REGISTRY \"ISO10646\"\n"
+    "ENDPROPERTIES\n"
+    "CHARS 3\n"
+    "STARTCHAR A\n"
+    "ENCODING 65\n"
+    "SWIDTH 666 0\n"
+    "DWIDTH 4 0\n"
+    "BITMAP\n"
+    "60\n90\nF0\n90\n90\n00\n"
+    "ENDCHAR\n"
+    "STARTCHAR unencoded\n"
+    "ENCODING -1\n"
+    "BBX 1 1 0 0\n"
+    "BITMAP\n80\n"
+    "ENDCHAR\n"
+    "STARTCHAR double_line\n"
+    "ENCODING 9556\n"
+    "DWIDTH 5 0\n"
+    "BBX 3 2 1 -1\n"
+    "BITMAP\n"
+    "E0FF\n"
+    "BF\n"
+    "ENDCHAR\n"
+    "ENDFONT\n";
+
+TEST(ReadBdf, TakesBoxesOffsetsAdvancesAndTheFontsMetrics) {
+  const formats::GlyphSet set = formats::readBdf(kSmallFont);
+  EXPECT_TRUE(set.by_unicode);
+  EXPECT_EQ(set.ascent, 5);
+  EXPECT_EQ(set.descent, 1);
+  ASSERT_EQ(set.glyphs.size(), 2u);  // the unencoded glyph is left out
+  const formats::Glyph& a = set.glyphs[0];
+  EXPECT_EQ(a.unicode, std::vector<char32_t>{U'A'});
+  EXPECT_EQ(a.advance, 4);
+  EXPECT_EQ(a.x_offset, 0);
+  EXPECT_EQ(a.y_offset, -1);
+  EXPECT_EQ(picture(a.bitmap), ".##.\n#..#\n####\n#..#\n#..#\n....\n");
+  const formats::Glyph& box = set.glyphs[1];
+  EXPECT_EQ(box.unicode, std::vector<char32_t>{U'\u2554'});
+  EXPECT_EQ(box.advance, 5);
+  EXPECT_EQ(box.x_offset, 1);
+  EXPECT_EQ(box.y_offset, -1);
+  // Dots right of the box and padding digits are not the glyph's.
+  EXPECT_EQ(picture(box.bitmap), "###\n#.#\n");
+}
+
+TEST(ReadBdf, AnotherRegistrysEncodingsAreCodes) {
+  std::string text(kSmallFont);
+  text.replace(text.find("\"ISO10646\""), 10, "\"IBM-CP437\"");
+  const formats::GlyphSet set = formats::readBdf(text);
+  EXPECT_FALSE(set.by_unicode);
+  ASSERT_EQ(set.glyphs.size(), 2u);
+  EXPECT_EQ(set.glyphs[1].code, 9556);
+  EXPECT_TRUE(set.glyphs[1].unicode.empty());
+}
+
+TEST(ReadBdf, NamesTheLineOfAFault) {
+  struct Case {
+    std::string_view replace, with, message;
+  };
+  const Case cases[] = {
+      {"90\n90\n00\nENDCHAR\nSTARTCHAR unencoded", "90\n90\n00\nSTARTCHAR unencoded",
+       "BDF line 23: expected ENDCHAR"},
+      {"F0\n", "FG\n", "BDF line 19: a BITMAP row is not hexadecimal"},
+      {"BBX 3 2 1 -1", "BBX 3 x 1 -1", "BDF line 33: \"x\" is not a whole number"},
+      {"E0FF\nBF\n", "E0FF\n", "BDF line 36: BITMAP has fewer rows than its BBX"},
+      {"ENDFONT\n", "", "the file ends before ENDFONT"},
+      {"FONTBOUNDINGBOX 4 6 0 -1\n", "", "STARTCHAR before FONTBOUNDINGBOX"},
+  };
+  for (const Case& c : cases) {
+    std::string text(kSmallFont);
+    const std::size_t at = text.find(c.replace);
+    ASSERT_NE(at, std::string::npos) << c.replace;
+    text.replace(at, c.replace.size(), c.with);
+    try {
+      formats::readBdf(text);
+      ADD_FAILURE() << "read without error: " << c.message;
+    } catch (const formats::FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(WriteBdf, ReadsBackAsTheSameGlyphsUnderTheirCodesCharacters) {
+  formats::GlyphSet set;
+  set.name = "Tiny-font";
+  set.ascent = 7;
+  set.descent = 2;
+  set.glyphs = {fixtures::glyph(201, {"#########", "#........"}, 0, -2, 9),
+                fixtures::glyph(65, {"#.#"}, 2, 3, 6), fixtures::glyph(0, {}, 0, 0, 4)};
+  const formats::CodePage page(formats::CodePage::Kind::kCp437);
+  const std::string bdf = formats::writeBdf(set, page);
+  EXPECT_NE(bdf.find("ENCODING 9556\n"), std::string::npos);
+  EXPECT_NE(bdf.find("FONTBOUNDINGBOX 9 9 0 -2\n"), std::string::npos);
+  EXPECT_NE(bdf.find("FONT -Glyphcraft-Tinyfont-"), std::string::npos);
+  const formats::GlyphSet back = formats::readBdf(bdf);
+  EXPECT_EQ(back.ascent, 7);
+  EXPECT_EQ(back.descent, 2);
+  ASSERT_EQ(back.glyphs.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.glyphs[i].unicode, std::vector<char32_t>{page.toUnicode(set.glyphs[i].code)});
+    EXPECT_EQ(back.glyphs[i].bitmap, set.glyphs[i].bitmap) << i;
+    EXPECT_EQ(back.glyphs[i].x_offset, set.glyphs[i].x_offset);
+    EXPECT_EQ(back.glyphs[i].y_offset, set.glyphs[i].y_offset);
+    EXPECT_EQ(back.glyphs[i].advance, set.glyphs[i].advance);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "formats/foreign_fonts.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_pc.h"
+#include "font_fixtures.h"
+#include "formats/bdf.h"
+#include "formats/gzip.h"
+#include "formats/psf.h"
+#include "lq/font_codec.h"
+#include "normal/font_codec.h"
+#include "pc/error.h"
+#include "sideways/font_codec.h"
+#include "twopass/font_codec.h"
+
+namespace {
+
+const formats::CodePage kPc(formats::CodePage::Kind::kCp437);
+
+// A PSF of 8x8 glyphs with a table: glyph 0 shows U+2554 (code 201), glyph 1 'A'.
+std::string consoleFont() {
+  formats::GlyphSet set;
+  set.ascent = 6;
+  set.descent = 2;
+  set.glyphs = {fixtures::glyph(201,
+                                {"########", "#.......", "#.######", "#.#.....", "#.#.....",
+                                 "#.#.....", "#.#.....", "#.#....."},
+                                0, -2, 8),
+                fixtures::glyph(65, {"..##....", ".#..#...", "#....#.."}, 0, 3, 8)};
+  return formats::writePsf2(set, kPc).bytes;
+}
+
+class Import : public ::testing::Test {
+ protected:
+  std::optional<std::string> convert(const std::string& bytes, std::string_view layout) {
+    fs.files["font"] = bytes;
+    return fonts.convert(fs, "font", layout);
+  }
+  fake::FileSystem fs;
+  formats::ForeignFonts fonts;
+};
+
+TEST_F(Import, ConsoleFontsBecomeTheLayoutsFile) {
+  for (const std::string& bytes : {consoleFont(), formats::gzip(consoleFont())}) {
+    const std::optional<std::string> fx = convert(bytes, "fx");
+    ASSERT_TRUE(fx);
+    const normal::codec::Decoded d = normal::codec::decode(*fx);
+    EXPECT_FALSE(d.error);
+    // Code order, as the editor keeps it after a save; the PSF's rows bit for bit.
+    ASSERT_EQ(d.characters.size(), 2u);
+    EXPECT_EQ(d.characters[0].code, 65);
+    EXPECT_EQ(d.characters[1].code, 201);
+    EXPECT_EQ(d.characters[1].attribute, 128 + 8);
+    EXPECT_EQ(d.characters[1].columns[0], 0xFF);
+    EXPECT_EQ(d.characters[1].columns[1], 0x80);
+    EXPECT_EQ(d.characters[1].columns[2], 0xBF);
+  }
+  const std::optional<std::string> lq = convert(consoleFont(), "lq-proportional");
+  ASSERT_TRUE(lq);
+  EXPECT_EQ(lq->substr(0, 3), "\x1bp\x01");
+  EXPECT_EQ(lq::codec::decode(*lq).characters.size(), 2u);
+  const std::optional<std::string> side = convert(consoleFont(), "sideways-7");
+  ASSERT_TRUE(side);
+  EXPECT_EQ(side->size(), sideways::codec::dataBytes(17) + 1);
+  const std::optional<std::string> two = convert(consoleFont(), "two-pass");
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->size(), twopass::codec::kDataBytes + 1);
+}
+
+TEST_F(Import, BdfByItsFirstWord) {
+  formats::GlyphSet set;
+  set.ascent = 8;
+  set.glyphs = {fixtures::glyph(66, {"#"}, 0, 7, 5)};
+  const std::optional<std::string> pro = convert(formats::writeBdf(set, kPc), "proprinter");
+  ASSERT_TRUE(pro);
+  const normal::codec::Decoded d = normal::codec::decode(*pro);
+  ASSERT_EQ(d.characters.size(), 1u);
+  EXPECT_EQ(d.characters[0].code, 66);
+  EXPECT_EQ(d.characters[0].columns[0], 0x80);
+}
+
+TEST_F(Import, EachLayoutsOwnFilesAreLeftToTheEditor) {
+  // Each editor's own file, beginning with bytes that look like a foreign font's.
+  const std::string fx = normal::codec::encodeFx(std::vector<normal::codec::Character>(2), {});
+  const std::string lq = lq::codec::encode(std::vector<lq::codec::Character>(1), {});
+  const struct {
+    std::string_view layout;
+    std::string file;
+  } cases[] = {
+      {"fx", "STARTFONT 2.1\n" + fx},
+      {"proprinter", std::string("\x36\x04\x02\x08", 4) + fx},
+      {"two-pass", "STARTFONT" + twopass::codec::encode({}).substr(9)},
+      {"two-pass", std::string("\x1F\x8B", 2) + twopass::codec::encode({}).substr(2)},
+      {"sideways-1",
+       std::string("\x36\x04\x00\x02", 4) + sideways::codec::encode({}, 11).substr(4)},
+      {"sideways-6", "STARTFONT" + sideways::codec::encode({}, 17).substr(9)},
+      {"lq", std::string("\x72\xB5\x4A\x86", 4) + lq},
+      {"lq-draft", "STARTFONT\n" + lq},
+      {"fx", fx},
+      {"lq", lq},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(convert(c.file, c.layout)) << c.layout << " " << c.file.substr(0, 9);
+  }
+  EXPECT_FALSE(fonts.convert(fs, "no such file", "fx"));
+  EXPECT_FALSE(convert(consoleFont(), "sideways-9"));
+}
+
+TEST_F(Import, DamagedForeignFontsAreAnError) {
+  const std::string psf = consoleFont();
+  const std::string cases[] = {psf.substr(0, 100), "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 0\n",
+                               formats::gzip(psf).substr(0, 40)};
+  for (const std::string& bytes : cases) {
+    try {
+      convert(bytes, "fx");
+      ADD_FAILURE() << "no error for " << bytes.substr(0, 9);
+    } catch (const pc::Error& e) {
+      EXPECT_EQ(e.number(), 62);
+    }
+  }
+  // A font with no glyph the layout can hold.
+  formats::GlyphSet set;
+  set.glyphs = {fixtures::glyph(200, {"#"}, 0, 0, 1)};
+  EXPECT_THROW(convert(formats::writeBdf(set, kPc), "proprinter"), pc::Error);
+}
+
+}  // namespace
