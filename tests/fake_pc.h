@@ -18,8 +18,10 @@ class Console : public pc::Console {
  public:
   std::optional<pc::Key> readKey(int timeout_ms) override;
   void idle() override { ++idle_count; }
+  void show() override { ++show_count; }
 
   std::deque<pc::Key> keys;
+  int show_count = 0;
   int timeouts_before_next_key = 0;  // blink phases to report before each key
   int idle_count = 0;
   int timeouts_seen = 0;

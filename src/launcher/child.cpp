@@ -1,20 +1,62 @@
 #include "launcher/child.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 namespace launcher {
 namespace {
 
 constexpr std::string_view kSelectorVariable = "PINFONT_SELECTOR";
 constexpr off_t kErrorTail = 4096;
+// After passing an ending signal on, how long the editor has to give the terminal back and
+// rescue its font before it is killed.
+constexpr int kEndGraceMs = 5000;
+
+// The running editor and the ending signal passed on to it, for the handler.
+volatile std::sig_atomic_t g_child = 0;
+volatile std::sig_atomic_t g_forwarded = 0;
+
+// Async-signal-safe: kill() only.
+extern "C" void forwardToChild(int sig) {
+  g_forwarded = sig;
+  if (g_child > 0) ::kill(static_cast<pid_t>(g_child), sig);
+}
+
+constexpr int kForwardedSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Waits for `pid`, no longer than `timeout_ms` (negative: for ever) once an ending signal has
+// been passed on. True with its status when it ended.
+bool waitForChild(pid_t pid, int exit_fd, const sigset_t& wait_mask, int& status) {
+  long long grace_end = -1;
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno != EINTR) return false;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long now_ms = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    if (g_forwarded != 0 && grace_end < 0) grace_end = now_ms + kEndGraceMs;
+    if (grace_end >= 0 && now_ms >= grace_end) return false;
+    // The signals are let in only inside ppoll, so that one that comes just before the wait
+    // ends the wait rather than being missed.
+    long long wait_ms = grace_end >= 0 ? grace_end - now_ms : (exit_fd >= 0 ? -1 : 20);
+    if (exit_fd < 0 && wait_ms > 20) wait_ms = 20;
+    timespec step{static_cast<time_t>(wait_ms / 1000), static_cast<long>(wait_ms % 1000) * 1000000};
+    pollfd p{exit_fd, POLLIN, 0};
+    ::ppoll(exit_fd >= 0 ? &p : nullptr, exit_fd >= 0 ? 1 : 0, wait_ms < 0 ? nullptr : &step,
+            &wait_mask);
+  }
+}
 
 bool isExecutableFile(const std::string& path) {
   struct stat st {};
@@ -117,11 +159,13 @@ ChildEnd runChild(const std::string& path, const std::vector<std::string>& argv,
     if (errors >= 0) ::close(errors);
     return end;
   }
-  sigset_t interrupts, old_mask;
-  sigemptyset(&interrupts);
-  sigaddset(&interrupts, SIGINT);
-  sigaddset(&interrupts, SIGQUIT);
-  ::sigprocmask(SIG_BLOCK, &interrupts, &old_mask);
+  // The ending signals wait until the child's id is known to their handler; the child gets
+  // the inherited dispositions back before it lets them in.
+  sigset_t held, old_mask;
+  sigemptyset(&held);
+  for (int sig : kForwardedSignals) sigaddset(&held, sig);
+  sigaddset(&held, SIGQUIT);
+  ::sigprocmask(SIG_BLOCK, &held, &old_mask);
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -142,14 +186,26 @@ ChildEnd runChild(const std::string& path, const std::vector<std::string>& argv,
     return end;
   }
 
-  struct sigaction ignore {};
+  // While the editor runs, SIGQUIT is ignored here as a shell ignores it, and the ending
+  // signals are passed on to the editor, which gives the terminal back and rescues its font;
+  // this program ends by the same signal afterwards.
+  g_child = pid;
+  g_forwarded = 0;
+  struct sigaction forward {
+  }, ignore{};
+  forward.sa_handler = forwardToChild;
+  sigemptyset(&forward.sa_mask);
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  struct sigaction old_int {
-  }, old_quit{};
-  ::sigaction(SIGINT, &ignore, &old_int);
+  struct sigaction old_actions[std::size(kForwardedSignals)] = {};
+  struct sigaction old_quit {};
+  for (std::size_t i = 0; i < std::size(kForwardedSignals); ++i) {
+    ::sigaction(kForwardedSignals[i], &forward, &old_actions[i]);
+  }
   ::sigaction(SIGQUIT, &ignore, &old_quit);
-  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigset_t wait_mask = old_mask;
+  for (int sig : kForwardedSignals) sigdelset(&wait_mask, sig);
+  sigaddset(&wait_mask, SIGQUIT);
 
   // The report pipe closes at a successful exec; before that the child writes errno into it.
   int failure = 0;
@@ -158,11 +214,24 @@ ChildEnd runChild(const std::string& path, const std::vector<std::string>& argv,
     got = ::read(report[0], &failure, sizeof failure);
   } while (got < 0 && errno == EINTR);
   ::close(report[0]);
+  const int exit_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (!waitForChild(pid, exit_fd, wait_mask, status)) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
-  ::sigaction(SIGINT, &old_int, nullptr);
+  if (exit_fd >= 0) ::close(exit_fd);
+  g_child = 0;
+  const int forwarded = g_forwarded;
+  for (std::size_t i = 0; i < std::size(kForwardedSignals); ++i) {
+    ::sigaction(kForwardedSignals[i], &old_actions[i], nullptr);
+  }
   ::sigaction(SIGQUIT, &old_quit, nullptr);
+  // Raised again while still held, it reaches this program's own handling once let in.
+  if (forwarded != 0) ::raise(forwarded);
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  end.forwarded_signal = forwarded;
 
   if (got == static_cast<ssize_t>(sizeof failure)) {
     end.kind = ChildEnd::Kind::kNotStarted;

@@ -40,12 +40,15 @@ struct ChildEnd {
   Kind kind = Kind::kNotStarted;
   int value = 0;             // errno when not started, the exit status, or the signal number
   std::string error_output;  // the end of what the child wrote to its standard error
+  int forwarded_signal = 0;  // the ending signal this program got and passed on, if any
 };
 
 // Runs `path` with `argv` and `environment` and waits for it to end. Its standard error goes
 // to a temporary file, whose end is returned, so that messages do not land on the screen of
-// the menu and are lost when it is drawn again. While it runs, SIGINT and SIGQUIT are ignored
-// here, as a shell ignores them while a command runs.
+// the menu and are lost when it is drawn again. While it runs, SIGQUIT is ignored here, as a
+// shell ignores it while a command runs, and SIGTERM, SIGHUP and SIGINT are passed on to the
+// child, which is given a few seconds to end (then killed). Such a signal is raised again in
+// this program once the child has been collected, so that it ends as it was asked to.
 ChildEnd runChild(const std::string& path, const std::vector<std::string>& argv,
                   const std::vector<std::string>& environment, const InheritedSignals& signals);
 

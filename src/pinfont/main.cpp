@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: pinfont --editor normal|two-pass|sideways [--printer DEST]\n"
+    "               [--printer-timeout SECONDS]\n"
     "       (or set PINFONT_SELECTOR to 1, 2 or 4, as a launcher does)\n"
     "\n"
     "Design download characters for nine-pin dot-matrix printers.\n"
@@ -20,18 +21,27 @@ constexpr std::string_view kUsage =
     "  sideways   sideways fonts of 256 codes in seven sizes\n"
     "\n"
     "Options:\n"
-    "  --editor NAME    the editor to run (beats PINFONT_SELECTOR)\n"
+    "  --editor NAME    the editor to run: normal, two-pass, sideways (or 1, 2, 4);\n"
+    "                   beats PINFONT_SELECTOR\n"
     "  --printer DEST   where printer bytes go: a file or device (appended to), or\n"
     "                   |command (fed the bytes of each printing command); default\n"
     "                   GLYPHCRAFT_PRINTER, else lpt1.prn in the working directory\n"
+    "  --printer-timeout SECONDS\n"
+    "                   how long a printer may take nothing before the command stops\n"
+    "                   with a time-out error; 0 waits for ever; default\n"
+    "                   GLYPHCRAFT_PRINTER_TIMEOUT, else 10\n"
     "  --help, --version\n"
     "\n"
-    "Keys: arrows, Home, End move the matrix cursor; Insert sets a dot, Delete clears it.\n"
+    "Keys: arrows, Home, End move the cursor; Insert sets a dot, Delete clears it.\n"
+    "Mouse: the left button sets dots, the right button clears them; drag to draw.\n"
+    "Ctrl-Z undoes, Ctrl-Y redoes (also Esc z, Esc x).\n"
+    "Esc, then: an arrow shifts the drawing, h mirrors it, v turns it upside down,\n"
+    "  n inverts it, m gives it a quarter turn (where the matrix is square).\n"
     "Where the terminal keeps function keys for itself, press Esc (or Alt) and then:\n"
     "  1..9, 0      F1..F10\n"
     "  ! @ $ ^      Shift+F1, Shift+F2, Shift+F4, Shift+F6\n"
     "  q w e r      Ctrl+F1..Ctrl+F4\n"
-    "F10 ends the editor.\n";
+    "F10 ends the editor; Ctrl-C ends it at once.\n";
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "program/program.h"
 
+#include <getopt.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,49 +14,96 @@
 #include "pc/error.h"
 #include "pc/host/host_files.h"
 #include "pc/host/printer_port.h"
+#include "pc/host/safe_write.h"
 #include "term/terminal_console.h"
 
 namespace program {
+namespace {
+
+enum Option : int { kPrinter = 256, kPrinterTimeout, kEditor, kVersion };
+
+std::optional<int> selectorOfName(std::string_view name) {
+  if (name == "normal" || name == "1") return 1;
+  if (name == "two-pass" || name == "2") return 2;
+  if (name == "sideways" || name == "4") return 4;
+  return std::nullopt;
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args, bool with_editor) {
   CommandLine line;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto valueOf = [&](std::string_view flag) -> std::optional<std::string> {
-      if (a == flag) {
-        if (i + 1 >= args.size()) {
-          line.error = std::string(flag) + " needs a value";
-          return std::nullopt;
-        }
-        return args[++i];
-      }
-      const std::string prefix = std::string(flag) + "=";
-      if (a.rfind(prefix, 0) == 0) return a.substr(prefix.size());
-      return std::nullopt;
-    };
-    if (a == "--help" || a == "-h") {
-      line.help = true;
-    } else if (a == "--version") {
-      line.version = true;
-    } else if (auto v = valueOf("--printer")) {
-      line.printer = *v;
-    } else if (with_editor && (a == "--editor" || a.rfind("--editor=", 0) == 0)) {
-      if (auto e = valueOf("--editor")) line.editor = *e;
-    } else if (line.error.empty()) {
-      line.error = "unknown argument: " + a;
+  std::vector<std::string> words = {"program"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  std::vector<option> options = {
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},
+      {"printer", required_argument, nullptr, kPrinter},
+      {"printer-timeout", required_argument, nullptr, kPrinterTimeout},
+  };
+  if (with_editor) options.push_back({"editor", required_argument, nullptr, kEditor});
+  options.push_back({nullptr, 0, nullptr, 0});
+
+  auto refuse = [&](std::string message, bool suggest_help) {
+    if (line.error.empty()) {
+      line.error = std::move(message);
+      line.suggest_help = suggest_help;
     }
-    if (!line.error.empty()) break;
+  };
+  const int argc = static_cast<int>(words.size());
+  opterr = 0;  // the messages are ours
+  optind = 0;  // a fresh scan each time
+  for (;;) {
+    const int c = ::getopt_long(argc, argv.data(), ":h", options.data(), nullptr);
+    if (c == -1) break;
+    const std::string word = optind > 0 && optind <= argc ? words[optind - 1] : std::string();
+    switch (c) {
+      case 'h':
+        line.help = true;
+        break;
+      case kVersion:
+        line.version = true;
+        break;
+      case kPrinter:
+        line.printer = optarg;
+        break;
+      case kPrinterTimeout:
+        if (!pc::printerTimeoutMs(optarg)) {
+          refuse(
+              "invalid printer time-out '" + std::string(optarg) + "' (seconds; 0 waits for ever)",
+              true);
+        }
+        line.printer_timeout = optarg;
+        break;
+      case kEditor:
+        if (!selectorOfName(optarg)) {
+          refuse("unknown editor '" + std::string(optarg) + "' (" + std::string(kEditorNames) + ")",
+                 false);
+        }
+        line.editor = optarg;
+        break;
+      case ':':
+        refuse("option '" + word.substr(0, word.find('=')) + "' requires an argument", true);
+        break;
+      default:
+        if (optopt != 0) {
+          refuse("invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'", true);
+        } else {
+          refuse("unrecognized option '" + word + "'", true);
+        }
+        break;
+    }
   }
+  if (optind < argc) refuse("unexpected argument '" + words[optind] + "'", true);
   return line;
 }
 
 std::optional<int> selectorFrom(const std::optional<std::string>& editor, const char* env_value) {
-  if (editor) {
-    if (*editor == "normal") return 1;
-    if (*editor == "two-pass") return 2;
-    if (*editor == "sideways") return 4;
-    return 0;
-  }
+  if (editor) return selectorOfName(*editor).value_or(0);
   if (env_value && *env_value) {
     char* end = nullptr;
     const long v = std::strtol(env_value, &end, 10);
@@ -63,10 +113,19 @@ std::optional<int> selectorFrom(const std::optional<std::string>& editor, const 
   return std::nullopt;
 }
 
+std::optional<int> printerTimeoutFrom(const CommandLine& line, const char* env_value) {
+  if (line.printer_timeout) return pc::printerTimeoutMs(*line.printer_timeout);
+  if (env_value != nullptr && *env_value != '\0') return pc::printerTimeoutMs(env_value);
+  return pc::kDefaultPrinterTimeoutMs;
+}
+
 std::optional<int> answerWithoutTerminal(const ProgramText& text, const CommandLine& line) {
+  const int name_len = static_cast<int>(text.name.size());
   if (!line.error.empty()) {
-    std::fprintf(stderr, "%.*s: %s\n\n%.*s", static_cast<int>(text.name.size()), text.name.data(),
-                 line.error.c_str(), static_cast<int>(text.usage.size()), text.usage.data());
+    std::fprintf(stderr, "%.*s: %s\n", name_len, text.name.data(), line.error.c_str());
+    if (line.suggest_help) {
+      std::fprintf(stderr, "Try '%.*s --help' for more information.\n", name_len, text.name.data());
+    }
     return 2;
   }
   if (line.help) {
@@ -74,45 +133,166 @@ std::optional<int> answerWithoutTerminal(const ProgramText& text, const CommandL
     return 0;
   }
   if (line.version) {
-    std::printf("%.*s %.*s\n", static_cast<int>(text.name.size()), text.name.data(),
-                static_cast<int>(text.version.size()), text.version.data());
+    std::printf("%.*s %.*s\n", name_len, text.name.data(), static_cast<int>(text.version.size()),
+                text.version.data());
     return 0;
   }
   return std::nullopt;
 }
 
+void ShowingPrinter::write(std::string_view bytes, bool text_channel) {
+  if (!sending_ && console_ != nullptr) console_->show();
+  sending_ = true;
+  try {
+    inner_.write(bytes, text_channel);
+  } catch (...) {
+    sending_ = false;  // the command has stopped; the next one shows its screen again
+    throw;
+  }
+}
+
+void ShowingPrinter::finish() {
+  // Not shown again here: the editor has usually cleared its message by now, and while a
+  // command's end is waited for the terminal should go on showing it.
+  sending_ = false;
+  inner_.finish();
+}
+
+namespace {
+
+// A written file whose commit shows the screen first.
+class ShowingOutputFile : public pc::OutputFile {
+ public:
+  ShowingOutputFile(std::unique_ptr<pc::OutputFile> inner, pc::Console* console)
+      : inner_(std::move(inner)), console_(console) {}
+  void write(std::string_view bytes) override { inner_->write(bytes); }
+  void commit() override {
+    if (console_ != nullptr) console_->show();
+    inner_->commit();
+  }
+
+ private:
+  std::unique_ptr<pc::OutputFile> inner_;
+  pc::Console* console_;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::InputFile> ShowingFileSystem::openRead(const std::string& name) {
+  show();
+  return inner_.openRead(name);
+}
+
+std::unique_ptr<pc::OutputFile> ShowingFileSystem::openWrite(const std::string& name) {
+  show();
+  return std::make_unique<ShowingOutputFile>(inner_.openWrite(name), console_);
+}
+
+namespace {
+
+void say(const ProgramText& text, const std::string& message) {
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(text.name.size()), text.name.data(),
+               message.c_str());
+}
+
+// Ends the program by `signal` with its default action, so that the exit status tells it.
+[[noreturn]] void endBySignal(int signal) {
+  std::fflush(nullptr);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  std::raise(signal);
+  std::_Exit(128 + signal);  // a signal whose default is to go on
+}
+
+// The console the printer and the disk show the screen on and watch for Ctrl-C, for as long
+// as it exists.
+class Watching {
+ public:
+  Watching(pc::PrinterPort& port, ShowingPrinter& printer, ShowingFileSystem& fs,
+           pc::Console& console)
+      : port_(port), printer_(printer), fs_(fs) {
+    port_.watch(&console);
+    printer_.showOn(&console);
+    fs_.showOn(&console);
+  }
+  ~Watching() {
+    port_.watch(nullptr);
+    printer_.showOn(nullptr);
+    fs_.showOn(nullptr);
+  }
+  Watching(const Watching&) = delete;
+  Watching& operator=(const Watching&) = delete;
+
+ private:
+  pc::PrinterPort& port_;
+  ShowingPrinter& printer_;
+  ShowingFileSystem& fs_;
+};
+
+}  // namespace
+
 int runOnTerminal(const ProgramText& text, const CommandLine& line,
                   const std::function<void(pc::Machine&)>& body) {
+  const char* timeout_env = std::getenv(pc::kPrinterTimeoutEnvVariable);
+  const std::optional<int> timeout_ms = printerTimeoutFrom(line, timeout_env);
+  if (!timeout_ms) {
+    say(text, std::string(pc::kPrinterTimeoutEnvVariable) + " is not a number of seconds: '" +
+                  timeout_env + "'");
+    return 2;
+  }
   const std::string destination =
       pc::printerDestination(line.printer, std::getenv(pc::kPrinterEnvVariable));
   pc::Screen screen(&graphics::pcFont());
-  pc::PrinterPort port(destination);
-  pc::Printer printer(port);
-  pc::HostFileSystem fs;
+  pc::PrinterPort port(destination, *timeout_ms);
+  ShowingPrinter showing_printer(port);
+  pc::Printer printer(showing_printer);
+  pc::HostFileSystem host_fs;
+  ShowingFileSystem fs(host_fs);
   pc::Files files(fs);
+  std::string shot_error;
+  int status = 0;
+  std::optional<pc::Hangup> hangup;
+  // Everything that may still run or hold a file goes before the terminal is given back.
+  auto endWork = [&] {
+    files.abandonAll();
+    port.abandon();
+  };
   try {
     // The terminal is asked what it shows before curses takes it over.
     term::TerminalConsole console(screen, graphics::chooseRenderer(screen));
+    const Watching watching(port, showing_printer, fs, console);
     const char* shot = std::getenv(graphics::kScreenshotEnvVariable);
-    graphics::ScreenshotConsole shots(console, screen, shot ? shot : "");
+    graphics::ScreenshotConsole shots(console, screen, shot ? shot : "", pc::writeFileSafely);
     pc::Machine machine{screen, shots, printer, files};
     try {
       body(machine);
     } catch (const pc::Break&) {
-      files.abandonAll();
-      term::restoreTerminal();
-      std::fputs("*Break\n", stderr);
-      return 130;
+      status = 130;
+    } catch (const pc::Hangup& h) {
+      hangup = h;
     }
-    files.abandonAll();
-    return 0;
-  } catch (const std::exception& e) {
-    files.abandonAll();
+    shot_error = shots.lastError();
+    endWork();
     term::restoreTerminal();
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(text.name.size()), text.name.data(),
-                 e.what());
-    return 1;
+  } catch (const std::exception& e) {
+    endWork();
+    term::restoreTerminal();
+    say(text, e.what());
+    status = 1;
   }
+  if (!shot_error.empty()) say(text, shot_error);
+  if (status == 130) std::fputs("*Break\n", stderr);
+  if (hangup) {
+    if (!hangup->rescued().empty()) say(text, "font saved in " + hangup->rescued());
+    endBySignal(hangup->signal());
+  }
+  return status;
 }
 
 }  // namespace program

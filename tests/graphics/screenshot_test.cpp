@@ -2,11 +2,9 @@
 #include "graphics/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "graphics_fixture.h"
 #include "normal/normal_editor.h"
@@ -17,27 +15,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The files a writer was given, kept in memory; `answer` is what every write reports.
+struct Written {
+  std::string path;
+  std::string bytes;
+  int writes = 0;
+  pc::WriteResult answer;
+};
+
 class Screenshots : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/glyphcraft-shots-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+  graphics::FileWriter writer() {
+    return [this](const std::string& path, std::string_view bytes) {
+      ++written_.writes;
+      if (written_.answer.ok()) {
+        written_.path = path;
+        written_.bytes = std::string(bytes);
+      }
+      return written_.answer;
+    };
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   DecodedPng readShot() {
-    std::ifstream in(path(), std::ios::binary);
-    std::stringstream data;
-    data << in.rdbuf();
-    return decodePng(data.str());
+    EXPECT_EQ(written_.path, path());
+    return decodePng(written_.bytes);
   }
   // Runs the normal editor through the screenshot console until the keys run out.
   void runNormal(graphics::ScreenshotConsole& console) {
     pc::Machine machine{pc_.screen, console, pc_.printer, pc_.files};
     ASSERT_TRUE(fake::runUntilKeysRunOut([&] { normal::runEditor(machine); }));
   }
-  std::string path() const { return (dir_ / "shot.png").string(); }
+  std::string path() const { return "shots/shot.png"; }
   static graphics::Picture asPicture(const Image& image) {
     graphics::Picture p;
     for (int y = 0; y < image.height; ++y) {
@@ -48,12 +55,12 @@ class Screenshots : public ::testing::Test {
     return p;
   }
 
-  fs::path dir_;
+  Written written_;
   FontPc pc_;
 };
 
 TEST_F(Screenshots, GraphicsModeIsTheExactPicture) {
-  graphics::ScreenshotConsole console(pc_.console, pc_.screen, path());
+  graphics::ScreenshotConsole console(pc_.console, pc_.screen, path(), writer());
   pc_.line("Y").line("N").key(pc::keys::kInsert).key(pc::keys::kRight);
   runNormal(console);
   const DecodedPng shot = readShot();
@@ -68,7 +75,7 @@ TEST_F(Screenshots, GraphicsModeIsTheExactPicture) {
 }
 
 TEST_F(Screenshots, TextModeIsTheTextInThePcFont) {
-  graphics::ScreenshotConsole console(pc_.console, pc_.screen, path());
+  graphics::ScreenshotConsole console(pc_.console, pc_.screen, path(), writer());
   pc_.line("N").line("N").key(pc::keys::kInsert);
   runNormal(console);
   const graphics::Picture shot = asPicture(readShot().image);
@@ -87,7 +94,7 @@ TEST_F(Screenshots, TextModeIsTheTextInThePcFont) {
 }
 
 TEST_F(Screenshots, OnlyBeforeUntimedWaitsAndOnlyWhenTheScreenChanged) {
-  graphics::ScreenshotConsole console(pc_.console, pc_.screen, path());
+  graphics::ScreenshotConsole console(pc_.console, pc_.screen, path(), writer());
   pc_.console.keys = {pc::Key::ordinary('a'), pc::Key::ordinary('b'), pc::Key::ordinary('c')};
   console.idle();
   EXPECT_EQ(console.picturesWritten(), 1);
@@ -99,40 +106,40 @@ TEST_F(Screenshots, OnlyBeforeUntimedWaitsAndOnlyWhenTheScreenChanged) {
   console.readKey(-1);
   EXPECT_EQ(console.picturesWritten(), 2);
   EXPECT_EQ(pc_.console.idle_count, 1);  // passed on
-  // No temporary file stays beside the picture.
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(written_.writes, 2);
 }
 
-// The rename that puts the picture in place fails (the name is taken by a folder): the
-// error is kept, the temporary file is gone, the program goes on.
-TEST_F(Screenshots, AFailedWriteLeavesNothingBehind) {
-  fs::create_directories(fs::path(path()) / "inside");
-  graphics::ScreenshotConsole console(pc_.console, pc_.screen, path());
-  console.idle();
-  EXPECT_NE(console.lastError(), "");
-  EXPECT_EQ(console.picturesWritten(), 0);
-  EXPECT_TRUE(fs::is_directory(path()));
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
-  EXPECT_EQ(files, 1);
-  EXPECT_EQ(pc_.console.idle_count, 1);
-}
-
-TEST_F(Screenshots, AMissingFolderIsReportedNotFatal) {
-  graphics::ScreenshotConsole console(pc_.console, pc_.screen, (dir_ / "no/such.png").string());
-  console.idle();
-  EXPECT_NE(console.lastError(), "");
-  pc_.screen.writeChar('Y');
-  console.idle();  // tried again on the next wait
-  EXPECT_EQ(console.picturesWritten(), 0);
+// A target that is refused or cannot be written: said once, tried no more, the program goes on.
+TEST_F(Screenshots, AFailedWriteIsKeptAndNotTriedAgain) {
+  struct Case {
+    pc::WriteResult answer;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{0, true}, "shots/shot.png is not a regular file"},
+      {{ENOENT, false}, "cannot write shots/shot.png: No such file or directory"},
+      {{EACCES, false}, "cannot write shots/shot.png: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    written_ = Written{};
+    written_.answer = c.answer;
+    graphics::ScreenshotConsole console(pc_.console, pc_.screen, path(), writer());
+    console.idle();
+    EXPECT_NE(console.lastError().find(c.reason), std::string::npos) << console.lastError();
+    pc_.screen.writeChar('Y');
+    console.idle();
+    EXPECT_EQ(written_.writes, 1);
+    EXPECT_EQ(console.picturesWritten(), 0);
+  }
+  EXPECT_EQ(pc_.console.idle_count, 6);
 }
 
 TEST_F(Screenshots, NoPathNoPictures) {
-  graphics::ScreenshotConsole console(pc_.console, pc_.screen, "");
+  graphics::ScreenshotConsole console(pc_.console, pc_.screen, "", writer());
   console.idle();
   EXPECT_EQ(console.picturesWritten(), 0);
+  EXPECT_EQ(written_.writes, 0);
   EXPECT_EQ(console.lastError(), "");
 }
 

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -142,11 +144,87 @@ TEST_F(ChildTest, TheChildStartsWithTheSignalsAsTheyWereAtProgramStart) {
   EXPECT_FALSE(ignoredIn(status, SIGINT));
   EXPECT_FALSE(ignoredIn(status, SIGPIPE));
 
-  // The wait's own ignoring of SIGINT is undone here afterwards.
+  // The wait's own handling of SIGINT is undone here afterwards.
   ::sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, SIG_IGN);
   ::sigaction(SIGINT, &before, nullptr);
   ::sigaction(SIGPIPE, &dfl, nullptr);
+}
+
+volatile std::sig_atomic_t g_received = 0;
+extern "C" void noteSignal(int sig) {
+  g_received = sig;
+}
+
+// Sends `sig` to this process after `after_ms`, from a thread that lets no signal in, so that it
+// reaches the waiting thread.
+std::thread sendLater(int sig, int after_ms) {
+  return std::thread([sig, after_ms] {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+    ::kill(::getpid(), sig);
+  });
+}
+
+TEST_F(ChildTest, AnEndingSignalIsPassedOnAndWaitedForThenTakenHere) {
+  const auto signals = launcher::InheritedSignals::capture();
+  // An editor that needs a moment to put its font away when it is ended.
+  const std::string program =
+      write("pinfont",
+            "#!/bin/sh\n"
+            "trap 'sleep 0.2; echo \"rescued after $1\" > \"$OUT\"; exit 3' $1\n"
+            "echo started > \"$OUT\"\n"
+            "while :; do sleep 0.05; done\n",
+            true);
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    const char* name = sig == SIGTERM ? "TERM" : sig == SIGHUP ? "HUP" : "INT";
+    SCOPED_TRACE(name);
+    struct sigaction note {
+    }, old{};
+    note.sa_handler = noteSignal;
+    sigemptyset(&note.sa_mask);
+    ::sigaction(sig, &note, &old);
+    g_received = 0;
+    std::thread sender = sendLater(sig, 300);
+    const auto start = std::chrono::steady_clock::now();
+    const launcher::ChildEnd end =
+        launcher::runChild(program, {"pinfont", name}, {"OUT=" + path("out")}, signals);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    sender.join();
+    EXPECT_EQ(end.kind, launcher::ChildEnd::Kind::kExited);
+    EXPECT_EQ(end.value, 3);
+    EXPECT_EQ(end.forwarded_signal, sig);
+    EXPECT_EQ(read("out"), std::string("rescued after ") + name + "\n");
+    EXPECT_LT(ms, 3000);
+    // Raised again here once the editor had ended, for this program to end by it.
+    EXPECT_EQ(g_received, sig);
+    ::sigaction(sig, &old, nullptr);
+  }
+}
+
+TEST_F(ChildTest, AnEditorThatDoesNotEndWhenAskedIsKilledAfterAGrace) {
+  const std::string program = write("pinfont", "#!/bin/sh\ntrap '' TERM\nexec sleep 60\n", true);
+  struct sigaction note {
+  }, old{};
+  note.sa_handler = noteSignal;
+  sigemptyset(&note.sa_mask);
+  ::sigaction(SIGTERM, &note, &old);
+  std::thread sender = sendLater(SIGTERM, 200);
+  const auto start = std::chrono::steady_clock::now();
+  const launcher::ChildEnd end =
+      launcher::runChild(program, {"pinfont"}, {}, launcher::InheritedSignals::capture());
+  const auto s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+          .count();
+  sender.join();
+  ::sigaction(SIGTERM, &old, nullptr);
+  EXPECT_EQ(end.kind, launcher::ChildEnd::Kind::kSignalled);
+  EXPECT_EQ(end.value, SIGKILL);
+  EXPECT_LE(s, 8);
 }
 
 }  // namespace
