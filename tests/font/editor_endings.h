@@ -2,6 +2,8 @@
 // Test support for the ways an editor's run can end from outside, and for fonts of other
 // formats: a console whose keys end with a chosen exception instead of running out, a machine
 // with it, and a font import that knows a few named files.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -46,6 +48,18 @@ struct EndingPc {
 
 inline void hangUp() {
   throw pc::Hangup(1);
+}
+
+// Runs `run`, which must end by a hang-up; the rescue file it names ("" for none).
+template <typename Run>
+std::string rescuedByHangup(Run&& run) {
+  try {
+    run();
+  } catch (const pc::Hangup& h) {
+    return h.rescued();
+  }
+  ADD_FAILURE() << "the run did not end by the hang-up";
+  return {};
 }
 
 // Converts the files it was given; asked about any other, it says it does not know the format.

@@ -1,0 +1,152 @@
+// The normal editor's font kept when the program is ended from outside, and fonts of other
+// formats loaded with F3.
+#include <gtest/gtest.h>
+
+#include "font/editor_endings.h"
+#include "normal/font_codec.h"
+#include "normal_fixture.h"
+
+namespace normal_test {
+namespace {
+
+using editor_endings::EndingPc;
+using pc::keys::f;
+
+constexpr const char* kRescue = "glyphcraft-rescue-normal.fnt";
+
+// The start-up answers for the FX or the Proprinter, then the keys of `commands`.
+void startUp(fake::Pc& pc, PrinterKind kind) {
+  pc.line("N").line(kind == kPro ? "Y" : "N");
+}
+
+std::string endWithHangup(EndingPc& p) {
+  return editor_endings::rescuedByHangup([&] { normal::runEditor(p.machine); });
+}
+
+TEST(NormalRescue, AChangedFontIsWrittenAsFxCommandsWhateverThePrinterKind) {
+  for (PrinterKind kind : {kFx, kPro}) {
+    SCOPED_TRACE(kind == kFx ? "FX" : "Proprinter");
+    EndingPc p(editor_endings::hangUp);
+    startUp(p.pc, kind);
+    // A width of 7 is more than a Proprinter file keeps (an empty reply reuses the value F4
+    // remembered and asks the width), yet it is kept.
+    p.pc.key(pc::keys::kInsert).key(f(4)).line("120");
+    p.pc.key(f(6)).line("").line("7").line("Y");
+    p.pc.key(f(6)).line("66");
+    if (kind == kFx) p.pc.line("");
+    p.pc.line("N");
+    EXPECT_EQ(endWithHangup(p), kRescue);
+    const std::vector<normal::codec::Character> expected = {{66, 139, {128}}, {120, 7, {128}}};
+    EXPECT_EQ(p.pc.fs.files.at(kRescue),
+              normal::codec::encodeFx(expected, normal::codec::kNoFxSettings));
+  }
+}
+
+TEST(NormalRescue, NothingIsWrittenWhenTheFontWasSavedOrLoadedSince) {
+  struct Case {
+    const char* what;
+    std::function<void(fake::Pc&)> keys;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [](fake::Pc&) {}},
+      {"saved",
+       [](fake::Pc& pc) {
+         pc.key(f(6)).line("65").line("").line("N");
+         pc.key(f(5)).line("F.FNT").line("N").line("N").line("N").line("N");
+       }},
+      {"loaded",
+       [](fake::Pc& pc) {
+         pc.key(f(6)).line("65").line("").line("N");
+         pc.key(f(3)).line("OTHER.FNT");
+       }},
+      {"sorted by a download",
+       [](fake::Pc& pc) {
+         pc.key(f(3)).line("OTHER.FNT");
+         pc.key(f(1)).line("N").line("N").line("N").line("N");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndingPc p(editor_endings::hangUp);
+    p.pc.fs.files["OTHER.FNT"] =
+        normal::codec::encodeFx({{{70, 139, {}}, {65, 139, {}}}}, normal::codec::kNoFxSettings);
+    startUp(p.pc, kFx);
+    c.keys(p.pc);
+    EXPECT_EQ(endWithHangup(p), "");
+    EXPECT_EQ(p.pc.fs.files.count(kRescue), 0U);
+  }
+}
+
+TEST(NormalRescue, AFatalFaultNamesTheRescueAndTheNextStartSaysItIsThere) {
+  EndingPc p([] { throw std::logic_error("table broken"); });
+  startUp(p.pc, kFx);
+  p.pc.key(f(6)).line("65").line("").line("N");
+  try {
+    normal::runEditor(p.machine);
+    FAIL() << "the fault was swallowed";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              std::string("table broken; the unsaved font was written to ") + kRescue);
+  }
+  EndingPc next(editor_endings::hangUp);
+  next.pc.fs.files = p.pc.fs.files;
+  startUp(next.pc, kFx);
+  EXPECT_EQ(endWithHangup(next), "");
+  EXPECT_EQ(next.pc.row(25), "RESCUED FONT: glyphcraft-rescue-normal.fnt (LOAD IT WITH F3)");
+  // Loaded, it is the font again.
+  EndingPc again(editor_endings::hangUp);
+  again.pc.fs.files = p.pc.fs.files;
+  startUp(again.pc, kFx);
+  again.pc.key(f(3)).line(kRescue).key(f(4)).line("65");
+  EXPECT_EQ(endWithHangup(again), "");
+  EXPECT_EQ(again.pc.row(25), "CHARACTER VALUE IN DECIMAL IS  65       WIDTH IS  11  DOTS");
+}
+
+TEST_F(NormalTest, ForeignFontsAreImportedIntoThePrinterKindsLayout) {
+  editor_endings::FakeImport import;
+  const std::vector<normal::codec::Character> font = {{65, 139, {1, 2, 3}}, {66, 8, {4}}};
+  import.fonts["CONSOLE.PSF"] = normal::codec::encodeFx(font, {});
+  for (PrinterKind kind : {kFx, kPro}) {
+    reset(kind);
+    pc().machine.fonts = &import;
+    pc().fs.files["CONSOLE.PSF"] = "\x36\x04 not a printer file";
+    pc().fs.files["OWN.FNT"] = normal::codec::encodeFx({{{67, 139, {9}}}}, {});
+    command(f(3), {"CONSOLE.PSF"});
+    run();
+    EXPECT_EQ(prompt(), "");
+    ASSERT_EQ(editor().state().last_slot, 1);
+    EXPECT_EQ(record(0), join({{27, 38, 0, 65, 65, 139, 1, 2, 3}, Bytes(8, 0)}));
+    EXPECT_EQ(record(1), join({{27, 38, 0, 66, 66, 8, 4}, Bytes(10, 0)}));
+    // A file in the editor's own layout, the import knowing nothing of it, loads as before.
+    command(f(3), {"OWN.FNT"});
+    run();
+    ASSERT_EQ(editor().state().last_slot, 0);
+    EXPECT_EQ(record(0), join({{27, 38, 0, 67, 67, 139, 9}, Bytes(10, 0)}));
+    const std::string layout = kind == kFx ? "fx" : "proprinter";
+    ASSERT_EQ(import.asked.size(), 2U);
+    EXPECT_EQ(import.asked[0], std::make_pair(std::string("CONSOLE.PSF"), layout));
+    import.asked.clear();
+  }
+}
+
+TEST_F(NormalTest, ALongFileIsReadOnlyUpToTheBoundAndCtrlCStopsIt) {
+  // Foreign bytes past the bound hide a command there.
+  const std::string junk(normal::codec::kReadLimit, 'x');
+  pc().fs.files["BIG"] = junk + toString(join({{27, 38, 0, 65, 65, 139}, Bytes(11, 1), {26}}));
+  addChar(70, 139);
+  command(f(3), {"BIG"});
+  run();
+  EXPECT_EQ(prompt(), "");
+  EXPECT_EQ(editor().state().last_slot, -1);
+
+  EndingPc p(editor_endings::hangUp);
+  p.pc.fs.files["BIG"] = pc().fs.files["BIG"];
+  p.console.break_at_check = 3;
+  startUp(p.pc, kFx);
+  p.pc.key(f(3)).line("BIG");
+  EXPECT_THROW(normal::runEditor(p.machine), pc::Break);
+  EXPECT_FALSE(p.pc.files.isOpen(1));
+}
+
+}  // namespace
+}  // namespace normal_test
