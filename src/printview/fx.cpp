@@ -120,7 +120,10 @@ struct Dropped {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) s += ", ";
       s += std::to_string(lines[i].first);
-      if (lines[i].second != lines[i].first) s += "-" + std::to_string(lines[i].second);
+      if (lines[i].second != lines[i].first) {
+        s += '-';
+        s += std::to_string(lines[i].second);
+      }
     }
     if (moreLines) s += " and more";
     return s + "; --as-designed draws them";

@@ -2,6 +2,7 @@
 // Printer streams laid out byte for byte as the editors send them, built from small pieces.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -18,21 +19,33 @@ inline constexpr std::uint8_t ESC = 27;
 inline constexpr std::uint8_t CR = 13;
 inline constexpr std::uint8_t LF = 10;
 
+// Appends by growing the vector first and then filling it: GCC 12's -O3 sees a read from an
+// empty buffer in push_back and insert on a vector that may still be empty (a false
+// stringop-overread), and a Release build must stay clean.
+inline void append(Bytes& b, const std::uint8_t* from, std::size_t n) {
+  if (n == 0) return;
+  const std::size_t at = b.size();
+  b.resize(at + n);
+  std::memcpy(b.data() + at, from, n);
+}
 inline Bytes& operator<<(Bytes& b, std::initializer_list<int> values) {
-  for (int v : values) b.push_back(static_cast<std::uint8_t>(v));
+  const std::size_t at = b.size();
+  b.resize(at + values.size());
+  std::size_t i = at;
+  for (int v : values) b[i++] = static_cast<std::uint8_t>(v);
   return b;
 }
 inline Bytes& operator<<(Bytes& b, const Bytes& more) {
-  b.insert(b.end(), more.begin(), more.end());
+  append(b, more.data(), more.size());
   return b;
 }
 inline Bytes& operator<<(Bytes& b, std::string_view text) {
-  b.insert(b.end(), text.begin(), text.end());
+  append(b, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   return b;
 }
 template <std::size_t N>
 Bytes& operator<<(Bytes& b, const std::array<std::uint8_t, N>& columns) {
-  b.insert(b.end(), columns.begin(), columns.end());
+  append(b, columns.data(), N);
   return b;
 }
 
