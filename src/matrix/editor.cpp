@@ -1,28 +1,13 @@
 #include "matrix/editor.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "matrix/dots.h"
+#include "matrix/transform.h"
 #include "pc/error.h"
 
 namespace matrix {
-
-void DotMatrix::clear(int last_row, int last_col) {
-  for (int i = 0; i <= last_row; ++i) {
-    for (int j = 0; j <= last_col; ++j) set(i, j, false);
-  }
-}
-
-std::optional<std::uint8_t> escapeAlternative(std::uint8_t byte) {
-  static constexpr std::string_view kPlain = "1234567890";
-  static constexpr std::string_view kShifted = "!@#$%^&*()";
-  static constexpr std::string_view kControl = "qwertyuiop";
-  const char c = static_cast<char>(byte);
-  if (auto i = kPlain.find(c); i != std::string_view::npos) return pc::keys::f(int(i) + 1);
-  if (auto i = kShifted.find(c); i != std::string_view::npos) return pc::keys::shiftF(int(i) + 1);
-  if (auto i = kControl.find(c); i != std::string_view::npos) return pc::keys::ctrlF(int(i) + 1);
-  return std::nullopt;
-}
 
 Editor::Editor(pc::Machine& machine, const EditorConfig& config, const EditorState& state)
     : machine_(machine),
@@ -191,20 +176,34 @@ void Editor::moveCursor(std::uint8_t code) {
 void Editor::insertDot() {
   matrix_.set(state_.cursor_row, state_.cursor_col, true);
   placeCursor();
-  cellMark(state_.cursor_x, state_.cursor_y, true);
+  drawChangedCell(state_.cursor_row, state_.cursor_col);
 }
 
 void Editor::deleteDot() {
   matrix_.set(state_.cursor_row, state_.cursor_col, false);
   placeCursor();
-  if (!state_.graphics) {
-    cellMark(state_.cursor_x, state_.cursor_y, false);
+  drawChangedCell(state_.cursor_row, state_.cursor_col);
+}
+
+void Editor::drawChangedCell(int row, int col) {
+  if (!state_.graphics || matrix_.on(row, col)) {
+    drawCell(row, col);
     return;
   }
   // The cleared interior reaches into both horizontal neighbours' marks.
-  drawDotClear(screen(), state_.cursor_x, state_.cursor_y);
-  if (state_.cursor_col > 0) drawCell(state_.cursor_row, state_.cursor_col - 1);
-  if (state_.cursor_col < state_.last_col) drawCell(state_.cursor_row, state_.cursor_col + 1);
+  const Geometry& g = state_.geometry;
+  drawDotClear(screen(), g.origin_x + col * g.step_x, g.origin_y + row * g.step_y);
+  if (col > 0) drawCell(row, col - 1);
+  if (col < state_.last_col) drawCell(row, col + 1);
+}
+
+void Editor::redrawChanged(const Snapshot& before) {
+  // A cleared cell redraws its neighbours as they are now, so the order does not matter.
+  for (int i = 0; i <= state_.last_row; ++i) {
+    for (int j = 0; j <= state_.last_col; ++j) {
+      if (matrix_.on(i, j) != snapshotOn(before, i, j)) drawChangedCell(i, j);
+    }
+  }
 }
 
 Next Editor::handleKey(std::uint8_t code) {
@@ -238,43 +237,187 @@ Next Editor::handleKey(std::uint8_t code) {
   }
 }
 
-std::optional<std::uint8_t> Editor::commandKeyFrom(const pc::Key& key) {
-  if (key.extended) return key.code;
-  if (key.code == pc::keys::kEscape) {
-    // Terminals that keep the function keys for themselves: Esc, then one ordinary key.
-    const pc::Key second = dialog_.readKey();
-    if (second.extended) return second.code;
-    return escapeAlternative(second.code);
-  }
-  return std::nullopt;
-}
-
-std::uint8_t Editor::waitForCommandKey() {
+Action Editor::waitForAction() {
   pc::Screen& s = screen();
-  if (!state_.graphics) {
-    s.showTextCursor(state_.cursor_y, state_.cursor_x);
-    machine_.console.idle();
-    for (;;) {
-      if (auto code = commandKeyFrom(dialog_.readKey())) return *code;
-    }
+  const bool blink = state_.graphics;
+  const int x = state_.cursor_x;
+  const int y = state_.cursor_y;
+  if (blink) {
+    s.showPixelCursor(x, y);
+    drawCursorMark(s, x, y, true);
+  } else {
+    s.showTextCursor(y, x);
   }
-  s.showPixelCursor(state_.cursor_x, state_.cursor_y);
   bool cursor_on = true;
-  drawCursorMark(s, state_.cursor_x, state_.cursor_y, true);
   machine_.console.idle();
   for (;;) {
-    if (auto key = dialog_.readInput(kBlinkPhaseMs)) {
-      if (auto code = commandKeyFrom(*key)) {
-        // Restore the cursor cell: a set cell's solid dot is whole again.
-        drawCursorMark(s, state_.cursor_x, state_.cursor_y,
-                       matrix_.on(state_.cursor_row, state_.cursor_col));
-        return *code;
+    const int timeout_ms = decoder_.timeoutMs(blink ? kBlinkPhaseMs : -1);
+    const std::optional<pc::Key> key = dialog_.readInput(timeout_ms);
+    if (!key) {
+      decoder_.waited(timeout_ms);
+      if (blink) {
+        cursor_on = !cursor_on;
+        drawCursorMark(s, x, y, cursor_on);
       }
       continue;
     }
-    cursor_on = !cursor_on;
-    drawCursorMark(s, state_.cursor_x, state_.cursor_y, cursor_on);
+    if (auto action = decoder_.feed(*key)) {
+      // Restore the cursor cell: a set cell's solid dot is whole again.
+      if (blink) drawCursorMark(s, x, y, matrix_.on(state_.cursor_row, state_.cursor_col));
+      return *action;
+    }
   }
+}
+
+Layout Editor::layout() const {
+  const Geometry& g = state_.geometry;
+  return {state_.graphics, g.origin_x, g.origin_y, g.step_x, g.step_y, bounds()};
+}
+
+Next Editor::perform(const Action& action) {
+  if (action.kind != Action::kMouse) endStroke();
+  const Snapshot before = matrix_.snapshot();
+  Next next = Next::kContinue;
+  switch (action.kind) {
+    case Action::kKey:
+      try {
+        next = handleKey(action.code);
+      } catch (...) {
+        // A command that failed half way may still have changed the drawing.
+        if (matrix_.snapshot() != before) history_.record(before);
+        throw;
+      }
+      break;
+    case Action::kUndo:
+      undo();
+      return Next::kContinue;
+    case Action::kRedo:
+      redo();
+      return Next::kContinue;
+    case Action::kMouse:
+      // A stroke is one step however many reports it takes; it is recorded when it ends.
+      mouse(action.mouse);
+      return Next::kContinue;
+    default:
+      transform(action);
+      break;
+  }
+  if (matrix_.snapshot() != before) history_.record(before);
+  return next;
+}
+
+void Editor::transform(const Action& action) {
+  const Snapshot before = matrix_.snapshot();
+  const Bounds b = bounds();
+  switch (action.kind) {
+    case Action::kShift: {
+      const int down = action.code == pc::keys::kDown ? 1 : action.code == pc::keys::kUp ? -1 : 0;
+      const int right = action.code == pc::keys::kRight  ? 1
+                        : action.code == pc::keys::kLeft ? -1
+                                                         : 0;
+      shiftDots(matrix_, b, down, right);
+      break;
+    }
+    case Action::kMirror:
+      mirrorDots(matrix_, b);
+      break;
+    case Action::kFlip:
+      flipDots(matrix_, b);
+      break;
+    case Action::kInvert:
+      invertDots(matrix_, b);
+      break;
+    case Action::kRotate:
+      // A turn that does not fit changes nothing; the screen has no bell to ring.
+      rotateDots(matrix_, b);
+      break;
+    default:
+      return;
+  }
+  redrawChanged(before);
+}
+
+void Editor::undo() {
+  Snapshot drawing = matrix_.snapshot();
+  const Snapshot was = drawing;
+  if (!history_.undo(drawing)) return;
+  matrix_.restore(drawing);
+  redrawChanged(was);
+}
+
+void Editor::redo() {
+  Snapshot drawing = matrix_.snapshot();
+  const Snapshot was = drawing;
+  if (!history_.redo(drawing)) return;
+  matrix_.restore(drawing);
+  redrawChanged(was);
+}
+
+void Editor::mouse(const pc::Mouse& m) {
+  switch (m.action) {
+    case pc::Mouse::kPress: {
+      endStroke();
+      if (m.button != pc::Mouse::kLeft && m.button != pc::Mouse::kRight) return;
+      const std::optional<Cell> cell = cellAt(layout(), m.col, m.row);
+      if (!cell) return;
+      stroke_.active = true;
+      stroke_.set = m.button == pc::Mouse::kLeft;
+      stroke_.col = m.col;
+      stroke_.row = m.row;
+      stroke_.before = matrix_.snapshot();
+      paint(*cell);
+      return;
+    }
+    case pc::Mouse::kDrag:
+      if (stroke_.active) strokeTo(m.col, m.row);
+      return;
+    case pc::Mouse::kRelease:
+      if (stroke_.active) strokeTo(m.col, m.row);
+      endStroke();
+      return;
+  }
+}
+
+void Editor::strokeTo(int col, int row) {
+  // Reports come only now and then during a fast drag: the cells on the straight line between
+  // two of them are crossed too.
+  int c = stroke_.col;
+  int r = stroke_.row;
+  const int dc = std::abs(col - c);
+  const int dr = -std::abs(row - r);
+  const int sc = c < col ? 1 : -1;
+  const int sr = r < row ? 1 : -1;
+  int err = dc + dr;
+  const Layout l = layout();
+  while (c != col || r != row) {
+    const int e2 = 2 * err;
+    if (e2 >= dr) {
+      err += dr;
+      c += sc;
+    }
+    if (e2 <= dc) {
+      err += dc;
+      r += sr;
+    }
+    if (const std::optional<Cell> cell = cellAt(l, c, r)) paint(*cell);
+  }
+  stroke_.col = col;
+  stroke_.row = row;
+}
+
+void Editor::paint(Cell cell) {
+  state_.cursor_row = cell.row;
+  state_.cursor_col = cell.col;
+  placeCursor();
+  if (matrix_.on(cell.row, cell.col) == stroke_.set) return;
+  matrix_.set(cell.row, cell.col, stroke_.set);
+  drawChangedCell(cell.row, cell.col);
+}
+
+void Editor::endStroke() {
+  if (!stroke_.active) return;
+  stroke_.active = false;
+  if (matrix_.snapshot() != stroke_.before) history_.record(stroke_.before);
 }
 
 void Editor::reportError(int number) {
@@ -287,10 +430,10 @@ void Editor::reportError(int number) {
 void Editor::run() {
   for (;;) {
     dialog_.discardPending();
-    const std::uint8_t code = waitForCommandKey();
+    const Action action = waitForAction();
     Next next = Next::kContinue;
     try {
-      next = handleKey(code);
+      next = perform(action);
     } catch (const pc::Error& e) {
       // A failed command leaves no file open and no half-written file behind.
       machine_.files.abandonAll();

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "matrix/dot_matrix.h"
+#include "matrix/history.h"
+#include "matrix/input.h"
 #include "pc/machine.h"
 #include "textio/dialog.h"
 #include "textio/error_handler.h"
@@ -15,25 +18,11 @@
 
 namespace matrix {
 
-inline constexpr int kGridRows = 24;
-inline constexpr int kGridCols = 37;
 inline constexpr std::uint8_t kEmptyCellCode = 250;
 inline constexpr int kBlinkPhaseMs = 150;  // about 3 blinks a second
 
 // Follows each editor's title; short enough for row 1 and for the LQ editor's 42 columns.
 inline constexpr std::string_view kNotice = "(C) 2026 THE GLYPHCRAFT DEVELOPERS";
-
-// Cells M(row, column), 0 or 1; one grid large enough for every editor.
-class DotMatrix {
- public:
-  std::int16_t get(int row, int col) const { return cells_.at(row).at(col); }
-  bool on(int row, int col) const { return get(row, col) != 0; }
-  void set(int row, int col, bool value) { cells_.at(row).at(col) = value ? 1 : 0; }
-  void clear(int last_row, int last_col);
-
- private:
-  std::array<std::array<std::int16_t, kGridCols>, kGridRows> cells_{};
-};
 
 struct Geometry {
   int origin_x = 0;
@@ -72,6 +61,7 @@ struct MatrixArea {
 struct EditorConfig {
   std::span<const std::string_view> panel;  // the help panel, from row 1
   MatrixArea area;
+  // No longer used (row 25 is always cleared whole); kept until the editors stop setting it.
   int prompt_width = 70;
   bool wrap_cursor = true;  // false: the cursor keys stop at the edges
   textio::HandlerStyle handler = textio::HandlerStyle::kNormal;
@@ -86,7 +76,8 @@ class Editor {
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
-  // Start-up steps S11 and S12, then the editing loop until F10.
+  // Places the cursor on the top left cell, draws the editor screen and the empty matrix,
+  // then runs the editing loop until F10.
   void start();
   // The editing loop; returns when a command ends the program.
   void run();
@@ -114,6 +105,8 @@ class Editor {
 
   // Runs one key of the editing loop, as an extended key code.
   Next handleKey(std::uint8_t code);
+  // Runs one action of the editing loop; a change of the drawing becomes one undo step.
+  Next perform(const Action& action);
 
   DotMatrix& matrix() { return matrix_; }
   const DotMatrix& matrix() const { return matrix_; }
@@ -130,19 +123,44 @@ class Editor {
   virtual void afterDrawMatrix() {}
 
  private:
+  // A mouse stroke: every cell the pointer crosses with the button held gets one state.
+  struct Stroke {
+    bool active = false;
+    bool set = false;
+    int col = 0;  // the terminal cell last reported
+    int row = 0;
+    Snapshot before{};
+  };
+
   void moveCursor(std::uint8_t code);
   void insertDot();
   void deleteDot();
+  // Draws the cell as it is now after it changed: a set dot over its cell, a cleared one with
+  // the neighbours that clearing cut into.
+  void drawChangedCell(int row, int col);
+  // Draws every cell of the matrix that differs from `before`, nothing else.
+  void redrawChanged(const Snapshot& before);
   void cellMark(int x, int y, bool set);
   void reportError(int number);
-  std::uint8_t waitForCommandKey();
-  std::optional<std::uint8_t> commandKeyFrom(const pc::Key& key);
+  Action waitForAction();
+  void transform(const Action& action);
+  void undo();
+  void redo();
+  void mouse(const pc::Mouse& m);
+  void strokeTo(int col, int row);
+  void paint(Cell cell);
+  void endStroke();
+  Layout layout() const;
+  Bounds bounds() const { return {state_.last_row, state_.last_col}; }
 
   pc::Machine& machine_;
   EditorConfig config_;
   EditorState state_;
   DotMatrix matrix_;
   textio::Dialog dialog_;
+  KeyDecoder decoder_;
+  UndoHistory history_;
+  Stroke stroke_;
 };
 
 inline constexpr std::string_view kReviewKeys = "+ TO GO FORWARD, - TO GO BACKWARD ?";
@@ -171,9 +189,5 @@ void Editor::browse(int position, int last, Show&& show) {
     }
   }
 }
-
-// The extended code an Esc (or Alt) prefix stands for: 1-9,0 are F1-F10, the shifted digits
-// !@#$%^&*() Shift+F1-F10, and q-p Ctrl+F1-F10. Nothing for other keys.
-std::optional<std::uint8_t> escapeAlternative(std::uint8_t byte);
 
 }  // namespace matrix

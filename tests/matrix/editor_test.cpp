@@ -172,12 +172,29 @@ TEST_F(EditorTest, KeyDuringOffPhaseOnASetCellLeavesTheDotWhole) {
 }
 
 TEST(EscapeAlternatives, Table) {
-  EXPECT_EQ(matrix::escapeAlternative('1'), kF1);
-  EXPECT_EQ(matrix::escapeAlternative('0'), kF1 + 9);
-  EXPECT_EQ(matrix::escapeAlternative('$'), 87);
-  EXPECT_EQ(matrix::escapeAlternative('^'), 89);
-  EXPECT_EQ(matrix::escapeAlternative('r'), 97);
-  EXPECT_EQ(matrix::escapeAlternative('z'), std::nullopt);
+  using matrix::Action;
+  const auto key = [](std::uint8_t code) { return Action{Action::kKey, code, {}}; };
+  struct Case {
+    char byte;
+    std::optional<Action> action;
+  };
+  const Case cases[] = {
+      {'1', key(kF1)},
+      {'0', key(kF1 + 9)},
+      {'$', key(87)},
+      {'^', key(89)},
+      {'r', key(97)},
+      {'z', Action{Action::kUndo}},
+      {'x', Action{Action::kRedo}},
+      {'h', Action{Action::kMirror}},
+      {'v', Action{Action::kFlip}},
+      {'n', Action{Action::kInvert}},
+      {'m', Action{Action::kRotate}},
+      {'a', std::nullopt},
+      {'Z', std::nullopt},
+      {'\x1b', std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(matrix::escapeAction(c.byte), c.action) << c.byte;
 }
 
 }  // namespace

@@ -1,0 +1,244 @@
+// Undo, redo, the drawing transformations and the mouse, through the editing loop of a bare
+// editor on the in-memory PC.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_pc.h"
+#include "matrix/dots.h"
+#include "matrix/editor.h"
+#include "test_editor.h"
+
+namespace {
+
+using namespace pc::keys;
+using pc::Key;
+using pc::Mouse;
+
+// F4 shows a character the way the editors' own commands do: it writes the matrix itself and
+// draws it again.
+class ShowingEditor : public testing_support::TestEditor {
+ public:
+  using TestEditor::TestEditor;
+
+ protected:
+  bool command(std::uint8_t code) override {
+    TestEditor::command(code);
+    if (code != f(4)) return false;
+    matrix().clear(state().last_row, state().last_col);
+    for (int i = 2; i <= 5; ++i) matrix().set(i, 4, true);
+    matrix().set(5, 5, true);
+    drawMatrix();
+    return true;
+  }
+};
+
+// What the user sees between two keys: the drawing, the text and the pixels with the graphics
+// cursor mark at rest.
+struct Seen {
+  matrix::Snapshot dots{};
+  std::string text;
+  std::string pixels;
+  std::uint64_t generation = 0;
+};
+
+// Where two pictures differ, for the failure message; empty when they are the same.
+std::string difference(const Seen& a, const Seen& b) {
+  if (a.dots != b.dots) return "the dots";
+  for (int r = 0; r < pc::Screen::kRows; ++r) {
+    const auto row = [r](const Seen& s) {
+      return s.text.substr(r * pc::Screen::kCols, pc::Screen::kCols);
+    };
+    if (row(a) != row(b))
+      return "text row " + std::to_string(r + 1) + ": [" + row(a) + "] [" + row(b) + "]";
+  }
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    if (a.pixels[i] != b.pixels[i]) {
+      return "pixel " + std::to_string(i % pc::Screen::kWidthPx) + "," +
+             std::to_string(i / pc::Screen::kWidthPx);
+    }
+  }
+  return "";
+}
+
+// Records what is seen each time the editing loop starts to wait.
+struct Recorder : pc::Console {
+  explicit Recorder(fake::Pc& p) : pc(p) {}
+  std::optional<Key> readKey(int timeout_ms) override { return pc.console.readKey(timeout_ms); }
+  void idle() override {
+    pc::Screen at_rest = pc.screen;
+    const matrix::EditorState& s = editor->state();
+    if (s.graphics) {
+      matrix::drawCursorMark(at_rest, s.cursor_x, s.cursor_y,
+                             editor->matrix().on(s.cursor_row, s.cursor_col));
+    }
+    Seen seen;
+    seen.dots = editor->matrix().snapshot();
+    for (int r = 1; r <= pc::Screen::kRows; ++r) seen.text += at_rest.rowText(r);
+    for (int y = 0; y < pc::Screen::kHeightPx; ++y) {
+      for (int x = 0; x < pc::Screen::kWidthPx; ++x) seen.pixels += at_rest.pixel(x, y) ? '1' : '0';
+    }
+    seen.generation = pc.screen.generation();
+    states.push_back(std::move(seen));
+  }
+
+  fake::Pc& pc;
+  matrix::Editor* editor = nullptr;
+  std::vector<Seen> states;
+};
+
+struct Session {
+  explicit Session(bool pixels) : graphics(pixels), editor(machine, pixels) {
+    recorder.editor = &editor;
+    editor.drawEditorScreen();
+    editor.eraseMatrix();
+  }
+  // Runs the loop over the keys queued so far.
+  void run() {
+    ASSERT_TRUE(fake::runUntilKeysRunOut([&] { editor.run(); }));
+  }
+  Session& keys(std::initializer_list<Key> ks) {
+    for (const Key& k : ks) pc.console.keys.push_back(k);
+    return *this;
+  }
+  // The terminal cell over matrix cell (row, col): the one that holds its mark or centre.
+  Key mouse(Mouse::Button b, Mouse::Action a, int row, int col) const {
+    const int x = graphics ? (400 + 11 * col) / 8 : 48 + col;
+    const int y = graphics ? (40 + 8 * row) / 8 : 4 + row;
+    return Key::mouseReport({b, a, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+  }
+
+  bool graphics;
+  fake::Pc pc;
+  Recorder recorder{pc};
+  pc::Machine machine{pc.screen, recorder, pc.printer, pc.files};
+  ShowingEditor editor;
+};
+
+Key ord(std::uint8_t b) {
+  return Key::ordinary(b);
+}
+Key ext(std::uint8_t c) {
+  return Key::ext(c);
+}
+
+class UndoSession : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UndoSession, EveryChangeUndoneAndRedoneShowsTheExactDrawingAndScreen) {
+  Session s(GetParam());
+  s.keys({ext(kInsert), ext(kRight), ext(kRight), ext(kInsert), ext(kDown), ext(kInsert),
+          // Del on an empty cell changes nothing and is no step.
+          ext(kLeft), ext(kDelete)});
+  // A stroke of five cells, then a right click in its middle.
+  s.keys({s.mouse(Mouse::kLeft, Mouse::kPress, 3, 3), s.mouse(Mouse::kLeft, Mouse::kDrag, 3, 5),
+          s.mouse(Mouse::kLeft, Mouse::kDrag, 3, 7),
+          s.mouse(Mouse::kNoButton, Mouse::kRelease, 3, 7),
+          s.mouse(Mouse::kRight, Mouse::kPress, 3, 5),
+          s.mouse(Mouse::kNoButton, Mouse::kRelease, 3, 5)});
+  s.keys({ord(kEscape), ext(kRight), Key::withAlt(ord('h')), ord(kEscape), ord('v'), ord(kEscape),
+          ord('n'), ext(f(4)), ord(kEscape), ord('m'), Key::withAlt(ext(kUp)), ext(f(8)),
+          ord(kEscape), ext(kLeft)});
+  s.run();
+
+  // The first picture and each picture after a change; states[k + 1] is seen after key k. The
+  // pictures inside the stroke (after its press and its drags) are not steps.
+  std::vector<Seen> changes;
+  const std::vector<Seen>& st = s.recorder.states;
+  for (std::size_t k = 0; k < st.size(); ++k) {
+    if (k >= 9 && k <= 11) continue;
+    if (changes.empty() || st[k].dots != changes.back().dots) changes.push_back(st[k]);
+  }
+  const int steps = static_cast<int>(changes.size()) - 1;
+  ASSERT_EQ(steps, 13);
+
+  // Every step taken back in turn, then one undo too many; then all redone (Ctrl-Y and Esc x
+  // by turns), and one redo too many.
+  s.recorder.states.clear();
+  for (int i = 0; i <= steps; ++i) s.keys({ord(kCtrlZ)});
+  for (int i = 0; i <= steps; ++i) {
+    if (i % 2 == 0) {
+      s.keys({ord(kCtrlY)});
+    } else {
+      s.keys({ord(kEscape), ord('x')});
+    }
+  }
+  s.run();
+  const std::vector<Seen>& after = s.recorder.states;  // [0]: before the first undo
+  ASSERT_EQ(after.size(), static_cast<std::size_t>(2 * steps + 3));
+  for (int n = 1; n <= steps; ++n)
+    EXPECT_EQ(difference(after[n], changes[steps - n]), "") << "undo " << n;
+  EXPECT_EQ(difference(after[steps + 1], changes[0]), "");
+  for (int m = 0; m < steps; ++m) {
+    EXPECT_EQ(difference(after[steps + 2 + m], changes[m + 1]), "") << "redo " << m + 1;
+  }
+  EXPECT_EQ(difference(after[2 * steps + 2], changes[steps]), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAndGraphics, UndoSession, ::testing::Bool());
+
+TEST_P(UndoSession, UndoingADotCostsWhatTurningItOffDoes) {
+  Session s(GetParam());
+  s.keys({ext(kRight), ext(kInsert), ext(kDelete), ext(kInsert), ord(kCtrlZ)});
+  s.run();
+  const std::vector<Seen>& st = s.recorder.states;
+  ASSERT_EQ(st.size(), 6u);
+  const auto cost = [&](int i) { return st[i].generation - st[i - 1].generation; };
+  EXPECT_EQ(difference(st[5], st[3]), "");
+  EXPECT_EQ(cost(5), cost(3));  // the undo against the Delete
+}
+
+TEST_P(UndoSession, AStrokeCoversTheCellsBetweenReportsAndTheClickOffTheMatrixDoesNothing) {
+  Session s(GetParam());
+  const matrix::Snapshot empty = s.editor.matrix().snapshot();
+  // Off the matrix: a click and a stroke that starts there change nothing.
+  s.keys({Key::mouseReport({Mouse::kLeft, Mouse::kPress, 2, 2}),
+          Key::mouseReport({Mouse::kNoButton, Mouse::kRelease, 2, 2}),
+          Key::mouseReport({Mouse::kLeft, Mouse::kPress, 10, 6}),
+          s.mouse(Mouse::kLeft, Mouse::kDrag, 2, 4),
+          s.mouse(Mouse::kNoButton, Mouse::kRelease, 2, 4)});
+  s.run();
+  EXPECT_EQ(s.editor.matrix().snapshot(), empty);
+  // One report at each end of a diagonal and of a row: every cell between is drawn.
+  s.keys({s.mouse(Mouse::kLeft, Mouse::kPress, 0, 0), s.mouse(Mouse::kLeft, Mouse::kDrag, 4, 4),
+          s.mouse(Mouse::kLeft, Mouse::kDrag, 4, 10)});
+  s.run();
+  const matrix::DotMatrix& m = s.editor.matrix();
+  for (int k = 0; k <= 4; ++k) EXPECT_TRUE(m.on(k, k)) << k;
+  for (int j = 4; j <= 10; ++j) EXPECT_TRUE(m.on(4, j)) << j;
+  EXPECT_EQ(s.editor.state().cursor_row, 4);
+  EXPECT_EQ(s.editor.state().cursor_col, 10);
+  // A key ends the stroke (its release may never come); the right button clears.
+  s.keys({ext(kHome), s.mouse(Mouse::kRight, Mouse::kPress, 4, 10),
+          s.mouse(Mouse::kRight, Mouse::kDrag, 4, 4),
+          Key::mouseReport({Mouse::kNoButton, Mouse::kRelease, 0, 0})});
+  s.run();
+  for (int j = 4; j <= 10; ++j) EXPECT_FALSE(m.on(4, j)) << j;
+  EXPECT_TRUE(m.on(3, 3));
+  // Two strokes, two steps.
+  s.keys({ord(kCtrlZ)});
+  s.run();
+  for (int j = 4; j <= 10; ++j) EXPECT_TRUE(m.on(4, j)) << j;
+  s.keys({ord(kCtrlZ)});
+  s.run();
+  EXPECT_EQ(m.snapshot(), empty);
+}
+
+TEST_P(UndoSession, ATurnThatDoesNotFitChangesNothing) {
+  Session s(GetParam());
+  // A full row of eleven cannot stand in eight rows.
+  s.keys({s.mouse(Mouse::kLeft, Mouse::kPress, 0, 0), s.mouse(Mouse::kLeft, Mouse::kDrag, 0, 10),
+          s.mouse(Mouse::kNoButton, Mouse::kRelease, 0, 10), ord(kEscape), ord('m')});
+  s.run();
+  const std::vector<Seen>& st = s.recorder.states;
+  ASSERT_EQ(st.size(), 5u);
+  EXPECT_EQ(difference(st[4], st[3]), "");
+  // No more drawn than for the release, which draws nothing.
+  EXPECT_EQ(st[4].generation - st[3].generation, st[3].generation - st[2].generation);
+  // Nothing to undo but the stroke.
+  s.keys({ord(kCtrlZ)});
+  s.run();
+  EXPECT_EQ(s.editor.matrix().snapshot(), matrix::Snapshot{});
+}
+
+}  // namespace
