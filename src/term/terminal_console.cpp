@@ -606,10 +606,19 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
     expireIfDue();
     const bool big_enough = present();
     if (keys_count_ > 0) {
-      const pc::Key key = keys_[keys_head_];
+      pc::Key key = keys_[keys_head_];
       keys_head_ = (keys_head_ + 1) % kKeyQueue;
       --keys_count_;
       if (!big_enough && key != pc::Key::ordinary(pc::keys::kCtrlC)) continue;
+      if (key.extended && key.code == pc::keys::kMouse) {
+        // The PC cell shown at the terminal cell: the text rendition of the graphics mode
+        // spreads the matrix columns.
+        int row = key.mouse.row + 1;
+        int col = key.mouse.col + 1;
+        renderer_->screenCell(row, col);
+        key.mouse.row = static_cast<std::int16_t>(row - 1);
+        key.mouse.col = static_cast<std::int16_t>(col - 1);
+      }
       return key;
     }
     int wait_ms = -1;
