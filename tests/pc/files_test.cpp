@@ -40,6 +40,20 @@ TEST_F(FilesTest, OpeningAnOpenNumberIsError55) {
   EXPECT_FALSE(files.isOpen(2));
 }
 
+TEST_F(FilesTest, BlanksAroundANameAreNotPartOfIt) {
+  files.openForWriting(1, "  FONT.FNT   ");
+  files.close(1);
+  EXPECT_EQ(fs.files.count("FONT.FNT"), 1u);
+  files.openForReading(2, " FONT.FNT");
+  EXPECT_EQ(files.byteRead(2), 26);
+  files.close(2);
+  fs.files["MY FONT"] = "x";  // blanks inside a name stay
+  files.openForReading(1, " MY FONT ");
+  EXPECT_EQ(files.byteRead(1), 'x');
+  files.close(1);
+  EXPECT_EQ(errorOf([&] { files.openForReading(1, "   "); }), 53);  // the fake has no ""
+}
+
 TEST_F(FilesTest, ByteReadStopsAtTheFirst26ForGood) {
   fs.files["F"] = std::string(
       "A\x1a"

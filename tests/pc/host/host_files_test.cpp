@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <clocale>
 #include <functional>
 #include <string>
 
@@ -44,7 +46,9 @@ TEST_F(HostFilesTest, CommitReplacesTheTargetAndKeepsItsMode) {
   out->write("new");
   out->write(std::string(100000, 'x'));  // past the write buffer
   out->write(std::string("\0\x1a", 2));
-  EXPECT_EQ(readWhole(target), "old contents that are longer");  // untouched until commit
+  // Nothing on the disk until commit, not even a temporary.
+  EXPECT_EQ(readWhole(target), "old contents that are longer");
+  EXPECT_EQ(dir_.entries(), std::vector<std::string>{"FONT.FNT"});
   out->commit();
 
   EXPECT_EQ(readWhole(target), "new" + std::string(100000, 'x') + std::string("\0\x1a", 2));
@@ -146,6 +150,170 @@ TEST_F(HostFilesTest, ReadOnlyFolderIsWriteProtected) {
   std::filesystem::create_directory(dir_.path("ro"));
   ::chmod(dir_.path("ro").c_str(), 0555);
   EXPECT_EQ(errorOf([&] { fs_.openWrite(dir_.path("ro/F.FNT")); }), 70);
+}
+
+TEST_F(HostFilesTest, OnlyRegularFilesAreReadOrWritten) {
+  ASSERT_EQ(::mkfifo(dir_.path("fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+  };
+  const Case cases[] = {
+      {"pipe nobody writes, read", [&] { fs_.openRead(dir_.path("fifo")); }},
+      {"pipe, written", [&] { fs_.openWrite(dir_.path("fifo")); }},
+      {"endless device, read", [&] { fs_.openRead("/dev/zero"); }},
+      {"device, written", [&] { fs_.openWrite("/dev/null"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf(c.op), 64);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir_.path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// As root, the files belong to root and the saving is done by nobody; otherwise the user's own
+// files are made read-only.
+TEST_F(HostFilesTest, PermissionsDecideBetweenRefusingAndSavingInPlace) {
+  const bool root = ::geteuid() == 0;
+  ::chmod(dir_.root().c_str(), 0777);
+  const std::string locked = dir_.path("locked.fnt");
+  writeWhole(locked, "keep me");
+  ::chmod(locked.c_str(), 0444);
+  ASSERT_EQ(::mkdir(dir_.path("shut").c_str(), 0777), 0);
+  const std::string shared = dir_.path("shut/shared.fnt");
+  writeWhole(shared, "old contents");
+  ::chmod(shared.c_str(), 0666);
+  ::chmod(dir_.path("shut").c_str(), 0555);
+
+  auto save = [&](const std::string& path, const std::string& bytes) {
+    return errorOf([&] {
+      HostFileSystem fs;
+      auto out = fs.openWrite(path);
+      out->write(bytes);
+      out->commit();
+    });
+  };
+  auto as_user = [&](const std::function<int()>& body) { return root ? asNobody(body) : body(); };
+  EXPECT_EQ(as_user([&] { return save(locked, "clobbered"); }), 70);
+  EXPECT_EQ(readWhole(locked), "keep me");
+  EXPECT_EQ(as_user([&] { return save(shared, "new"); }), 0);
+  EXPECT_EQ(readWhole(shared), "new");
+  EXPECT_EQ(as_user([&] { return save(dir_.path("shut/other.fnt"), "x"); }), 70);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path("shut"))) {
+    left.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"shared.fnt"});
+  if (root) {
+    struct stat st {};
+    ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);  // written in place: still root's
+  }
+}
+
+// Sets LC_CTYPE for one test.
+class CtypeLocale {
+ public:
+  explicit CtypeLocale(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
+    ok_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~CtypeLocale() { std::setlocale(LC_CTYPE, old_.c_str()); }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string old_;
+  bool ok_ = false;
+};
+
+TEST_F(HostFilesTest, TypedNamesAreInTheLocalesEncoding) {
+  struct Case {
+    const char* locale;
+    std::string typed;  // PC characters
+    std::string path;   // host bytes; empty: refused with 64
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "caf\x82.fnt", "caf\xc3\xa9.fnt"},
+      {"C.UTF-8", "na\x8bve.fnt", "na\xc3\xafve.fnt"},
+      {"C.UTF-8", "\xe0\xe1.fnt", "\xce\xb1\xc3\x9f.fnt"},  // Greek alpha, sharp s
+      {"C.UTF-8", "plain name.fnt", "plain name.fnt"},
+      {"C", "caf\x82.fnt", "caf\xe9.fnt"},  // as the keyboard read it: Latin-1
+      {"C", "\xe0.fnt", ""},                // no alpha in the C locale
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.path);
+    CtypeLocale locale(c.locale);
+    if (!locale.ok()) GTEST_SKIP() << "no locale " << c.locale;
+    if (c.path.empty()) {
+      EXPECT_EQ(errorOf([&] { hostPathFor(c.typed); }), 64);
+    } else {
+      EXPECT_EQ(hostPathFor(c.typed), c.path);
+    }
+  }
+  // The file the shell shows as "café.fnt" is the one the editor opens and creates.
+  CtypeLocale utf8("C.UTF-8");
+  writeWhole(dir_.path("caf\xc3\xa9.fnt"), "shell's");
+  EXPECT_EQ(readAll(dir_.path("caf\x82.fnt")), "shell's");
+  auto out = fs_.openWrite(dir_.path("na\x8bve.fnt"));
+  out->write("editor's");
+  out->commit();
+  EXPECT_EQ(readWhole(dir_.path("na\xc3\xafve.fnt")), "editor's");
+}
+
+TEST_F(HostFilesTest, RescueFilesNeverReplaceAnythingAndTheNewestIsFound) {
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.root());
+  const std::string stem = "glyphcraft-rescue-normal.fnt";
+  writeWhole("elsewhere", "not mine");
+  ASSERT_EQ(::symlink("elsewhere", "glyphcraft-rescue-normal-1.fnt"), 0);
+  EXPECT_EQ(fs_.findRescue(stem), std::nullopt);
+  EXPECT_EQ(fs_.writeRescue(stem, "first"), stem);
+  EXPECT_EQ(fs_.findRescue(stem), stem);
+  // The next free name: the link is neither followed nor replaced.
+  EXPECT_EQ(fs_.writeRescue(stem, "second"), "glyphcraft-rescue-normal-2.fnt");
+  const std::string first = readWhole(stem), second = readWhole("glyphcraft-rescue-normal-2.fnt");
+  const std::string untouched = readWhole("elsewhere");
+  const auto found = fs_.findRescue(stem);
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(first, "first");
+  EXPECT_EQ(second, "second");
+  EXPECT_EQ(untouched, "not mine");
+  EXPECT_EQ(found, "glyphcraft-rescue-normal-2.fnt");
+}
+
+TEST_F(HostFilesTest, RescueGoesHomeWhenTheWorkingFolderIsShut) {
+  const bool root = ::geteuid() == 0;
+  ::chmod(dir_.root().c_str(), 0777);
+  ASSERT_EQ(::mkdir(dir_.path("shut").c_str(), 0555), 0);
+  ASSERT_EQ(::mkdir(dir_.path("home").c_str(), 0777), 0);
+  ::chmod(dir_.path("home").c_str(), 0777);  // whatever the umask
+  const std::string home = dir_.path("home");
+  auto body = [&] {
+    if (::chdir(dir_.path("shut").c_str()) != 0 || ::setenv("HOME", home.c_str(), 1) != 0) {
+      return 98;
+    }
+    HostFileSystem fs;
+    const std::string written = fs.writeRescue("glyphcraft-rescue-lq.lq", "font");
+    const auto found = fs.findRescue("glyphcraft-rescue-lq.lq");
+    const bool ok = written == home + "/glyphcraft-rescue-lq.lq" && found == written;
+    return ok ? 0 : 1;
+  };
+  if (root) {
+    EXPECT_EQ(asNobody(body), 0);
+  } else {
+    const auto cwd = std::filesystem::current_path();
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    EXPECT_EQ(body(), 0);
+    std::filesystem::current_path(cwd);
+    ::setenv("HOME", saved_home.c_str(), 1);
+  }
+  EXPECT_EQ(readWhole(dir_.path("home/glyphcraft-rescue-lq.lq")), "font");
 }
 
 }  // namespace

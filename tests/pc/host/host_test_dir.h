@@ -1,12 +1,16 @@
 #pragma once
 // A fresh directory for each test, removed with everything in it afterwards.
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -50,4 +54,26 @@ inline std::string readWhole(const std::string& path) {
 
 inline void writeWhole(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs `body` as the user nobody in a child process; its exit status is the result (-1 when
+// there is no such user or the child did not exit).
+inline int asNobody(const std::function<int()>& body) {
+  const passwd* pw = ::getpwnam("nobody");
+  if (pw == nullptr) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) {
+      ::_exit(99);
+    }
+    int result = 97;  // an exception must not run the rest of the tests in this process
+    try {
+      result = body();
+    } catch (...) {
+    }
+    ::_exit(result);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

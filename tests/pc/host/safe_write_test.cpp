@@ -66,20 +66,6 @@ TEST(SafeWrite, TargetsThatAreNotRegularFilesAreRefused) {
   EXPECT_EQ(pc::writeFileSafely(dir.path("missing/x"), "x").error, ENOENT);
 }
 
-// Runs `body` as the user nobody in a child process; its exit status is the result.
-int asNobody(const std::function<int()>& body) {
-  const passwd* pw = ::getpwnam("nobody");
-  if (pw == nullptr) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) ::_exit(99);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(SafeWrite, PermissionsDecideBetweenRefusingAndWritingInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to create files of another owner";
   TempDir dir;
