@@ -20,13 +20,19 @@ struct FaceDone {
 
 Glyph fromSlot(FT_GlyphSlot slot) {
   const FT_Bitmap& bm = slot->bitmap;
-  if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.rows != 0) {
-    throw FormatError("FreeType gave a glyph that is not black and white");
+  const bool grey = bm.pixel_mode == FT_PIXEL_MODE_GRAY;
+  if (bm.pixel_mode != FT_PIXEL_MODE_MONO && !grey && bm.rows != 0) {
+    throw FormatError("FreeType gave a glyph in a pixel mode this program does not read");
   }
   Glyph g;
   g.bitmap = Bitmap(static_cast<int>(bm.width), static_cast<int>(bm.rows));
   for (int y = 0; y < g.bitmap.height(); ++y) {
     const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+    if (grey) {
+      // An embedded grey strike: a dot where it is at least half dark.
+      for (int x = 0; x < g.bitmap.width(); ++x) g.bitmap.set(x, y, src[x] >= 128);
+      continue;
+    }
     auto row = g.bitmap.row(y);
     for (std::size_t i = 0; i < row.size(); ++i) row[i] = src[i];
   }
@@ -77,9 +83,11 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
       if (code != 0) ++out.missing;
       continue;
     }
-    const FT_Int32 flags =
-        FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | (hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING);
-    if (FT_Load_Glyph(face.get(), index, flags) != 0) {
+    // The font's own hinting for its ordinary target, then filled one bit a pixel: the dots
+    // of the BDF fonts that FreeType's usual converters make.
+    const FT_Int32 flags = hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING;
+    if (FT_Load_Glyph(face.get(), index, flags) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
       throw FormatError("FreeType cannot draw the glyph of code " + std::to_string(code));
     }
     Glyph g = fromSlot(face->glyph);

@@ -15,9 +15,10 @@ struct Rendered {
   int missing = 0;
 };
 
-// Each code's character of `page` rendered at `size_px` pixels to the em, one bit a pixel
-// (FreeType's monochrome target), placed on the font's own baseline. Hinting (the default)
-// snaps stems to whole dots; without it the outline is filled as it stands. Codes the font has
+// Each code's character of `page` rendered at `size_px` pixels to the em, one bit a pixel,
+// placed on the font's own baseline. With hinting (the default) the font's hints for
+// FreeType's ordinary target fit the outline to the pixel grid before it is filled in black
+// and white; without, the outline is filled as it stands. Codes the font has
 // no glyph for are missing (code 0 aside). Throws FormatError when FreeType cannot use the
 // font or the size.
 Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page,
