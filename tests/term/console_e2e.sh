@@ -1,6 +1,7 @@
 #!/bin/bash
 # The console in a real terminal (tmux at 80x25): ending signals end the program by that
-# signal with the terminal given back, a second signal ends a busy program at once, Ctrl-C and
+# signal with the terminal given back, a second signal ends a busy program at once, a character
+# the PC lacks rings the bell, a stopped program gives the terminal back, Ctrl-C and
 # signals reach a wait beside the interrupt descriptor, and keys typed during such a wait are
 # kept in order, and a change of pixels alone costs no curses refresh.
 #   console_e2e.sh PATH_OF_CONSOLE_PROBE
@@ -81,6 +82,22 @@ t send-keys -t main M-z
 t send-keys -t main Up
 t send-keys -t main -H 1b 5b 3c 30 3b 35 3b 33 4d
 wait_for "KEYS: 120 A122 e72 M1/0@4,2"
+t send-keys -t main q
+finish 0
+
+# A character the PC lacks is refused with the terminal's bell and nothing delivered; a bad
+# byte is dropped and the keys after it arrive at once.
+start refused idle
+wait_for READY
+t send-keys -t main -l 'é'
+wait_for "KEYS: 130"
+[ "$(t display -p -t main '#{window_bell_flag}')" = 0 ] || fail "refused: bell for a PC character"
+t send-keys -t main -l '€x'
+wait_for "KEYS: 130 120"
+[ "$(t display -p -t main '#{window_bell_flag}')" = 1 ] || fail "refused: no bell for the euro sign"
+t send-keys -t main -H 80 c3
+t send-keys -t main -l 'yz'
+wait_for "KEYS: 130 120 121 122"
 t send-keys -t main q
 finish 0
 
