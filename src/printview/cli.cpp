@@ -118,7 +118,7 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
   opterr = 0;
   for (;;) {
     int index = 0;
-    const int opt = getopt_long(argc, argv.data(), "+h", kLong, &index);
+    const int opt = getopt_long(argc, argv.data(), "+:h", kLong, &index);
     if (opt == -1) break;
     const std::string value = optarg != nullptr ? optarg : "";
     switch (opt) {
@@ -167,7 +167,9 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
       case ':':
         return wrong(std::string(argv[static_cast<std::size_t>(optind - 1)]) + " needs a value");
       default: {
-        const std::string given = argv[static_cast<std::size_t>(optind - 1)];
+        const std::string given = optopt > 0 && optopt < 256
+                                      ? std::string("-") + static_cast<char>(optopt)
+                                      : std::string(argv[static_cast<std::size_t>(optind - 1)]);
         return wrong("unknown option " + given);
       }
     }

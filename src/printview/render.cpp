@@ -82,6 +82,8 @@ PageRasteriser::Shape& PageRasteriser::shapeFor(std::int64_t subX, std::int64_t 
     const int right = static_cast<int>(std::floor(cx + half - 0.5));
     if (left <= right) shape.spans.push_back({py, left, right});
   }
+  // At low resolutions a dot may cover no pixel centre: it still inks the pixel it is in.
+  if (shape.spans.empty()) shape.spans.push_back({0, 0, 0});
   shape.firstByte = 1 << 20;
   shape.lastByte = -(1 << 20);
   for (const Span& span : shape.spans) {

@@ -1,6 +1,7 @@
 #include "printview/cli.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,11 +22,9 @@ using namespace test;
 class Command : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("printview-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    std::string pattern = (fs::temp_directory_path() / "printview-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -38,12 +37,23 @@ class Command : public ::testing::Test {
     return file(name);
   }
 
-  int run(const std::vector<std::string>& args, const std::string& input = "") {
+  int run(const std::vector<std::string>& args, const Bytes& input = {}, bool terminal = false) {
     in_.clear();
-    in_.str(input);
+    in_.str(std::string(input.begin(), input.end()));
+    out_.clear();
     out_.str("");
     err_.str("");
-    return runCommand(args, {in_, out_, err_});
+    return runCommand(args, {in_, out_, err_, terminal});
+  }
+
+  Bytes outBytes() const {
+    const std::string s = out_.str();
+    return Bytes(s.begin(), s.end());
+  }
+
+  // Two pages: a dot at the top of each.
+  static Bytes twoPages() {
+    return bitImage('L', Bytes{0x80}) << Bytes{'\f'} << bitImage('L', Bytes{0x80});
   }
 
   DecodedPng readPng(const std::string& name) const {
@@ -125,16 +135,36 @@ TEST_F(Command, FileProblems) {
       << err_.str();
 }
 
-TEST_F(Command, BadArgumentsShowTheUsage) {
+TEST_F(Command, BadArgumentsSayWhatIsWrong) {
   const std::string in = write("ok.prn", Bytes{'A'});
-  for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                               {"--printer"},
-                                               {"--printer", "epson", in},
-                                               {"--bogus", in},
-                                               {in, "a.png", "b.png"}}) {
-    EXPECT_EQ(run(args), 2) << (args.empty() ? "" : args[0]);
-    EXPECT_NE(err_.str().find("printview"), std::string::npos);
+  struct Bad {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Bad& bad :
+       {Bad{{}, "no INPUT given"}, Bad{{"--printer"}, "--printer needs a value"},
+        Bad{{"--printer", "epson", in}, "unknown printer \"epson\""},
+        Bad{{"--bogus", in}, "unknown option --bogus"},
+        Bad{{in, "a.png", "b.png"}, "more than INPUT and OUTPUT"},
+        Bad{{"--format", "gif", in}, "unknown format \"gif\""},
+        Bad{{"--dpi", "71", in}, "--dpi needs a number from 72 to 1440"},
+        Bad{{"--dpi=1441", in}, "--dpi needs"}, Bad{{"--dpi", "300x", in}, "--dpi needs"},
+        Bad{{"--pages", "3-2", in}, "--pages needs A-B"},
+        Bad{{"--pages", "0", in}, "--pages needs"}, Bad{{"--pages", "-", in}, "--pages needs"},
+        Bad{{"--compression", "10", in}, "--compression needs"}}) {
+    EXPECT_EQ(run(bad.args), 2) << bad.message;
+    EXPECT_NE(err_.str().find(std::string("printview: ") + bad.message), std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find("Usage: printview"), std::string::npos);
+    EXPECT_EQ(out_.str(), "");
   }
+  // After "--" a name starting with "-" is a file.
+  write("-x.prn", Bytes{'A'});
+  const fs::path was = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(run({"--", "-x.prn"}), 0) << err_.str();
+  fs::current_path(was);
+  EXPECT_TRUE(fs::exists(file("-x.png")));
 }
 
 TEST_F(Command, AnswersHelpAndVersionWithoutAnInput) {
@@ -143,6 +173,157 @@ TEST_F(Command, AnswersHelpAndVersionWithoutAnInput) {
   EXPECT_EQ(run({"--version"}), 0) << err_.str();
   EXPECT_EQ(out_.str(), "printview " PRINTVIEW_VERSION "\n");
   EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(Command, DashIsStandardInputAndOutput) {
+  const Bytes stream = bitImage('L', Bytes{0x80}) << Bytes{CR, LF};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-", "-"}, {"-"}, {"--", "-"}}) {
+    ASSERT_EQ(run(args, stream), 0) << err_.str();
+    const DecodedPng png = decodePng(outBytes());
+    EXPECT_TRUE(png.ink(180, 180)) << args.size();
+    EXPECT_NE(err_.str().find("standard input: printer fx"), std::string::npos) << err_.str();
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));  // no file named "-" or "-.png"
+  // A device named as INPUT has no name to derive an OUTPUT from: standard output.
+  ASSERT_EQ(run({"/dev/null"}), 0) << err_.str();
+  EXPECT_EQ(decodePng(outBytes()).height, 360u);  // blank paper
+  // Pictures are never written to a terminal.
+  EXPECT_EQ(run({"-"}, stream, true), 1);
+  EXPECT_NE(err_.str().find("standard output is a terminal"), std::string::npos) << err_.str();
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(Command, StandardOutputTakesTheFirstPageAsked) {
+  ASSERT_EQ(run({"-", "-"}, twoPages()), 0) << err_.str();
+  EXPECT_EQ(decodePng(outBytes()).height, 7920u);  // page 1 of 2: a full page
+  EXPECT_NE(err_.str().find("standard output holds page 1 of 2"), std::string::npos) << err_.str();
+  ASSERT_EQ(run({"--pages", "2", "-", "-"}, twoPages()), 0) << err_.str();
+  EXPECT_LT(decodePng(outBytes()).height, 7920u);  // the cropped last page
+}
+
+TEST_F(Command, WriteFailuresExitOne) {
+  const std::string in = write("ok.prn", Bytes{'A'});
+  out_.setstate(std::ios::badbit);
+  in_.clear();
+  err_.str("");
+  EXPECT_EQ(runCommand({in, "-"}, {in_, out_, err_}), 1);
+  EXPECT_NE(err_.str().find("cannot write to standard output"), std::string::npos) << err_.str();
+  // A device, a FIFO or a folder as OUTPUT is refused before anything is read or written
+  // (a FIFO would otherwise block or be replaced by a file).
+  const std::string fifo = file("fifo.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(file("folder.png"));
+  fs::create_symlink(fifo, file("link.png"));
+  for (const auto& [target, what] : {std::pair<std::string, std::string>{fifo, "a FIFO"},
+                                     {file("folder.png"), "a folder"},
+                                     {file("link.png"), "a FIFO"}}) {
+    EXPECT_EQ(run({in, target}), 1) << target;
+    EXPECT_NE(err_.str().find("cannot write " + target + ": it is " + what), std::string::npos)
+        << err_.str();
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_directory(file("folder.png")));
+  // A page name of a multi-page run that is a folder: the pages before it are written.
+  fs::create_directory(file("multi-2.png"));
+  EXPECT_EQ(run({write("two.prn", twoPages()), file("multi.png")}), 1);
+  EXPECT_TRUE(fs::exists(file("multi-1.png")));
+  EXPECT_NE(err_.str().find("cannot write " + file("multi-2.png") + ": a folder"),
+            std::string::npos)
+      << err_.str();
+}
+
+TEST_F(Command, InputOverSixtyFourMebibytesIsRefused) {
+  const std::string big = file("big.prn");
+  { std::ofstream(big, std::ios::binary).put('A'); }
+  fs::resize_file(big, kMaxInputBytes + 1);  // sparse: no disk space used
+  EXPECT_EQ(run({big, file("big.png")}), 1);
+  EXPECT_NE(err_.str().find("cannot read " + big + ": it is larger than 64 MiB"), std::string::npos)
+      << err_.str();
+  EXPECT_FALSE(fs::exists(file("big.png")));
+  fs::resize_file(big, kMaxInputBytes);  // the limit itself is read
+  EXPECT_EQ(run({"--printer", "fx", big, file("big.png")}), 0) << err_.str();
+}
+
+TEST_F(Command, PdfHoldsEveryPageAtTrueSize) {
+  const std::string in = write("two.prn", twoPages());
+  ASSERT_EQ(run({"--format", "pdf", in}), 0) << err_.str();
+  EXPECT_NE(err_.str().find("wrote " + file("two.pdf") + " (2 pages)"), std::string::npos)
+      << err_.str();
+  std::ifstream pdfFile(file("two.pdf"), std::ios::binary);
+  const std::string pdf{std::istreambuf_iterator<char>(pdfFile), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (std::size_t at = pdf.find(what); at != std::string::npos; at = pdf.find(what, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  // 8.5 by 11 inches, then the cropped last page; each an uninterpolated 1-bit mask.
+  EXPECT_EQ(count("/MediaBox [ 0 0 612 792 ]"), 1) << pdf.substr(0, 2000);
+  EXPECT_EQ(count("/MediaBox [ 0 0 612 "), 2);
+  EXPECT_EQ(count("/ImageMask true"), 2);
+  EXPECT_EQ(count("/BitsPerComponent 1"), 2);
+  EXPECT_EQ(count("/Width 6120"), 2);
+  // An OUTPUT ending in .pdf chooses the format; standard output takes the whole document.
+  ASSERT_EQ(run({in, file("named.pdf")}), 0) << err_.str();
+  EXPECT_TRUE(fs::exists(file("named.pdf")));
+  ASSERT_EQ(run({"--format=pdf", "-", "-"}, twoPages()), 0) << err_.str();
+  EXPECT_EQ(out_.str().rfind("%PDF-", 0), 0u);
+  EXPECT_NE(out_.str().find("%%EOF"), std::string::npos);
+}
+
+TEST_F(Command, PagesDpiAndCompression) {
+  Bytes three = twoPages();
+  three << Bytes{'\f'} << bitImage('L', Bytes{0x80});
+  const std::string in = write("three.prn", three);
+  ASSERT_EQ(run({"--pages", "2-3", in, file("p.png")}), 0) << err_.str();
+  EXPECT_FALSE(fs::exists(file("p-1.png")));
+  EXPECT_TRUE(fs::exists(file("p-2.png")));
+  EXPECT_TRUE(fs::exists(file("p-3.png")));
+  ASSERT_EQ(run({"--pages", "-1", in, file("q.png")}), 0) << err_.str();
+  EXPECT_TRUE(fs::exists(file("q-1.png")));
+  EXPECT_FALSE(fs::exists(file("q-2.png")));
+  EXPECT_EQ(run({"--pages", "4-", in, file("r.png")}), 1);
+  EXPECT_NE(err_.str().find("no page 4: the paper has 3 pages"), std::string::npos) << err_.str();
+
+  // 72 dots per inch: the page is 612 pixels wide and a 1/72 inch dot one pixel.
+  ASSERT_EQ(run({"--dpi", "72", in, file("low.png")}), 0) << err_.str();
+  const DecodedPng low = readPng("low-1.png");
+  EXPECT_EQ(low.width, 612u);
+  EXPECT_EQ(low.height, 792u);
+  EXPECT_EQ(low.resX, 2835u);
+  EXPECT_TRUE(low.ink(18, 18));
+  EXPECT_FALSE(low.ink(19, 18));
+  EXPECT_FALSE(low.ink(18, 19));
+
+  // The smallest files decode to the same pixels.
+  std::array<TwoPassMatrix, 256> matrices{};
+  for (std::size_t i = 0; i < matrices.size(); ++i) matrices[i].fill(0x5A5A5Au >> (i % 3));
+  const std::string font = write("font.prn", twoPassPrintFont(matrices));
+  ASSERT_EQ(run({"--printer", "fx", font, file("fast.png")}), 0) << err_.str();
+  ASSERT_EQ(run({"--compression", "9", "--printer", "fx", font, file("small.png")}), 0)
+      << err_.str();
+  EXPECT_EQ(readPng("fast.png").rows, readPng("small.png").rows);
+  EXPECT_LE(fs::file_size(file("small.png")), fs::file_size(file("fast.png")));
+}
+
+TEST_F(Command, OlderPagesAreLeftButSaid) {
+  for (int i = 1; i <= 5; ++i) write("out-" + std::to_string(i) + ".png", Bytes{'o'});
+  ASSERT_EQ(run({write("two.prn", twoPages()), file("out.png")}), 0) << err_.str();
+  EXPECT_NE(err_.str().find("older pages remain beyond the last one written: " + file("out-3.png") +
+                            " to " + file("out-5.png") + " (not removed)"),
+            std::string::npos)
+      << err_.str();
+  for (int i = 3; i <= 5; ++i) EXPECT_TRUE(fs::exists(file("out-" + std::to_string(i) + ".png")));
+  // A one-page run beside them: all of them are older.
+  ASSERT_EQ(run({write("one.prn", Bytes{'A'}), file("out.png")}), 0) << err_.str();
+  EXPECT_NE(err_.str().find("remain beyond the last one written: " + file("out-1.png") + " to"),
+            std::string::npos)
+      << err_.str();
+  ASSERT_EQ(run({write("lone.prn", Bytes{'A'}), file("alone.png")}), 0) << err_.str();
+  EXPECT_EQ(err_.str().find("older pages"), std::string::npos) << err_.str();
 }
 
 TEST(OutputNames, FollowTheInputAndThePageCount) {
