@@ -18,7 +18,7 @@ extern char** environ;
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: glyphcraft [--printer DEST]\n"
+    "Usage: glyphcraft [--printer DEST] [--printer-timeout SECONDS]\n"
     "       glyphcraft convert [options] INPUT OUTPUT   (see glyphcraft convert --help)\n"
     "\n"
     "The main menu of Glyphcraft: choose an editor for dot-matrix printer characters.\n"
@@ -35,6 +35,9 @@ constexpr std::string_view kUsage =
     "                   device (appended to), or |command (fed the bytes of each\n"
     "                   printing command); default GLYPHCRAFT_PRINTER, else lpt1.prn\n"
     "                   in the working directory\n"
+    "  --printer-timeout SECONDS\n"
+    "                   passed on to every editor: how long a printer may keep a\n"
+    "                   byte waiting before the editor reports it (0: no limit)\n"
     "  --help, --version\n";
 
 class ProcessStarter : public launcher::Starter {
@@ -51,6 +54,10 @@ class ProcessStarter : public launcher::Starter {
     if (line_.printer) {
       argv.push_back("--printer");
       argv.push_back(*line_.printer);
+    }
+    if (line_.printer_timeout) {
+      argv.push_back("--printer-timeout");
+      argv.push_back(*line_.printer_timeout);
     }
     const std::vector<std::string> env = launcher::childEnvironment(environ, choice.selector);
     // The editor takes the terminal over; the next key read here takes it back and redraws.
