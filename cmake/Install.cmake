@@ -2,7 +2,7 @@
 # pictures, and the licence.
 include(GNUInstallDirs)
 
-set(GLYPHCRAFT_PROGRAMS glyphcraft pinfont lqfont printview glyphcraft-convert)
+set(GLYPHCRAFT_PROGRAMS glyphcraft pinfont lqfont printview)
 set(GLYPHCRAFT_INSTALLED_PROGRAMS "")
 foreach(program IN LISTS GLYPHCRAFT_PROGRAMS)
   if(TARGET ${program})
@@ -16,6 +16,11 @@ foreach(program IN LISTS GLYPHCRAFT_PROGRAMS)
     endif()
   endif()
 endforeach()
+# The pages of glyphcraft's commands (glyphcraft-convert(1) for glyphcraft convert).
+if(TARGET glyphcraft)
+  file(GLOB command_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/glyphcraft-*.1)
+  install(FILES ${command_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 # The installed README is read beside its pictures, away from any build folder: the programs
 # are called by name, and every picture it shows is installed with it under the same path.

@@ -46,11 +46,22 @@ for program in "$root"/usr/bin/*; do
   programs=$((programs + 1))
   out=$("$program" --version) || fail "$name --version failed after packaging"
   [[ $out == "$name "[0-9]* ]] || fail "$name --version said: $out"
-  page=$root/usr/share/man/man1/$name.1.gz
-  [ -f "$page" ] || fail "$name has no compressed manual page"
+  [ -f "$root/usr/share/man/man1/$name.1.gz" ] || fail "$name has no compressed manual page"
+done
+[ "$programs" -ge 4 ] || fail "only $programs programs in usr/bin"
+for source in "$SRC"/man/*.1; do
+  [ -f "$root/usr/share/man/man1/$(basename "$source").gz" ] ||
+    fail "$(basename "$source") is not in the package"
+done
+uncompressed=$(find "$root/usr/share/man" -type f ! -name '*.gz')
+[ -z "$uncompressed" ] || fail "uncompressed manual pages: $uncompressed"
+for page in "$root"/usr/share/man/man1/*.gz; do
+  name=$(basename "$page" .1.gz)
   gzip -t "$page" || fail "$name.1.gz is not gzip"
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "$name.1.gz: $warnings"
+  for locale in C C.UTF-8; do
+    warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$name.1.gz in $locale: $warnings"
+  done
   case $name in
   glyphcraft | pinfont | lqfont)
     LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "printview(1)" ||
@@ -58,9 +69,6 @@ for program in "$root"/usr/bin/*; do
     ;;
   esac
 done
-[ "$programs" -ge 4 ] || fail "only $programs programs in usr/bin"
-uncompressed=$(find "$root/usr/share/man" -type f ! -name '*.gz')
-[ -z "$uncompressed" ] || fail "uncompressed manual pages: $uncompressed"
 
 gzip -t "$doc/changelog.gz" || fail "no compressed changelog"
 zcat "$doc/changelog.gz" | head -n 1 | grep -q "^glyphcraft (" || fail "changelog.gz: no entry"
