@@ -65,6 +65,23 @@ wait_for_size "$TMUX_WORK/out.prn" 33
 # The printer gets the file's stream, with its column 13 alone, and a line end for the 26.
 [ "$(bytes "$TMUX_WORK/out.prn")" = "$stream 13 10" ] || fail "printer: $(bytes "$TMUX_WORK/out.prn")"
 
+# A narrow character beside the other: the printer reads 11 column bytes whatever the width,
+# so the dot in column 8 of a width-5 character goes out as 0.
+tmux_keys Right Right Right Right Right Right Right Right Insert
+tmux_keys F6
+reply "CHARACTER VALUE IN DECIMAL?" 66
+reply "WIDTH IN DOTS (5-11) IN DECIMAL?" 5
+reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
+tmux_keys F5
+reply "FILE NAME FOR SAVE?" NARROW.PRN
+reply "ACTIVATE DOWNLOAD SET (Y OR N)[DEFAULT=Y]?" N
+reply "ENABLE CODES 128 TO 159 (Y OR N)[DEFAULT=Y]?" N
+reply "COPY ROM CHARACTERS TO RAM (Y OR N)[DEFAULT=Y]?" N
+reply "ENABLE PRINTING OF CODES 0 TO 31 (Y OR N)[DEFAULT=Y]?" N
+wait_for_size "$TMUX_WORK/NARROW.PRN" 35
+narrow="27 38 0 65 65 139 255 13 26 0 0 0 0 0 0 0 0 27 38 0 66 66 133 255 13 26 0 0 0 0 0 0 0 0 26"
+[ "$(bytes "$TMUX_WORK/NARROW.PRN")" = "$narrow" ] || fail "narrow: $(bytes "$TMUX_WORK/NARROW.PRN")"
+
 tmux_keys F10
 status=$(tmux_exit_status)
 [ "$status" = 0 ] || fail "exit status $status"
