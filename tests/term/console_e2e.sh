@@ -101,6 +101,29 @@ wait_for "KEYS: 130 120 121 122"
 t send-keys -t main q
 finish 0
 
+# Too small a terminal is first asked to grow (tmux does not), then told what it lacks; at the
+# right size the screen comes, and Ctrl-C quits from the notice.
+NAME=small
+SOCKET="gc-console-$$-$NAME"
+mkdir -p "$WORK/$NAME"
+t -f /dev/null new-session -d -x 80 -y 24 -s main \
+  "cd '$WORK/$NAME' && LANG=C.UTF-8 TERM=xterm-256color script -q -e -f -c '$PROBE idle' out.log; echo \$? > status; sleep 30"
+t set-option -g status off >/dev/null
+wait_for "needs a terminal of at least 80x25 (now 80x24)"
+wait_for "press Ctrl-C to quit"
+grep -qF $'\e[8;25;80t' "$WORK/$NAME/out.log" || fail "small: the terminal was not asked to grow"
+t resize-window -t main -x 80 -y 25
+wait_for READY
+t resize-window -t main -x 60 -y 25
+wait_for "(now 60x25)"
+[ "$(grep -aoF $'\e[8;25;80t' "$WORK/$NAME/out.log" | wc -l)" = 2 ] ||
+  fail "small: the terminal was not asked again after it shrank"
+t send-keys -t main C-c
+wait_file "$WORK/$NAME/status"
+[ "$(cat "$WORK/$NAME/status")" = 130 ] || fail "small: Ctrl-C at the notice did not quit"
+t kill-server 2>/dev/null || true
+SOCKET=""
+
 # Stopped, the program gives the terminal back; continued, it takes it again.
 start stop idle
 wait_for READY
