@@ -8,9 +8,13 @@
 
 namespace textio {
 
+// Built front to back by appending: prepending to a temporary string trips a false overlap
+// warning in GCC 12 at -O3.
 std::string numberText(int value) {
   const long long v = value;
-  return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v);
+  std::string text(1, v < 0 ? '-' : ' ');
+  text += std::to_string(v < 0 ? -v : v);
+  return text;
 }
 
 std::string printForm(int value) {
@@ -22,7 +26,12 @@ std::string writeForm(int value) {
 }
 
 std::string writeForm(std::string_view text) {
-  return "\"" + std::string(text) + "\"\r\n";
+  std::string record;
+  record.reserve(text.size() + 4);
+  record += '"';
+  record += text;
+  record += "\"\r\n";
+  return record;
 }
 
 std::string byteItem(int value) {

@@ -160,6 +160,34 @@ TEST_F(EditorTest, LoopRunsCommandsIgnoresLettersAndEndsOnF10) {
   EXPECT_GE(pc.printer_device.finishes, 4);
 }
 
+// The fake console reports `timeouts` waits that ran out before each key.
+TEST_F(EditorTest, AnEscIsForgottenAfterTwoSecondsOfWaiting) {
+  struct Case {
+    bool graphics;
+    int timeouts;
+    std::vector<std::uint8_t> commands;
+  };
+  const Case cases[] = {
+      {false, 0, {kF1}},
+      {false, 1, {}},     // one wait of two seconds
+      {true, 13, {kF1}},  // thirteen blink phases: 1950 ms
+      {true, 14, {}},
+  };
+  for (const Case& c : cases) {
+    fake::Pc p;
+    TestEditor e(p.machine, c.graphics);
+    e.drawEditorScreen();
+    e.eraseMatrix();
+    p.console.timeouts_before_next_key = c.timeouts;
+    p.type(
+        "\x1b"
+        "1");
+    EXPECT_TRUE(fake::runUntilKeysRunOut([&] { e.run(); }));
+    EXPECT_EQ(e.commands, c.commands) << c.graphics << " " << c.timeouts;
+    EXPECT_EQ(p.row(25), "");
+  }
+}
+
 TEST_F(EditorTest, KeyDuringOffPhaseOnASetCellLeavesTheDotWhole) {
   TestEditor e(pc.machine, true);
   startEditor(e);
