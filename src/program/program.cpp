@@ -2,7 +2,6 @@
 
 #include <getopt.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -195,21 +194,6 @@ void say(const ProgramText& text, const std::string& message) {
                message.c_str());
 }
 
-// Ends the program by `signal` with its default action, so that the exit status tells it.
-[[noreturn]] void endBySignal(int signal) {
-  std::fflush(nullptr);
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  std::raise(signal);
-  std::_Exit(128 + signal);  // a signal whose default is to go on
-}
-
 // The console the printer and the disk show the screen on and watch for Ctrl-C, for as long
 // as it exists.
 class Watching {
@@ -290,7 +274,7 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   if (status == 130) std::fputs("*Break\n", stderr);
   if (hangup) {
     if (!hangup->rescued().empty()) say(text, "font saved in " + hangup->rescued());
-    endBySignal(hangup->signal());
+    term::endBySignal(hangup->signal());
   }
   return status;
 }

@@ -1,0 +1,79 @@
+#!/bin/bash
+# Saving and ending from outside in a real terminal: SIGTERM or SIGHUP at one of the save's
+# questions leaves neither a temporary file nor a half-made target; a font that was never
+# saved survives a closed terminal in a rescue file, which the next start names and F3 loads.
+set -euo pipefail
+PINFONT=$(realpath "$1")
+source "$(dirname "$0")/tmux_lib.sh"
+trap tmux_stop EXIT
+
+start_normal() {
+  tmux_start "$1" "$PINFONT" --editor normal "2>err.txt"
+  reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
+  reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
+  tmux_wait_for "HIT \\ (RET) To Cancel Command"
+}
+
+store_a() {
+  tmux_keys Insert Down Insert F6
+  reply "CHARACTER VALUE IN DECIMAL?" 65
+  reply "WIDTH IN DOTS (5-11) IN DECIMAL?" ""
+  reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
+}
+
+end_by() {
+  local pane pid
+  pane=$(tmux -L "$TMUX_SOCKET" list-panes -t main -F '#{pane_pid}')
+  pid=$(pgrep -P "$pane" -f "$PINFONT") || fail "pinfont is not running"
+  kill "-$1" "$pid"
+}
+
+# 1. Ended at a question of F5: the earlier file is whole and nothing else is in the folder
+#    but the rescue file.
+for sig in TERM HUP; do
+  start_normal "save-$sig"
+  printf 'earlier' > "$TMUX_WORK/FONT.PRN"
+  store_a
+  tmux_keys F5
+  reply "FILE NAME FOR SAVE?" FONT.PRN
+  tmux_wait_for "ACTIVATE DOWNLOAD SET (Y OR N)[DEFAULT=Y]?"
+  end_by "$sig"
+  status=$(tmux_exit_status)
+  expected=$((128 + $(kill -l "$sig")))
+  [ "$status" = "$expected" ] || fail "SIG$sig at a save question: status $status"
+  [ "$(cat "$TMUX_WORK/FONT.PRN")" = earlier ] || fail "SIG$sig: the earlier file changed"
+  left=$(cd "$TMUX_WORK" && ls -A | grep -v -e '^FONT.PRN$' -e '^err.txt$' -e '^exit-status$' \
+    -e '^glyphcraft-rescue-' || true)
+  [ -z "$left" ] || fail "SIG$sig left: $left"
+  tmux_stop
+done
+
+# 2. A closed terminal with an unsaved font: the rescue file is named on standard error, the
+#    next start says it is there, and F3 loads the character back.
+start_normal rescue
+store_a
+end_by HUP
+[ "$(tmux_exit_status)" = 129 ] || fail "SIGHUP: status"
+saved=$(sed -n 's/^pinfont: font saved in //p' "$TMUX_WORK/err.txt")
+[ -n "$saved" ] || fail "no rescue message: $(cat "$TMUX_WORK/err.txt")"
+[ -s "$TMUX_WORK/$saved" ] || fail "no rescue file $saved"
+work=$TMUX_WORK
+TMUX_WORK=""  # the next session starts in the same folder
+tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
+TMUX_SOCKET="gc-rescue-again-$$"
+tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s main \
+  "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$PINFONT' --editor normal; echo \$? > exit-status2; sleep 30"
+TMUX_WORK=$work
+reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
+reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
+tmux_wait_for "RESCUED FONT: $saved" || fail "the start does not name the rescue file"
+tmux_keys F3
+reply "PRINTER FORMAT.....FILE NAME FOR LOAD?" "$saved"
+tmux_keys F4
+reply "CHARACTER VALUE IN DECIMAL?" 65
+tmux_wait_for "CHARACTER VALUE IN DECIMAL IS  65" || fail "the rescued character is not there"
+tmux_wait_for "*··········" || fail "the rescued dots are not there"
+tmux_keys F10
+for _ in $(seq 50); do [ -s "$work/exit-status2" ] && break; sleep 0.1; done
+[ "$(cat "$work/exit-status2")" = 0 ] || fail "F10 after loading the rescue file"
+echo "e2e save and rescue: ok"
