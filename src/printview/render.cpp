@@ -52,7 +52,9 @@ PageRasteriser::PageRasteriser(std::int64_t dotDiameter, int dpi, PageDone done,
       kUnitsPerInch / std::gcd(kUnitsPerInch, static_cast<std::int64_t>(dpi));
   phases_ = std::min(exact, kMaxPhases);
   shapes_.resize(static_cast<std::size_t>(phases_ * phases_));
-  page_ = blankImage(pixels(kPaperWidth, dpi), pixels(kPageLength, dpi), dpi);
+  // The page's bits are made when first needed: counting pages alone takes no picture.
+  page_ = blankImage(pixels(kPaperWidth, dpi), 0, dpi);
+  page_.height = pixels(kPageLength, dpi);
   // The next page's top as far down as a dot of the current line can reach.
   bandUnits_ = kMaxPinReach;
   band_ = blankImage(page_.width,
@@ -171,21 +173,43 @@ void PageRasteriser::dot(std::int64_t x, std::int64_t y) {
     const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
     if (down <= bandUnits_) {
       bandLowest_ = std::max(bandLowest_, down);
-      if (nextWanted_) stamp(band_, across, down);
+      if (nextWanted_) {
+        stamp(band_, across, down);
+        bandDrawn_ = true;
+      }
       return;
     }
   }
   while (current_ < page) nextPage();
   const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
   lowest_ = std::max(lowest_, down);
-  if (currentWanted_) stamp(page_, across, down);
+  if (currentWanted_) {
+    ensurePage();
+    stamp(page_, across, down);
+    pageDrawn_ = true;
+  }
+}
+
+void PageRasteriser::ensurePage() {
+  if (page_.bits.empty()) {
+    page_.bits.assign(page_.stride * static_cast<std::size_t>(page_.height), 0xFF);
+  }
 }
 
 void PageRasteriser::nextPage() {
-  if (currentWanted_ && done_) done_(current_, page_, false);
-  std::fill(page_.bits.begin(), page_.bits.end(), std::uint8_t{0xFF});
-  std::copy(band_.bits.begin(), band_.bits.end(), page_.bits.begin());
-  std::fill(band_.bits.begin(), band_.bits.end(), std::uint8_t{0xFF});
+  if (currentWanted_ && done_) {
+    ensurePage();
+    done_(current_, page_, false);
+  }
+  // Only drawn pictures are cleared: runs of blank or unwanted pages cost nothing.
+  if (pageDrawn_) std::fill(page_.bits.begin(), page_.bits.end(), std::uint8_t{0xFF});
+  pageDrawn_ = bandDrawn_;
+  if (bandDrawn_) {
+    ensurePage();
+    std::copy(band_.bits.begin(), band_.bits.end(), page_.bits.begin());
+    std::fill(band_.bits.begin(), band_.bits.end(), std::uint8_t{0xFF});
+    bandDrawn_ = false;
+  }
   lowest_ = bandLowest_;
   bandLowest_ = -1;
   ++current_;
@@ -198,14 +222,17 @@ void PageRasteriser::finish() {
   finished_ = true;
   if (bandLowest_ >= 0) nextPage();
   const int full = page_.height;
-  if (lowest_ < 0) {
-    page_.height = std::min(full, dpi_ / 2);
-  } else {
+  int cropped = dpi_ / 2;
+  if (lowest_ >= 0) {
     const double lowest =
         static_cast<double>(lowest_ * dpi_) / static_cast<double>(kUnitsPerInch) + radius_;
-    page_.height = std::min(full, static_cast<int>(std::ceil(lowest)) + dpi_ / 4);
+    cropped = static_cast<int>(std::ceil(lowest)) + dpi_ / 4;
   }
-  if (currentWanted_ && done_) done_(current_, page_, true);
+  if (currentWanted_ && done_) {
+    ensurePage();
+    page_.height = std::min(full, cropped);
+    done_(current_, page_, true);
+  }
   page_.height = full;
 }
 

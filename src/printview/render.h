@@ -85,6 +85,7 @@ class PageRasteriser : public DotSink {
   Shape& shapeFor(std::int64_t subX, std::int64_t subY);
   void stamp(PageImage& image, std::int64_t units, std::int64_t unitsDown);
   void nextPage();
+  void ensurePage();
 
   int dpi_;
   PageDone done_;
@@ -101,6 +102,8 @@ class PageRasteriser : public DotSink {
   std::int64_t bandLowest_ = -1;  // the same for the next page
   std::int64_t bandUnits_;
   std::size_t misplaced_ = 0;
+  bool pageDrawn_ = false;
+  bool bandDrawn_ = false;
   bool finished_ = false;
 };
 

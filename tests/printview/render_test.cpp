@@ -114,5 +114,55 @@ TEST(Pages, BlankPaperStillGivesAPicture) {
   EXPECT_EQ(inkExtent(image, 0, 0, image.width, image.height).pixels, 0);
 }
 
+TEST(Pages, ALineAcrossTheEdgeOfAPageLandsOnBoth) {
+  // The LQ head's top pin 10 pins above the end of page 1: pins 1-10 print on page 1 and the
+  // rest at the top of page 2, column after column.
+  Bytes s{ESC, '3', 180};
+  for (int i = 0; i < 10; ++i) s << Bytes{LF};
+  s << Bytes{ESC, 'J', 125, ESC, '*', 39, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Paper paper = interpret(s, Family::kLq1500);
+  ASSERT_TRUE(paper.errors.empty());
+  const std::vector<PageImage> pages = renderPages(paper);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].height, 7920);
+  for (int column : {kOrigin, kOrigin + 2}) {
+    EXPECT_TRUE(pages[0].ink(column, 7916));  // pin 10, 3 1/3 pixels above the edge
+    EXPECT_TRUE(pages[1].ink(column, 0));     // pin 11 on the edge
+    EXPECT_TRUE(pages[1].ink(column, 52));    // pin 24
+    EXPECT_FALSE(pages[1].ink(column, 55));
+  }
+  EXPECT_EQ(pages[1].height, 52 + 2 + 180);
+  // Drawing one page alone draws it the same.
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(renderPage(paper, p).bits, pages[p].bits) << p;
+}
+
+TEST(Pages, BlankPagesBetweenPrintedOnesAreFullPages) {
+  Bytes s = bitImage('L', Bytes{0x80});
+  s << Bytes{'\f', '\f'} << bitImage('L', Bytes{0x80}) << Bytes{'\f', '\f'};
+  const std::vector<PageImage> pages = renderPages(interpret(s, Family::kFx));
+  ASSERT_EQ(pages.size(), 3u);  // the blank paper after the last dot makes no page
+  EXPECT_EQ(pages[1].height, 7920);
+  EXPECT_EQ(inkExtent(pages[1], 0, 0, pages[1].width, pages[1].height).pixels, 0);
+  EXPECT_TRUE(pages[2].ink(kOrigin, kOrigin));
+}
+
+TEST(Resolution, DotsKeepTheirSizeInInches) {
+  // 1440 dots per inch: the origin at 360 pixels, a 1/72 inch dot 20 pixels across.
+  const Paper paper = interpret(bitImage('L', Bytes{0x80}), Family::kFx);
+  const PageImage fine = renderPage(paper, 0, 1440);
+  EXPECT_EQ(fine.width, 12240);
+  const Extent e = inkExtent(fine, 0, 0, 800, fine.height);
+  EXPECT_EQ(e.left, 350);
+  EXPECT_EQ(e.right, 369);
+  EXPECT_EQ(e.top, 350);
+  EXPECT_EQ(e.bottom, 369);
+  // 300 dots per inch does not divide the printers' pitches: the dot is still round and whole.
+  const PageImage odd = renderPage(paper, 0, 300);
+  const Extent o = inkExtent(odd, 0, 0, 300, odd.height);
+  EXPECT_EQ(o.right - o.left, o.bottom - o.top);
+  EXPECT_GE(o.pixels, 9);  // pi * 2.08 * 2.08 = 13.6
+  EXPECT_LE(o.pixels, 21);
+}
+
 }  // namespace
 }  // namespace printview

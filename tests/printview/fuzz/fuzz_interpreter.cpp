@@ -1,5 +1,5 @@
 // Any bytes, as each printer: the interpreter must stay inside the input and keep every dot
-// on the paper; the renderer must draw whatever it produced.
+// on the paper; the renderer must draw whatever it produced, a page at a time.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (d.x < 0 || d.x >= printview::kLineLength || d.y < 0) std::abort();
     }
     if (printview::pageCount(paper) > printview::kMaxPages) std::abort();
+    // The page-at-a-time drawing relies on the paper only moving up and on no dot falling
+    // further below the head than kMaxPinReach: its page bookkeeping (drawing nothing) must
+    // agree with the whole paper.
+    printview::PageRasteriser pages(paper.dotDiameter, printview::kDotsPerInch, {},
+                                    [](int) { return false; });
+    for (const printview::Dot& d : paper.dots) pages.dot(d.x, d.y);
+    pages.finish();
+    if (pages.misplacedDots() != 0 || pages.pages() != printview::pageCount(paper)) std::abort();
     // The renderer only places dots the interpreter already checked: one family's few thousand
     // dots within an inch show its clipping without spending the run on drawing.
     const bool small = family == guessed && paper.dots.size() <= 4096 &&
