@@ -1,5 +1,6 @@
 #pragma once
-// Terminal keystrokes as the PC keyboard would have delivered them.
+// Curses key codes as the PC keyboard would have delivered them: the console reads the
+// terminal description's key names through them.
 #include <optional>
 
 #include "pc/console.h"

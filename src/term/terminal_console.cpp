@@ -601,6 +601,7 @@ void TerminalConsole::show() {
 
 std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  bool looked = false;
   for (;;) {
     throwIfEnding();
     expireIfDue();
@@ -626,7 +627,13 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
       // Rounded up, so that a wait never ends a little before its deadline and goes round again.
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return std::nullopt;
+      if (left <= 0) {
+        // Time is up, but keys the terminal has already sent still count.
+        if (looked) return std::nullopt;
+        looked = true;
+        readPending();
+        continue;
+      }
       wait_ms = static_cast<int>(left);
     }
     const int decoder_ms = decoderWaitMs();

@@ -181,7 +181,9 @@ t send-keys -t main -l 'abc'
 t send-keys -t main F1
 sleep 0.3
 touch "$WORK/kept/release"
-wait_for "KEPT: 97 98 99 e59"
+wait_for RELEASED
+t send-keys -t main -l 'd'
+wait_for "KEPT: 97 98 99 e59 100"
 t send-keys -t main x
 finish 0
 

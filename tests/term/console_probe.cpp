@@ -98,6 +98,10 @@ int run(const std::string& mode) {
       ::poll(&fd, 1, 100);
       console.checkInterrupt();
     }
+    // Typed after the last check: readKey(0) still finds it.
+    say(screen, 1, "RELEASED");
+    console.show();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     std::string seen = "KEPT: ";
     while (const auto key = console.readKey(0)) seen += describe(*key);
     say(screen, 2, seen);
