@@ -1,5 +1,5 @@
-// Shows every PC character and the code of each key pressed; F10 or Ctrl-C ends it,
-// F2 switches between text and graphics mode.
+// Shows every PC character and the code of each key pressed (with Alt, and mouse reports);
+// F10 or Ctrl-C ends it, F2 switches between text and graphics mode.
 #include <cstdio>
 #include <string>
 
@@ -40,8 +40,15 @@ int main() {
         screen.writeClipped("(no key for 5 seconds)");
         continue;
       }
-      const std::string text =
-          (key->extended ? "extended " : "ordinary ") + std::to_string(key->code);
+      std::string text = std::string(key->alt ? "Alt+" : "") +
+                         (key->extended ? "extended " : "ordinary ") + std::to_string(key->code);
+      if (key->extended && key->code == pc::keys::kMouse) {
+        static constexpr const char* kButtons[] = {"no button", "left", "middle", "right"};
+        static constexpr const char* kActions[] = {"press", "drag", "release"};
+        text = std::string("mouse ") + kButtons[key->mouse.button] + " " +
+               kActions[key->mouse.action] + " at column " + std::to_string(key->mouse.col) +
+               ", row " + std::to_string(key->mouse.row);
+      }
       screen.writeClipped(text);
       if (*key == pc::Key::ordinary(3) || *key == pc::Key::ext(68)) break;
       if (*key == pc::Key::ext(60)) {
