@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -228,9 +229,6 @@ ChildEnd runChild(const std::string& path, const std::vector<std::string>& argv,
     ::sigaction(kForwardedSignals[i], &old_actions[i], nullptr);
   }
   ::sigaction(SIGQUIT, &old_quit, nullptr);
-  // Raised again while still held, it reaches this program's own handling once let in.
-  if (forwarded != 0) ::raise(forwarded);
-  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   end.forwarded_signal = forwarded;
 
   if (got == static_cast<ssize_t>(sizeof failure)) {
@@ -245,6 +243,15 @@ ChildEnd runChild(const std::string& path, const std::vector<std::string>& argv,
   }
   end.error_output = readTail(errors);
   if (errors >= 0) ::close(errors);
+  if (forwarded != 0) {
+    // This program ends next, so what the editor said on the way out (where its font was
+    // rescued) is passed on rather than kept for a menu that will not be drawn again.
+    std::fwrite(end.error_output.data(), 1, end.error_output.size(), stderr);
+    std::fflush(stderr);
+    // Raised again while still held, it reaches this program's own handling once let in.
+    ::raise(forwarded);
+  }
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   return end;
 }
 

@@ -19,6 +19,8 @@ store_a() {
   reply "CHARACTER VALUE IN DECIMAL?" 65
   reply "WIDTH IN DOTS (5-11) IN DECIMAL?" ""
   reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
+  for _ in $(seq 50); do tmux_screen | grep -qF "SHIFT CHAR DOWN" || return 0; sleep 0.1; done
+  fail "the character was not stored"
 }
 
 end_by() {
@@ -27,6 +29,18 @@ end_by() {
   pid=$(pgrep -P "$pane" -f "$PINFONT") || fail "pinfont is not running"
   kill "-$1" "$pid"
 }
+
+# 0. Loading a pipe or an endless device: error 64 at once, and the editor goes on.
+start_normal special
+mkfifo "$TMUX_WORK/pipe"
+for name in pipe /dev/zero; do
+  tmux_keys F3
+  reply "PRINTER FORMAT.....FILE NAME FOR LOAD?" "$name"
+  tmux_wait_for "$name   ERROR  64" || fail "F3 $name"
+done
+tmux_keys F10
+[ "$(tmux_exit_status)" = 0 ] || fail "F10 after the special files"
+tmux_stop
 
 # 1. Ended at a question of F5: the earlier file is whole and nothing else is in the folder
 #    but the rescue file.

@@ -64,6 +64,39 @@ status=$(tmux_exit_status)
 [ "$status" = 0 ] || fail "Q: exit status $status"
 tmux_stop
 
+# An ending signal to the menu while an editor runs: passed on, so the editor gives the
+# terminal back and rescues its font; then the menu ends by the same signal and says where
+# the font went. Nothing of either is left running.
+for sig in TERM HUP; do
+  tmux_start "menu-$sig" "stty -g > before;" "$GLYPHCRAFT" "2>err.txt;" \
+    "s=\$?; stty -g > after; (exit \$s)"
+  back_in_menu "start"
+  tmux_keys 1
+  tmux_wait_for "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" || fail "normal editor start"
+  tmux_keys N Enter
+  tmux_wait_for "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" || fail "printer question"
+  tmux_keys N Enter
+  tmux_wait_for "HIT \\ (RET) To Cancel Command" || fail "normal editor screen"
+  tmux_keys Insert F6
+  reply "CHARACTER VALUE IN DECIMAL?" 65
+  reply "WIDTH IN DOTS (5-11) IN DECIMAL?" ""
+  reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
+  for _ in $(seq 50); do tmux_screen | grep -qF "SHIFT CHAR DOWN" || break; sleep 0.1; done
+  pane=$(tmux -L "$TMUX_SOCKET" list-panes -t main -F '#{pane_pid}')
+  menu=$(pgrep -P "$pane" -f "$GLYPHCRAFT") || fail "the menu is not running"
+  editor=$(pgrep -P "$menu") || fail "the editor is not running"
+  kill "-$sig" "$menu"
+  status=$(tmux_exit_status)
+  [ "$status" = $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig: menu exit status $status"
+  for _ in $(seq 50); do [ -s "$TMUX_WORK/after" ] && break; sleep 0.1; done
+  cmp -s "$TMUX_WORK/before" "$TMUX_WORK/after" || fail "SIG$sig: terminal settings not restored"
+  ! kill -0 "$editor" 2>/dev/null || fail "SIG$sig: the editor is still running"
+  grep -qF "pinfont: font saved in glyphcraft-rescue-normal.fnt" "$TMUX_WORK/err.txt" ||
+    fail "SIG$sig: $(cat "$TMUX_WORK/err.txt")"
+  [ -s "$TMUX_WORK/glyphcraft-rescue-normal.fnt" ] || fail "SIG$sig: no rescue file"
+  tmux_stop
+done
+
 # Alone in a folder, with nothing on the PATH: the menu says what is missing and stays.
 alone=$(mktemp -d)
 trap 'tmux_stop; rm -rf "$alone"' EXIT
