@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
   if (const auto status = program::answerWithoutTerminal(text, line)) return *status;
   const auto selector = program::selectorFrom(line.editor, std::getenv("PINFONT_SELECTOR"));
   if (!selector) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
+    std::fputs(
+        "pinfont: choose an editor with --editor normal, two-pass or sideways\n"
+        "Try 'pinfont --help' for more information.\n",
+        stderr);
     return 2;
   }
   const pinfont::EditorStarts starts{normal::runEditor, twopass::runEditor, sideways::runEditor};

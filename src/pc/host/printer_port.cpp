@@ -145,7 +145,7 @@ PrinterPort::Wait PrinterPort::waitFor(int fd, short events, long long since_ms)
       if (key) keys_from_ms = monotonicMs() + kKeyPauseMs;
       continue;
     }
-    if (ready < 0) return Wait::kReady;             // the next call reports what is wrong
+    if (ready < 0) return Wait::kFailed;
     if (fd < 0 && ready == 0) return Wait::kReady;  // time to try again
     if (fd >= 0 && fds[0].revents != 0) return Wait::kReady;
   }
@@ -183,7 +183,9 @@ void PrinterPort::openPath(bool text_channel) {
     const bool fifo = ::stat(destination_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
     const bool not_ready = (fifo && err == ENXIO) || err == EBUSY || err == EAGAIN;
     if (!not_ready) fail(ErrorNumber::kNoPrinter);
-    if (waitFor(-1, 0, since) == Wait::kTimedOut) fail(timeoutError(text_channel));
+    const Wait wait = waitFor(-1, 0, since);
+    if (wait == Wait::kTimedOut) fail(timeoutError(text_channel));
+    if (wait == Wait::kFailed) fail(ErrorNumber::kNoPrinter);
   }
   struct stat st {};
   is_device_ = ::fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
@@ -206,7 +208,9 @@ void PrinterPort::write(std::string_view bytes, bool text_channel) {
         continue;
       }
       if (n < 0 && errno == EAGAIN) {
-        if (waitFor(fd_, POLLOUT, since) == Wait::kTimedOut) fail(timeoutError(text_channel));
+        const Wait wait = waitFor(fd_, POLLOUT, since);
+        if (wait == Wait::kTimedOut) fail(timeoutError(text_channel));
+        if (wait == Wait::kFailed) fail(writeError(text_channel));
         continue;
       }
       fail(writeError(text_channel));
@@ -240,9 +244,9 @@ void PrinterPort::finish() {
     const long long since = monotonicMs();
     int status = 0;
     while (!child_.reap(status)) {
-      if (waitFor(child_.exitFd(), POLLIN, since) == Wait::kTimedOut) {
-        fail(timeoutError(text_channel));
-      }
+      const Wait wait = waitFor(child_.exitFd(), POLLIN, since);
+      if (wait == Wait::kTimedOut) fail(timeoutError(text_channel));
+      if (wait == Wait::kFailed) fail(writeError(text_channel));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(writeError(text_channel));
   } catch (...) {

@@ -65,12 +65,13 @@ class PrinterPort : public PrinterDevice {
   const std::string& destination() const { return destination_; }
 
  private:
-  enum class Wait { kReady, kTimedOut };
+  enum class Wait { kReady, kTimedOut, kFailed };
 
   void open(bool text_channel);
   void openPath(bool text_channel);
   void startCommand();
-  // Waits until `fd` has `events` (fd -1: only the time), the time-out counted from `since_ms`.
+  // Waits until `fd` has `events` (fd -1: one retry period), the time-out counted from
+  // `since_ms`; kFailed when the wait itself cannot be made.
   Wait waitFor(int fd, short events, long long since_ms);
   [[noreturn]] void fail(ErrorNumber number);
 

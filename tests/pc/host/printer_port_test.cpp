@@ -55,8 +55,11 @@ TEST(PrinterPort, FileReceivesEveryCommandAppended) {
   writeWhole(path, "before|");
   {
     PrinterPort port(path);
+    // Each byte is out when it is given, not held back for the end of the command.
     port.write("AB\r\n", true);
+    EXPECT_EQ(readWhole(path), "before|AB\r\n");
     port.write(std::string("\x1b\x26\0", 3), false);
+    EXPECT_EQ(readWhole(path), "before|AB\r\n" + std::string("\x1b\x26\0", 3));
     port.finish();
     EXPECT_EQ(readWhole(path), "before|AB\r\n" + std::string("\x1b\x26\0", 3));
     port.write(std::string(10000, 'z'), false);  // past the port's buffer
