@@ -91,11 +91,11 @@ bool ChildProcess::waitFor(int timeout_ms, int& status) noexcept {
     }
     if (exit_fd_ >= 0) {
       pollfd p{exit_fd_, POLLIN, 0};
-      ::poll(&p, 1, wait_ms);  // EINTR: look again
-    } else {
-      const int step = wait_ms < 0 || wait_ms > kPollStepMs ? kPollStepMs : wait_ms;
-      ::usleep(static_cast<useconds_t>(step) * 1000);
+      if (::poll(&p, 1, wait_ms) >= 0 || errno == EINTR) continue;  // ended or interrupted
     }
+    // No exit descriptor that works: look again a little later.
+    const int step = wait_ms < 0 || wait_ms > kPollStepMs ? kPollStepMs : wait_ms;
+    ::usleep(static_cast<useconds_t>(step) * 1000);
   }
 }
 
