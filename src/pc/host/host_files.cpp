@@ -229,8 +229,9 @@ std::optional<std::string> newestOf(const std::string& base) {
     const std::string path = numbered(base, n);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // On a tie of times (coarse clocks) the higher number, made later, wins.
     const bool newer = !found || st.st_mtim.tv_sec > newest.tv_sec ||
-                       (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec > newest.tv_nsec);
+                       (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec >= newest.tv_nsec);
     if (newer) {
       found = path;
       newest = st.st_mtim;
