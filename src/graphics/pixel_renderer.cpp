@@ -41,6 +41,10 @@ bool localeIsUtf8() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+bool smallCells(CellSize cell) {
+  return cell.width < pc::Screen::kCellPx || cell.height < pc::Screen::kCellPx;
+}
+
 // A colour pair of white on black, the PC's, so that text cells match the picture around
 // them; 0 (the terminal's colours) when it has none.
 short pcColours() {
@@ -57,12 +61,10 @@ PixelRenderer::PixelRenderer(pc::Screen& screen, bool utf8, Protocol protocol, C
     : screen_(screen),
       text_(std::make_unique<term::TextRenderer>(utf8)),
       layer_text_(std::make_unique<term::TextRenderer>(utf8, pcColours())),
-      updater_(protocol, cell, limit),
+      updater_(protocol, cell, limit, smallCells(cell)),
       protocol_(protocol),
       out_fd_(out_fd),
-      // Kitty images would cover the text under them, so kitty keeps the PC font.
-      text_cells_(protocol == Protocol::kSixel &&
-                  (cell.width < pc::Screen::kCellPx || cell.height < pc::Screen::kCellPx)) {}
+      text_cells_(smallCells(cell)) {}
 
 PixelRenderer::~PixelRenderer() {
   std::string bytes;

@@ -64,7 +64,7 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-void appendKittyImage(int id, std::string_view png, std::string& out) {
+void appendKittyImage(int id, std::string_view png, std::string& out, bool under_text) {
   const std::string payload = base64(png);
   // q=2 keeps the terminal from answering, since its replies would arrive as keystrokes;
   // C=1 leaves the cursor where it is.
@@ -75,7 +75,7 @@ void appendKittyImage(int id, std::string_view png, std::string& out) {
     if (pos == 0) {
       out += "a=T,f=100,q=2,C=1,p=1,i=";
       out += std::to_string(id);
-      out += ',';
+      out += under_text ? ",z=-1," : ",";
     }
     out += last ? "m=0;" : "m=1;";
     out.append(payload, pos, kChunk);
@@ -84,8 +84,8 @@ void appendKittyImage(int id, std::string_view png, std::string& out) {
   }
 }
 
-PictureUpdater::PictureUpdater(Protocol protocol, CellSize cell, CellSize limit)
-    : protocol_(protocol), cell_(cell), tile_cells_(kCols) {
+PictureUpdater::PictureUpdater(Protocol protocol, CellSize cell, CellSize limit, bool text_between)
+    : protocol_(protocol), cell_(cell), tile_cells_(kCols), text_between_(text_between) {
   if (cell_.width <= 0 || cell_.height <= 0) throw std::invalid_argument("no cell size");
   if (protocol_ == Protocol::kSixel && limit.width > 0 && limit.height > 0) {
     tile_cells_ = std::min(kCols, limit.width / cell_.width);
@@ -103,9 +103,14 @@ void PictureUpdater::update(const Picture& now, std::string& out, std::uint32_t 
                             const CellMask* shown) {
   for (int row = 1; row <= kRows; ++row) {
     const std::bitset<kCols> cells = shown != nullptr ? (*shown)[row - 1] : kEveryCell;
-    if (cells.none()) continue;
-    const bool joined = valid_ && (cells & ~shown_cells_[row - 1]).any();
-    if (valid_ && !joined && (rows >> (row - 1) & 1u) == 0) continue;
+    const std::bitset<kCols> was = shown_cells_[row - 1];
+    const bool joined = valid_ && (cells & ~was).any();
+    // A kitty tile that shares cells with text is blank there: it goes again when one of
+    // its cells becomes text. Text simply covers sixel pixels.
+    const std::bitset<kCols> left =
+        valid_ && protocol_ == Protocol::kKitty ? was & ~cells : std::bitset<kCols>();
+    if (cells.none() && left.none()) continue;
+    if (valid_ && !joined && left.none() && (rows >> (row - 1) & 1u) == 0) continue;
     std::array<bool, kCols + 2> changed{};
     std::array<bool, kCols + 2> in{};
     bool any = false;
@@ -115,14 +120,15 @@ void PictureUpdater::update(const Picture& now, std::string& out, std::uint32_t 
                                  cellDiffers(now, shown_, row, col));
       any = any || changed[col];
     }
-    if (!any) continue;
+    if (!any && left.none()) continue;
     if (protocol_ == Protocol::kKitty) {
       for (int tile = 0; tile * kKittyTileCells < kCols; ++tile) {
         bool tile_changed = false;
         for (int c = 1; c <= kKittyTileCells; ++c) {
-          tile_changed = tile_changed || changed[tile * kKittyTileCells + c];
+          const int col = tile * kKittyTileCells + c;
+          tile_changed = tile_changed || changed[col] || left[col - 1];
         }
-        if (tile_changed) sendKittyTile(now, row, tile, out);
+        if (tile_changed) sendKittyTile(now, row, tile, cells, out);
       }
       continue;
     }
@@ -166,13 +172,21 @@ void PictureUpdater::sendSixel(const Picture& now, int row0, int rows, int col0,
   out += "\0338";
 }
 
-void PictureUpdater::sendKittyTile(const Picture& now, int row, int tile, std::string& out) {
+void PictureUpdater::sendKittyTile(const Picture& now, int row, int tile,
+                                   const std::bitset<kCols>& cells, std::string& out) {
   const int col0 = tile * kKittyTileCells + 1;
   const int cols = std::min(kKittyTileCells, kCols - col0 + 1);
   scaleCells(now, row, col0, cols, cell_, scaled_);
+  const int width = cols * cell_.width;
+  for (int c = 0; c < cols; ++c) {
+    if (cells[col0 - 1 + c]) continue;
+    for (int y = 0; y < cell_.height; ++y) {
+      std::fill_n(scaled_.begin() + y * width + c * cell_.width, cell_.width, 0);
+    }
+  }
   const int id = (row - 1) * (kCols / kKittyTileCells) + tile + 1;
   moveTo(row, col0, out);
-  appendKittyImage(id, encodePng(scaled_.data(), cols * cell_.width, cell_.height), out);
+  appendKittyImage(id, encodePng(scaled_.data(), width, cell_.height), out, text_between_);
   out += "\0338";
 }
 

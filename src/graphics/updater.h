@@ -24,7 +24,8 @@ std::string base64(std::string_view bytes);
 
 // Appends the kitty command that shows the PNG `png` at the cursor as image `id`, in chunks
 // of at most 4096 payload bytes as the protocol asks.
-void appendKittyImage(int id, std::string_view png, std::string& out);
+// `under_text`: the image goes below the terminal's text (z-index -1).
+void appendKittyImage(int id, std::string_view png, std::string& out, bool under_text = false);
 
 class PictureUpdater {
  public:
@@ -34,7 +35,9 @@ class PictureUpdater {
 
   // `limit`: the largest sixel image the terminal takes (zero: no limit); every image is
   // a tile within it. Throws std::invalid_argument when not even one cell fits.
-  PictureUpdater(Protocol protocol, CellSize cell, CellSize limit = {});
+  // `text_between`: kitty tiles go below the terminal's text and are blank in the cells left
+  // to it, so that text and pixels can share a tile.
+  PictureUpdater(Protocol protocol, CellSize cell, CellSize limit = {}, bool text_between = false);
 
   // Appends to `out` what turns the picture last sent into `now` (everything after reset()).
   // Only the text rows in `rows` can have changed; only the cells in `shown` (null: all)
@@ -54,11 +57,13 @@ class PictureUpdater {
 
  private:
   void sendSixel(const Picture& now, int row0, int rows, int col0, int cols, std::string& out);
-  void sendKittyTile(const Picture& now, int row, int tile, std::string& out);
+  void sendKittyTile(const Picture& now, int row, int tile,
+                     const std::bitset<pc::Screen::kCols>& cells, std::string& out);
 
   Protocol protocol_;
   CellSize cell_;
   int tile_cells_;
+  bool text_between_;
   bool valid_ = false;
   Picture shown_;
   CellMask shown_cells_;

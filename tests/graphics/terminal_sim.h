@@ -142,12 +142,14 @@ class TerminalSim {
         rows_(rows),
         limit_(limit),
         pixels_(static_cast<std::size_t>(80 * cw_ * rows_ * ch_), 0),
-        covered_(static_cast<std::size_t>(80 * rows_), false) {}
+        covered_(static_cast<std::size_t>(80 * rows_), false),
+        under_text_cells_(covered_) {}
 
   // Everything between images must be cursor saves, restores and positions: anything else
   // would be shown as text over the picture.
   void feed(std::string_view out) {
     covered_.assign(covered_.size(), false);
+    under_text_cells_.assign(covered_.size(), false);
     std::size_t i = 0;
     while (i < out.size()) {
       if (out.compare(i, 2, "\0337") == 0) {
@@ -227,9 +229,27 @@ class TerminalSim {
     }
     return true;
   }
-  // True when an image of the last feed() reached into the text cell (row, col).
+  // True when an image of the last feed() reached into the text cell (row, col) over the
+  // text, or below the text with anything but blank pixels.
   bool covered(int row, int col) const {
-    return covered_[static_cast<std::size_t>((row - 1) * 80 + col - 1)];
+    const auto cell = static_cast<std::size_t>((row - 1) * 80 + col - 1);
+    if (covered_[cell]) return true;
+    if (!under_text_cells_[cell]) return false;
+    for (int y = (row - 1) * ch_; y < row * ch_; ++y) {
+      for (int x = (col - 1) * cw_; x < col * cw_; ++x) {
+        if (at(x, y) != 0) return true;
+      }
+    }
+    return false;
+  }
+  // No lit pixel in the cell (row, col).
+  bool blank(int row, int col) const {
+    for (int y = (row - 1) * ch_; y < row * ch_; ++y) {
+      for (int x = (col - 1) * cw_; x < col * cw_; ++x) {
+        if (at(x, y) != 0) return false;
+      }
+    }
+    return true;
   }
   std::uint8_t at(int x, int y) const {
     return pixels_[static_cast<std::size_t>(y * 80 * cw_ + x)];
@@ -239,7 +259,8 @@ class TerminalSim {
   bool kitty_deleted_all = false;
 
  private:
-  void paste(const Image& image) {
+  // An image below the text (kitty's negative z-index) is recorded as under the text.
+  void paste(const Image& image, bool under_text = false) {
     const int x0 = (col_ - 1) * cw_, y0 = (row_ - 1) * ch_;
     if (x0 + image.width > 80 * cw_ || y0 + image.height > rows_ * ch_) {
       throw std::runtime_error("image reaches past the screen");
@@ -248,7 +269,8 @@ class TerminalSim {
       for (int x = 0; x < image.width; ++x) {
         pixels_[static_cast<std::size_t>((y0 + y) * 80 * cw_ + x0 + x)] =
             image.pixels[static_cast<std::size_t>(y * image.width + x)];
-        covered_[static_cast<std::size_t>((y0 + y) / ch_ * 80 + (x0 + x) / cw_)] = true;
+        const auto cell = static_cast<std::size_t>((y0 + y) / ch_ * 80 + (x0 + x) / cw_);
+        (under_text ? under_text_cells_ : covered_)[cell] = true;
       }
     }
   }
@@ -264,10 +286,11 @@ class TerminalSim {
     if (keys.find("q=2") == std::string_view::npos && !chunking_) {
       throw std::runtime_error("a kitty command that the terminal would answer");
     }
+    if (!chunking_) under_text_ = keys.find("z=-1") != std::string_view::npos;
     chunk_ += payload;
     chunking_ = keys.find("m=1") != std::string_view::npos;
     if (chunking_) return;
-    paste(decodePng(unbase64(chunk_)).image);
+    paste(decodePng(unbase64(chunk_)).image, under_text_);
     ++images;
     chunk_.clear();
   }
@@ -276,6 +299,8 @@ class TerminalSim {
   graphics::CellSize limit_;
   std::vector<std::uint8_t> pixels_;
   std::vector<bool> covered_;
+  std::vector<bool> under_text_cells_;
+  bool under_text_ = false;
   int row_ = 1, col_ = 1;
   std::pair<int, int> saved_{1, 1};
   std::string chunk_;

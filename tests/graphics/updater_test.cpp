@@ -35,6 +35,7 @@ const Case kCases[] = {
     {"sixel_6x13_text_25_rows", graphics::Protocol::kSixel, {6, 13}, 25, {480, 312}, true},
     {"kitty_10x20", graphics::Protocol::kKitty, {10, 20}, 26, {}, false},
     {"kitty_16x32", graphics::Protocol::kKitty, {16, 32}, 26, {}, false},
+    {"kitty_6x13_text", graphics::Protocol::kKitty, {6, 13}, 26, {}, true},
 };
 
 class Updates : public ::testing::TestWithParam<Case> {
@@ -55,8 +56,14 @@ class Updates : public ::testing::TestWithParam<Case> {
   bool terminalShowsScreen() {
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {
-        if (!layers_.pixels[row - 1][col - 1] && terminal_.covered(row, col)) {
+        if (layers_.pixels[row - 1][col - 1]) continue;
+        if (terminal_.covered(row, col)) {
           ADD_FAILURE() << "an image covers the text cell " << row << "," << col;
+          return false;
+        }
+        // Kitty images stay where they were put, below the text: blank under every text cell.
+        if (GetParam().protocol == graphics::Protocol::kKitty && !terminal_.blank(row, col)) {
+          ADD_FAILURE() << "old pixels under the text cell " << row << "," << col;
           return false;
         }
       }
@@ -72,7 +79,8 @@ class Updates : public ::testing::TestWithParam<Case> {
   normal::NormalEditor editor_{pc_.machine, true, normal::PrinterKind::kFx};
   graphics::Picture picture_;
   graphics::Layers layers_;
-  graphics::PictureUpdater updater_{GetParam().protocol, GetParam().cell, GetParam().limit};
+  graphics::PictureUpdater updater_{GetParam().protocol, GetParam().cell, GetParam().limit,
+                                    GetParam().text_cells};
   TerminalSim terminal_ = freshTerminal();
 };
 
@@ -104,6 +112,25 @@ TEST_P(Updates, TheTerminalShowsTheScaledPictureAfterEveryChange) {
   editor_.handleKey(pc::keys::f(8));
   send();
   EXPECT_TRUE(terminalShowsScreen());
+}
+
+// Small cells show the panel as text; a dot drawn over a letter makes its cells pixels, and
+// the letter written again makes them text again.
+TEST_P(Updates, ACellGoesFromTextToPixelsAndBack) {
+  editor_.drawEditorScreen();
+  editor_.eraseMatrix();
+  send();
+  matrix::drawDotSolid(pc_.screen, 8 * 5 + 3, 8 * 2 + 4);  // over "F1=  Dow" on row 3
+  send();
+  EXPECT_TRUE(terminalShowsScreen());
+  EXPECT_TRUE(layers_.pixels[2][5]);
+  pc_.screen.locate(3, 1);
+  pc_.screen.writeRaw("F1=  Download");
+  pc_.screen.locate(4, 1);
+  pc_.screen.writeRaw("F2=  Print");
+  send();
+  EXPECT_TRUE(terminalShowsScreen());
+  EXPECT_EQ(layers_.pixels[2][5], !GetParam().text_cells);
 }
 
 TEST_P(Updates, NothingChangedSendsNothingAndResetSendsAll) {
