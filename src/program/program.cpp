@@ -270,8 +270,8 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
     say(text, e.what());
     status = 1;
   }
-  if (!shot_error.empty()) say(text, shot_error);
   if (status == 130) std::fputs("*Break\n", stderr);
+  if (!shot_error.empty()) say(text, shot_error);
   if (hangup) {
     if (!hangup->rescued().empty()) say(text, "font saved in " + hangup->rescued());
     term::endBySignal(hangup->signal());
