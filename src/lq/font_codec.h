@@ -25,7 +25,8 @@ inline constexpr int kMaxCharacters = 129;
 // which leaves room for foreign bytes between the commands.
 inline constexpr std::size_t kReadLimit = 64 * 1024;
 
-// One character as the font table holds it (the define command's fields).
+// One character as the font table holds it (the define command's fields, each a byte 0 to
+// 255; a width of at most kMaxWidth).
 struct Character {
   int code = 0;
   int left = 0;  // left space, width and right space in dots
