@@ -1,5 +1,8 @@
 #include "graphics/picture.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace graphics {
 
 void capture(const pc::Screen& screen, const pc::Font8x8& font, Picture& out, std::uint32_t rows) {
@@ -35,12 +38,23 @@ void scaleArea(const Picture& picture, int row0, int rows, int col0, int cols, C
   const int width = cols * cell.width;
   const int height = rows * cell.height;
   out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  // Each target pixel is lit when any PC pixel it covers is: growing, that is the nearest
+  // pixel; shrinking, no line of one pixel is lost (a ring stays closed).
+  auto span = [](int i, int size) {
+    const int first = i * kCell / size;
+    return std::pair{first, std::max(first + 1, (i + 1) * kCell / size)};
+  };
   std::size_t i = 0;
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* src = picture.row((row0 - 1) * kCell + y * kCell / cell.height);
+    const auto [y0, y1] = span(y, cell.height);
     for (int x = 0; x < width; ++x) {
-      const int sx = (col0 - 1) * kCell + x * kCell / cell.width;
-      out[i++] = src[sx];
+      const auto [x0, x1] = span(x, cell.width);
+      std::uint8_t lit = 0;
+      for (int sy = y0; sy < y1 && lit == 0; ++sy) {
+        const std::uint8_t* src = picture.row((row0 - 1) * kCell + sy) + (col0 - 1) * kCell;
+        for (int sx = x0; sx < x1; ++sx) lit |= src[sx];
+      }
+      out[i++] = lit;
     }
   }
 }

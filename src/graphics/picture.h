@@ -40,7 +40,8 @@ struct CellSize {
 };
 
 // Text cells [col0, col0 + cols) of text row `row` (1-based), scaled to `cell` by
-// nearest neighbour: cols * cell.width by cell.height values of 0 or 1, row by row.
+// nearest neighbour when growing, keeping every lit pixel when shrinking: cols * cell.width
+// by cell.height values of 0 or 1, row by row.
 void scaleCells(const Picture& picture, int row, int col0, int cols, CellSize cell,
                 std::vector<std::uint8_t>& out);
 // The same for text rows [row0, row0 + rows).

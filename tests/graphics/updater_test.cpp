@@ -164,6 +164,43 @@ TEST_P(Updates, ADotSendsOnlyTheCellsItTouches) {
 INSTANTIATE_TEST_SUITE_P(Protocols, Updates, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Shrunk to small cells, no line of one pixel disappears (nearest neighbour drops some);
+// grown by whole factors, every PC pixel becomes a block.
+TEST(Scaling, ThinLinesSurviveSmallCellsAndWholeFactorsMakeBlocks) {
+  const graphics::CellSize kSmall[] = {{6, 13}, {5, 7}, {7, 7}, {4, 4}, {9, 17}};
+  std::vector<std::uint8_t> scaled;
+  for (const graphics::CellSize cell : kSmall) {
+    for (int at = 0; at < 8; ++at) {
+      for (const bool vertical : {true, false}) {
+        SCOPED_TRACE(testing::Message() << cell.width << "x" << cell.height << " line " << at
+                                        << (vertical ? " down" : " across"));
+        graphics::Picture picture;
+        for (int i = 0; i < 8; ++i) picture.set(vertical ? 8 + at : 8 + i, vertical ? i : at, 1);
+        graphics::scaleCells(picture, 1, 2, 1, cell, scaled);
+        int lit = 0;
+        for (std::uint8_t v : scaled) lit += v;
+        EXPECT_GE(lit, vertical ? cell.height : cell.width);
+        EXPECT_LT(lit, cell.width * cell.height);
+      }
+    }
+  }
+  graphics::Picture noise;
+  std::uint32_t state = 99;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      state = state * 1103515245u + 12345u;
+      noise.set(x, y, static_cast<std::uint8_t>(state >> 30 & 1));
+    }
+  }
+  graphics::scaleCells(noise, 1, 1, 2, {16, 32}, scaled);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      ASSERT_EQ(scaled[static_cast<std::size_t>(y * 32 + x)], noise.at(x / 2, y / 4))
+          << x << "," << y;
+    }
+  }
+}
+
 TEST(Tiles, ALimitBelowOneCellIsRefusedWithTheSizes) {
   try {
     graphics::PictureUpdater(graphics::Protocol::kSixel, {12, 24}, {10, 100});
