@@ -145,11 +145,14 @@ TEST_F(HostFilesTest, HostErrorsBecomeDosNumbers) {
   EXPECT_EQ(dir_.entries().size(), 2u);  // nothing left behind by the failures
 }
 
+// Refused when the save starts, before its questions. Root may write anywhere, so as root the
+// save is made by nobody.
 TEST_F(HostFilesTest, ReadOnlyFolderIsWriteProtected) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a folder without write permission";
+  ::chmod(dir_.root().c_str(), 0777);
   std::filesystem::create_directory(dir_.path("ro"));
   ::chmod(dir_.path("ro").c_str(), 0555);
-  EXPECT_EQ(errorOf([&] { fs_.openWrite(dir_.path("ro/F.FNT")); }), 70);
+  auto open = [&] { return errorOf([&] { fs_.openWrite(dir_.path("ro/F.FNT")); }); };
+  EXPECT_EQ(::geteuid() == 0 ? asNobody(open) : open(), 70);
 }
 
 TEST_F(HostFilesTest, OnlyRegularFilesAreReadOrWritten) {
