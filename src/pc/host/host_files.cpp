@@ -130,8 +130,8 @@ std::string hostPathFor(const std::string& name) {
   const bool ascii_locale = std::string_view(::nl_langinfo(CODESET)) == "ANSI_X3.4-1968";
   for (const char byte : name) {
     const auto code = static_cast<std::uint8_t>(byte);
-    if (code < 0x80) {
-      path.push_back(static_cast<char>(code));  // ASCII is the same in every locale
+    if (code >= 0x20 && code < 0x7F) {
+      path.push_back(static_cast<char>(code));  // printable ASCII is the same in every locale
       continue;
     }
     const char32_t c = cp437ToUnicode(code);

@@ -245,8 +245,9 @@ TEST_F(HostFilesTest, TypedNamesAreInTheLocalesEncoding) {
       {"C.UTF-8", "na\x8bve.fnt", "na\xc3\xafve.fnt"},
       {"C.UTF-8", "\xe0\xe1.fnt", "\xce\xb1\xc3\x9f.fnt"},  // Greek alpha, sharp s
       {"C.UTF-8", "plain name.fnt", "plain name.fnt"},
-      {"C", "caf\x82.fnt", "caf\xe9.fnt"},  // as the keyboard read it: Latin-1
-      {"C", "\xe0.fnt", ""},                // no alpha in the C locale
+      {"C.UTF-8", "\x01\x7f", "\xe2\x98\xba\xe2\x8c\x82"},  // the PC's glyphs, not controls
+      {"C", "caf\x82.fnt", "caf\xe9.fnt"},                  // as the keyboard read it: Latin-1
+      {"C", "\xe0.fnt", ""},                                // no alpha in the C locale
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.path);
