@@ -147,6 +147,11 @@ bool parseParams(std::string_view text, int& count, int (&values)[2]) {
   return true;
 }
 
+bool plainNumber(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 bool KeySequences::add(std::string_view sequence, Key key) {
@@ -298,6 +303,9 @@ int InputDecoder::waitLimitMs() const {
       // "Esc [" and "Esc O" alone may still be Alt+[ and Alt+O.
       if (len_ == 2) return escape_delay_ms_;
       return std::max(escape_delay_ms_, kSequenceDelayMs);
+    case State::kString:
+      if (string_len_ == 0) return escape_delay_ms_;  // still Alt and the letter
+      return std::max(escape_delay_ms_, kSequenceDelayMs);
     default:
       return std::max(escape_delay_ms_, kSequenceDelayMs);
   }
@@ -321,6 +329,9 @@ void InputDecoder::expire() {
       break;
     case State::kUtf8:
       if (alt_) emitKey(Key::ordinary(k::kEscape));
+      break;
+    case State::kString:
+      if (string_len_ == 0) emitCharacter(static_cast<unsigned char>(string_intro_), true);
       break;
     default:
       break;  // an unfinished report or sequence: nothing that can be told
@@ -355,8 +366,38 @@ void InputDecoder::feed(std::uint8_t byte) {
     case State::kSkip:
       sequenceByte(byte);
       return;
+    case State::kString:
+    case State::kStringEsc:
+      stringByte(byte);
+      return;
     case State::kUtf8:
       utf8Byte(byte);
+      return;
+  }
+}
+
+void InputDecoder::stringByte(std::uint8_t byte) {
+  if (state_ == State::kStringEsc) {
+    if (byte == '\\') {
+      state_ = State::kIdle;  // the string terminator: the whole report goes
+      return;
+    }
+    // An Esc that does not end the string ends it anyway and starts what follows.
+    state_ = State::kEsc;
+    afterEsc(byte);
+    return;
+  }
+  switch (byte) {
+    case 0x07:  // BEL, the short terminator of OSC
+    case 0x18:  // CAN and SUB cancel the string
+    case 0x1A:
+      state_ = State::kIdle;
+      return;
+    case kEsc:
+      state_ = State::kStringEsc;
+      return;
+    default:
+      ++string_len_;
       return;
   }
 }
@@ -393,6 +434,14 @@ void InputDecoder::afterEsc(std::uint8_t byte) {
   }
   if (byte == kEsc) {
     state_ = State::kEscEsc;
+    return;
+  }
+  if (byte == 'P' || byte == ']' || byte == '_' || byte == '^' || byte == 'X') {
+    // The start of a report string the terminal sends (DCS, OSC, APC, PM, SOS), or Alt and
+    // that letter when nothing follows within the escape delay.
+    state_ = State::kString;
+    string_intro_ = static_cast<char>(byte);
+    string_len_ = 0;
     return;
   }
   state_ = State::kIdle;
@@ -469,8 +518,9 @@ void InputDecoder::sequenceByte(std::uint8_t byte) {
         state_ = State::kX10;
         return;
       }
-      // rxvt ends Shift+key sequences with '$', which is otherwise an intermediate byte.
-      if (final_byte || byte == '$') {
+      // rxvt ends Shift+key sequences with '$' after a plain number, where it is otherwise an
+      // intermediate byte (as in the terminal's reports "CSI ? n ; m $ y").
+      if (final_byte || (byte == '$' && plainNumber(std::string_view(seq_.data() + 2, len_ - 2)))) {
         push(byte);
         finishSequence();
         return;

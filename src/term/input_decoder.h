@@ -1,7 +1,8 @@
 #pragma once
 // Bytes from the terminal as PC keystrokes: characters in the locale's encoding, the escape
-// sequences of function and cursor keys, Alt+key, mouse reports. Pure logic over bytes and
-// time-outs; the console feeds it what it reads and tells it when a wait ran out.
+// sequences of function and cursor keys, Alt+key, mouse reports; the terminal's answers to
+// queries are no keys and go unseen. Pure logic over bytes and time-outs; the console feeds
+// it what it reads and tells it when a wait ran out.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,8 @@ class InputDecoder {
     kSs3,
     kX10,
     kSkip,
+    kString,     // a terminal's report string (DCS, OSC, APC, PM, SOS) up to its terminator
+    kStringEsc,  // an Esc inside one: the terminator's first half
     kUtf8
   };
   static constexpr std::size_t kMaxSequence = 32;
@@ -95,6 +98,7 @@ class InputDecoder {
   void beginSequence(char intro, bool alt);
   void push(std::uint8_t byte) { seq_[len_++] = static_cast<char>(byte); }
   void abandon(std::uint8_t byte);
+  void stringByte(std::uint8_t byte);
   void emitKey(pc::Key key);
   void emitCharacter(char32_t c, bool alt);
 
@@ -106,6 +110,8 @@ class InputDecoder {
   bool alt_ = false;  // the sequence came after an Esc of its own: Alt held
   std::array<char, kMaxSequence> seq_{};
   std::size_t len_ = 0;
+  char string_intro_ = 0;
+  std::size_t string_len_ = 0;  // bytes of a report string after its introducer
   // A UTF-8 character in progress: bytes still to come, value so far, the next byte's range.
   int utf8_need_ = 0;
   char32_t utf8_value_ = 0;

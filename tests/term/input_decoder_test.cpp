@@ -193,8 +193,30 @@ TEST(InputDecoder, FunctionAndCursorKeysOfCommonTerminals) {
           {"Shift+Tab", {"\033[Z"}, {key(Key::ext(15))}},
           {"keypad in application mode", {"\033Ow\033OM\033Ok"}, {ch('7'), ch(k::kEnter), ch('+')}},
           {"combinations the PC lacks", {"\033[1;8A\033[15;6~\033[23;2~x"}, {ch('x')}},
-          {"a cursor report is no key", {"\033[12;40Rx"}, {ch('x')}},
-          {"private reports are no keys", {"\033[?1;2c\033[>0;1;2cy"}, {ch('y')}},
+      },
+      true);
+}
+
+// Answers to queries that come after their asker stopped waiting reach the keyboard.
+TEST(InputDecoder, TerminalReportsAreNoKeys) {
+  check(
+      {
+          {"cursor position", {"\033[12;40Rx"}, {ch('x')}},
+          {"device attributes", {"\033[?62;4;22c\033[>0;1;2cy"}, {ch('y')}},
+          {"window and cell size", {"\033[6;16;8t\033[4;400;640tz"}, {ch('z')}},
+          {"graphics attributes", {"\033[?2;0;1024;768Sq"}, {ch('q')}},
+          {"mode report with '$'", {"\033[?2026;2$y\033[12;2$yr"}, {ch('r')}},
+          {"kitty graphics answer", {"\033_Gi=31;OK\033\\s"}, {ch('s')}},
+          {"colour answer ended by BEL", {"\033]11;rgb:0000/0000/0000\007t"}, {ch('t')}},
+          {"status string", {"\033P1$r0m\033\\u"}, {ch('u')}},
+          {"string cancelled", {"\033Pabc\030v"}, {ch('v')}},
+          {"Esc inside a string starts afresh", {"\033]abc\033[A"}, {key(Key::ext(k::kUp))}},
+          {"Alt and a string's letter alone",
+           {"\033P", "\033]"},
+           {alt(Key::ordinary('P')), alt(Key::ordinary(']'))}},
+          {"Esc, then Alt and a string's letter",
+           {"\033\033X"},
+           {ch(k::kEscape), alt(Key::ordinary('X'))}},
       },
       true);
 }

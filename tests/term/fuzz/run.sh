@@ -42,6 +42,7 @@ seed utf8 '\001\000\303\251\342\202\254\302\261\360\237\230\200\303a\200\355\240
 seed latin1 '\000\000\351\261\244\200\033\351'
 seed mouse '\001\000\033[<0;5;3M\033[<32;6;3M\033[<0;6;3m\033[M !!\033[M@"#\033[M#""\033[<64;1;1M'
 seed reports '\001\002\033[12;40R\033[?1;2c\033[>0;1;2c\033[8;25;80t\033[23~'
+seed strings '\001\000\033_Gi=31;OK\033\\\033]11;rgb:0/0/0\007\033P1$r0m\033\\\033Pab\030\033[?2026;2$y\033P'
 
 fuzzer=$(find "$build" -name term_input_fuzz -type f -perm -u+x | head -n 1)
 exec "$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
