@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -13,6 +14,8 @@ namespace formats {
 namespace {
 
 constexpr std::string_view kMagic = "STARTFONT";
+// Glyph sizes and offsets beyond this are no bitmap font's.
+constexpr int kLargest = 1024;
 
 // Lines of the file, each split at blanks, read one at a time.
 class Lines {
@@ -42,13 +45,16 @@ class Lines {
     while (!r.empty() && (r.front() == ' ' || r.front() == '\t')) r.remove_prefix(1);
     return r;
   }
-  int number(std::size_t i) const {
+  int number(std::size_t i, int low = INT_MIN, int high = INT_MAX) const {
     if (i >= words_.size()) fail("expected a number after " + std::string(keyword()));
     int value = 0;
     const std::string_view w = words_[i];
     const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
     if (ec != std::errc() || end != w.data() + w.size()) {
       fail("\"" + std::string(w) + "\" is not a whole number");
+    }
+    if (value < low || value > high) {
+      fail(std::string(keyword()) + " value " + std::string(w) + " out of range");
     }
     return value;
   }
@@ -100,8 +106,8 @@ void readProperties(Lines& lines, FontHeader& header) {
   while (lines.next()) {
     const std::string_view k = lines.keyword();
     if (k == "ENDPROPERTIES") return;
-    if (k == "FONT_ASCENT") header.ascent = lines.number(1);
-    if (k == "FONT_DESCENT") header.descent = lines.number(1);
+    if (k == "FONT_ASCENT") header.ascent = lines.number(1, -kLargest, kLargest);
+    if (k == "FONT_DESCENT") header.descent = lines.number(1, -kLargest, kLargest);
     if (k == "CHARSET_REGISTRY") header.registry = unquoted(lines.rest());
     if (k == "CHARSET_ENCODING") header.encoding = unquoted(lines.rest());
   }
@@ -114,6 +120,8 @@ void readBitmap(Lines& lines, Bitmap& bitmap) {
     const std::string_view hex = lines.keyword();
     if (hex == "ENDCHAR") lines.fail("BITMAP has fewer rows than its BBX");
     auto row = bitmap.row(y);
+    // A short row would let a small file claim a huge font.
+    if (hex.size() < 2 * row.size()) lines.fail("a BITMAP row is shorter than its BBX");
     for (std::size_t i = 0; i < hex.size(); ++i) {
       const int d = hexDigit(hex[i]);
       if (d < 0) lines.fail("a BITMAP row is not hexadecimal");
@@ -137,12 +145,10 @@ std::optional<Glyph> readGlyph(Lines& lines, const FontHeader& header) {
     if (k == "ENCODING") {
       encoding = lines.number(1);
     } else if (k == "DWIDTH") {
-      advance = lines.number(1);
+      advance = lines.number(1, -kLargest, kLargest);
     } else if (k == "BBX") {
-      box = Box{lines.number(3), lines.number(4), lines.number(1), lines.number(2)};
-      if (box.width < 0 || box.height < 0 || box.width > 4096 || box.height > 4096) {
-        lines.fail("BBX size out of range");
-      }
+      box = Box{lines.number(3, -kLargest, kLargest), lines.number(4, -kLargest, kLargest),
+                lines.number(1, 0, kLargest), lines.number(2, 0, kLargest)};
     } else if (k == "BITMAP") {
       if (!encoding) lines.fail("BITMAP before ENCODING");
       Glyph g;
@@ -189,7 +195,8 @@ GlyphSet readBdf(std::string_view bytes) {
     if (k == "FONT") {
       set.name = lines.rest();
     } else if (k == "FONTBOUNDINGBOX") {
-      header.box = Box{lines.number(3), lines.number(4), lines.number(1), lines.number(2)};
+      header.box = Box{lines.number(3, -kLargest, kLargest), lines.number(4, -kLargest, kLargest),
+                       lines.number(1, 0, kLargest), lines.number(2, 0, kLargest)};
       have_box = true;
     } else if (k == "STARTPROPERTIES") {
       readProperties(lines, header);

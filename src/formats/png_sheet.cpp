@@ -23,7 +23,9 @@ constexpr std::uint8_t kInkBelow = 128;  // a pixel darker than this is a dot
 constexpr char kKey[] = "glyphcraft-font";
 constexpr std::string_view kFirstLine = "glyphcraft-sheet 1";
 constexpr std::array<std::uint8_t, 8> kPngMagic = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr png_uint_32 kMaxSide = 1 << 15;
+// Cells of at most 256 dots a side, as PSF allows.
+constexpr int kMaxCell = 256;
+constexpr png_uint_32 kMaxSide = kCellsAcross * (kMaxCell + 1) + 1;
 
 // The picture as grey values, row by row, and the sheet's text.
 struct Pixels {
@@ -179,8 +181,7 @@ std::string writePngSheet(const GlyphSet& set) {
   Box cell = set.cell();
   cell.width = std::max(cell.width, 1);
   cell.height = std::max(cell.height, 1);
-  if (cell.width * kCellsAcross >= static_cast<int>(kMaxSide) ||
-      cell.height * kCellsAcross >= static_cast<int>(kMaxSide)) {
+  if (cell.width > kMaxCell || cell.height > kMaxCell) {
     throw FormatError("the font's cell is too large for a sheet");
   }
   Pixels p;
@@ -316,7 +317,8 @@ GlyphSet readPngSheet(std::string_view bytes) {
     pos = end + 1;
     if (t.key == "cell" && t.numbers.size() == 4) {
       cell = Box{t.numbers[2], t.numbers[3], t.numbers[0], t.numbers[1]};
-      if (cell->width < 1 || cell->height < 1 || p.width != kCellsAcross * pitch(*cell) + 1 ||
+      if (cell->width < 1 || cell->height < 1 || cell->width > kMaxCell ||
+          cell->height > kMaxCell || p.width != kCellsAcross * pitch(*cell) + 1 ||
           p.height != kCellsAcross * rowPitch(*cell) + 1) {
         throw FormatError("the sheet's size does not match its cells");
       }

@@ -175,7 +175,8 @@ void settle(Options& o) {
   if (editor && t.editor.layout == formats::Layout::kSideways) {
     t.editor.sideways_type = o.sideways_type;
   }
-  if (t.format == formats::Format::kPsf && o.output.ends_with(".gz")) t.gzip = true;
+  const bool psf = t.format == formats::Format::kPsf || t.format == formats::Format::kPsf1;
+  if (psf && o.output.ends_with(".gz")) t.gzip = true;
 }
 
 std::string readInput(const std::string& path) {
@@ -272,6 +273,9 @@ int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 2;
   } catch (const formats::FormatError& e) {
     err << kName << ": " << o.input << ": " << e.what() << "; nothing written\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    err << kName << ": " << o.input << ": not enough memory for the font; nothing written\n";
     return 1;
   }
 }

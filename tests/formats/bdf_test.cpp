@@ -85,6 +85,8 @@ TEST(ReadBdf, NamesTheLineOfAFault) {
       {"F0\n", "FG\n", "BDF line 19: a BITMAP row is not hexadecimal"},
       {"BBX 3 2 1 -1", "BBX 3 x 1 -1", "BDF line 33: \"x\" is not a whole number"},
       {"E0FF\nBF\n", "E0FF\n", "BDF line 36: BITMAP has fewer rows than its BBX"},
+      {"E0FF\nBF\n", "E0FF\nB\n", "BDF line 36: a BITMAP row is shorter than its BBX"},
+      {"BBX 3 2 1 -1", "BBX 3000 2 1 -1", "BDF line 33: BBX value 3000 out of range"},
       {"ENDFONT\n", "", "the file ends before ENDFONT"},
       {"FONTBOUNDINGBOX 4 6 0 -1\n", "", "STARTCHAR before FONTBOUNDINGBOX"},
   };
