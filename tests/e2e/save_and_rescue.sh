@@ -62,6 +62,45 @@ for sig in TERM HUP; do
   tmux_stop
 done
 
+# 1b. Saving over files of another user (as root the editor runs as nobody; otherwise the
+#     user's own files are made read-only): a read-only file is error 70 and untouched, a
+#     writable file in a folder that may not be written is saved in place.
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+tmux_start perms "${as_user[@]}" "$PINFONT" --editor normal "2>err.txt"
+chmod 0777 "$TMUX_WORK"
+printf 'keep me' > "$TMUX_WORK/locked.fnt"
+chmod 0444 "$TMUX_WORK/locked.fnt"
+mkdir "$TMUX_WORK/shut"
+printf 'old contents' > "$TMUX_WORK/shut/shared.fnt"
+chmod 0666 "$TMUX_WORK/shut/shared.fnt"
+chmod 0555 "$TMUX_WORK/shut"
+reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
+reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
+tmux_wait_for "HIT \\ (RET) To Cancel Command"
+store_a
+save_as() {
+  tmux_keys F5
+  reply "FILE NAME FOR SAVE?" "$1"
+  reply "ACTIVATE DOWNLOAD SET (Y OR N)[DEFAULT=Y]?" ""
+  reply "ENABLE CODES 128 TO 159 (Y OR N)[DEFAULT=Y]?" ""
+  reply "COPY ROM CHARACTERS TO RAM (Y OR N)[DEFAULT=Y]?" ""
+  reply "ENABLE PRINTING OF CODES 0 TO 31 (Y OR N)[DEFAULT=Y]?" ""
+}
+save_as locked.fnt
+tmux_wait_for "ERROR  70" || fail "a read-only file was not refused"
+[ "$(cat "$TMUX_WORK/locked.fnt")" = "keep me" ] || fail "the read-only file changed"
+save_as shut/shared.fnt
+wait_for_size "$TMUX_WORK/shut/shared.fnt" 30
+[ "$(ls -A "$TMUX_WORK/shut")" = shared.fnt ] || fail "the shut folder holds more"
+[ "$(stat -c %u "$TMUX_WORK/shut/shared.fnt")" = "$(id -u)" ] || fail "the owner changed"
+tmux_keys F10
+[ "$(tmux_exit_status)" = 0 ] || fail "F10 after saving"
+chmod 0755 "$TMUX_WORK/shut"
+tmux_stop
+
 # 2. A closed terminal with an unsaved font: the rescue file is named on standard error, the
 #    next start says it is there, and F3 loads the character back.
 start_normal rescue
