@@ -1,6 +1,13 @@
 #pragma once
 // The printers' own characters, as printview draws them: one plain 5 by 7 dot font for every
 // family, used for codes that have no downloaded definition.
+//
+// Why not the PC's 8x8 font the graphics display draws: the printers' draft characters are 9
+// dots high (seven above the baseline, two for descenders) on 1/120 inch columns, so an 8x8
+// screen font would be no closer to what the ROM prints than these shapes, only different;
+// and it would tie this batch image tool to the terminal and sixel libraries that font's
+// library links. These shapes stand in for "the printer's own character" and only need to
+// read clearly beside downloaded ones.
 #include <array>
 #include <cstdint>
 
