@@ -1,9 +1,8 @@
-#include "pinfont/selection.h"
-
 #include <gtest/gtest.h>
 
 #include "fake_pc.h"
 #include "normal/normal_editor.h"
+#include "pinfont/selection.h"
 
 namespace {
 
@@ -28,8 +27,8 @@ TEST(Selection, EachSelectorStartsItsEditor) {
     fake::Pc pc;
     int ran = 0;
     pinfont::runSelected(pc.machine, selector,
-                       {[&](pc::Machine&) { ran = 1; }, [&](pc::Machine&) { ran = 2; },
-                        [&](pc::Machine&) { ran = 4; }});
+                         {[&](pc::Machine&) { ran = 1; }, [&](pc::Machine&) { ran = 2; },
+                          [&](pc::Machine&) { ran = 4; }});
     EXPECT_EQ(ran, selector);
   }
 }
