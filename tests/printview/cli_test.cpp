@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -335,6 +336,35 @@ TEST(OutputNames, FollowTheInputAndThePageCount) {
   EXPECT_EQ(pageFileName("x.png", 0, false), "x-1.png");
   EXPECT_EQ(pageFileName("x.png", 2, false), "x-3.png");
   EXPECT_EQ(pageFileName("x", 1, false), "x-2.png");
+}
+
+// A page the user may not write is refused and left as it was (run as nobody when the tests run
+// as root, who may write anything).
+TEST_F(Command, APageTheUserMayNotWriteIsLeftWhole) {
+  std::string prefix;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    fs::permissions(dir_, fs::perms::all);
+  }
+  const std::string in = write("ok.prn", Bytes{'A'});
+  const std::string kept = write("kept.png", Bytes{'o', 'l', 'd'});
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string cmd =
+      prefix + PRINTVIEW_BINARY + " " + in + " " + kept + " 2> " + file("err.txt");
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream err(file("err.txt"));
+  const std::string text{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("cannot write " + kept + ": Permission denied"), std::string::npos) << text;
+  std::ifstream still(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(still), std::istreambuf_iterator<char>()),
+            "old");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".glyphcraft", 0), std::string::npos)
+        << entry.path();
+  }
 }
 
 TEST(Program, RunsFromTheBuild) {
