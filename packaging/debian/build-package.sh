@@ -8,8 +8,9 @@ if [ $# -ne 2 ]; then
   echo "usage: $0 BUILD OUT" >&2
   exit 2
 fi
-build=$1
-out=$2
+mkdir -p "$1" "$2"
+build=$(cd "$1" && pwd)
+out=$(cd "$2" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
 jobs=${JOBS:-$(nproc)}
 
@@ -19,7 +20,6 @@ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHCRAFT_TESTS
 cmake --build "$build" -j "$jobs"
 rm -f "$build"/cpack/*.deb
 (cd "$build" && cpack -G DEB -B "$build/cpack")
-mkdir -p "$out"
 for deb in "$build"/cpack/*.deb; do
   cp "$deb" "$out/"
   echo "package: $out/$(basename "$deb")"
