@@ -118,7 +118,7 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
   opterr = 0;
   for (;;) {
     int index = 0;
-    const int opt = getopt_long(argc, argv.data(), "+:h", kLong, &index);
+    const int opt = getopt_long(argc, argv.data(), ":h", kLong, &index);
     if (opt == -1) break;
     const std::string value = optarg != nullptr ? optarg : "";
     switch (opt) {

@@ -159,6 +159,9 @@ TEST_F(Command, BadArgumentsSayWhatIsWrong) {
     EXPECT_NE(err_.str().find("Usage: printview"), std::string::npos);
     EXPECT_EQ(out_.str(), "");
   }
+  // Options may follow the files.
+  EXPECT_EQ(run({in, file("late.png"), "--printer", "proprinter"}), 0) << err_.str();
+  EXPECT_NE(err_.str().find("printer proprinter\n"), std::string::npos) << err_.str();
   // After "--" a name starting with "-" is a file.
   write("-x.prn", Bytes{'A'});
   const fs::path was = fs::current_path();
