@@ -91,7 +91,12 @@ int main(int argc, char** argv) {
       pc::printerDestination(line.printer, std::getenv(pc::kPrinterEnvVariable))};
   ProcessStarter starter(line, signals);
   // The menu itself never prints: its printer destination is only passed on.
-  return program::runOnTerminal(text, program::CommandLine{}, [&](pc::Machine& machine) {
-    launcher::runMenu(machine.screen, machine.console, starter, info);
-  });
+  // The menu fits in 24 rows, the size most terminals open with.
+  constexpr int kMenuRows = 24;
+  return program::runOnTerminal(
+      text, program::CommandLine{},
+      [&](pc::Machine& machine) {
+        launcher::runMenu(machine.screen, machine.console, starter, info);
+      },
+      kMenuRows);
 }

@@ -62,7 +62,6 @@ matrix::EditorConfig editorConfig() {
   matrix::EditorConfig config;
   config.panel = kPanel;
   config.area.width = 0;  // the marks themselves cover every cell
-  config.prompt_width = 78;
   config.wrap_cursor = true;
   config.handler = textio::HandlerStyle::kLq;
   return config;

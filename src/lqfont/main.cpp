@@ -1,5 +1,6 @@
 // lqfont: the Epson LQ-1500 download-character editor.
 
+#include "formats/foreign_fonts.h"
 #include "lq/lq_editor.h"
 #include "program/program.h"
 
@@ -25,7 +26,8 @@ constexpr std::string_view kUsage =
     "Mouse: the left button sets dots, the right button clears them; drag to draw.\n"
     "Ctrl-Z undoes, Ctrl-Y redoes (also Esc z, Esc x).\n"
     "Esc, then: an arrow shifts the drawing, h mirrors it, v turns it upside down,\n"
-    "  n inverts it, m gives it a quarter turn (where the matrix is square).\n"
+    "  n inverts it, m turns it a quarter turn in place (refused where it would\n"
+    "  not fit).\n"
     "Where the terminal keeps function keys for itself, press Esc (or Alt) and then\n"
     "1..9, 0 for F1..F10. F10 ends the editor; Ctrl-C ends it at once.\n";
 
@@ -36,5 +38,6 @@ int main(int argc, char** argv) {
       program::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), false);
   const program::ProgramText text{"lqfont", kUsage, GLYPHCRAFT_VERSION};
   if (const auto status = program::answerWithoutTerminal(text, line)) return *status;
-  return program::runOnTerminal(text, line, lq::runEditor);
+  formats::ForeignFonts fonts;
+  return program::runOnTerminal(text, line, lq::runEditor, pc::Screen::kRows, &fonts);
 }

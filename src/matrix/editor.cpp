@@ -10,10 +10,7 @@
 namespace matrix {
 
 Editor::Editor(pc::Machine& machine, const EditorConfig& config, const EditorState& state)
-    : machine_(machine),
-      config_(config),
-      state_(state),
-      dialog_(machine.screen, machine.console, config.prompt_width) {}
+    : machine_(machine), config_(config), state_(state), dialog_(machine.screen, machine.console) {}
 
 void Editor::start() {
   placeCursor();
@@ -328,8 +325,8 @@ void Editor::transform(const Action& action) {
       invertDots(matrix_, b);
       break;
     case Action::kRotate:
-      // A turn that does not fit changes nothing; the screen has no bell to ring.
-      rotateDots(matrix_, b);
+      // A turn that does not fit changes nothing but the bell.
+      if (!rotateDots(matrix_, b)) machine_.console.bell();
       break;
     default:
       return;

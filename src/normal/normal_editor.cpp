@@ -101,7 +101,7 @@ bool NormalEditor::command(std::uint8_t code) {
 }
 
 void runEditor(pc::Machine& machine) {
-  textio::Dialog dialog(machine.screen, machine.console, 70);
+  textio::Dialog dialog(machine.screen, machine.console);
   matrix::writeTitle(machine.screen, kTitle);
   const bool graphics = matrix::askGraphicsDisplay(dialog);
   machine.screen.newLine();

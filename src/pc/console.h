@@ -5,7 +5,8 @@
 
 namespace pc {
 
-// A mouse report: the button and what it did, at a terminal cell (0-based, row 0 at the top).
+// A mouse report: the button and what it did, at the PC text cell shown where the pointer is
+// (0-based, row 0 at the top).
 struct Mouse {
   enum Button : std::uint8_t { kNoButton, kLeft, kMiddle, kRight };
   enum Action : std::uint8_t { kPress, kDrag, kRelease };
@@ -76,6 +77,8 @@ class Console {
   // Shows the screen as it is now without waiting for a key: called before an operation that
   // may take a while (a printer, a disk file), so that its message is seen while it runs.
   virtual void show() {}
+  // Rings the terminal's bell: a key that cannot be carried out.
+  virtual void bell() {}
   // While the program waits for something else (a printer, a command, a long load): the
   // descriptor on which keys arrive, to be watched beside the wait (-1: none), and the check
   // to run when it is ready or the wait was interrupted. checkInterrupt() throws pc::Break on

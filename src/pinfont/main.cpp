@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/foreign_fonts.h"
 #include "normal/normal_editor.h"
 #include "pinfont/selection.h"
 #include "program/program.h"
@@ -36,7 +37,8 @@ constexpr std::string_view kUsage =
     "Mouse: the left button sets dots, the right button clears them; drag to draw.\n"
     "Ctrl-Z undoes, Ctrl-Y redoes (also Esc z, Esc x).\n"
     "Esc, then: an arrow shifts the drawing, h mirrors it, v turns it upside down,\n"
-    "  n inverts it, m gives it a quarter turn (where the matrix is square).\n"
+    "  n inverts it, m turns it a quarter turn in place (refused where it would\n"
+    "  not fit).\n"
     "Where the terminal keeps function keys for itself, press Esc (or Alt) and then:\n"
     "  1..9, 0      F1..F10\n"
     "  ! @ $ ^      Shift+F1, Shift+F2, Shift+F4, Shift+F6\n"
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const pinfont::EditorStarts starts{normal::runEditor, twopass::runEditor, sideways::runEditor};
+  formats::ForeignFonts fonts;
   return program::runOnTerminal(
-      text, line, [&](pc::Machine& machine) { pinfont::runSelected(machine, *selector, starts); });
+      text, line, [&](pc::Machine& machine) { pinfont::runSelected(machine, *selector, starts); },
+      pc::Screen::kRows, &fonts);
 }

@@ -18,7 +18,7 @@ void runSelected(pc::Machine& machine, int selector, const EditorStarts& starts)
     default: {
       machine.screen.writeItem("0:4 ERROR");
       machine.screen.newLine();
-      textio::Dialog dialog(machine.screen, machine.console, 70);
+      textio::Dialog dialog(machine.screen, machine.console);
       dialog.linePrompt("PRESS ANY KEY TO CONTINUE");
       return;
     }

@@ -222,7 +222,8 @@ class Watching {
 }  // namespace
 
 int runOnTerminal(const ProgramText& text, const CommandLine& line,
-                  const std::function<void(pc::Machine&)>& body) {
+                  const std::function<void(pc::Machine&)>& body, int min_rows,
+                  pc::FontImport* fonts) {
   const char* timeout_env = std::getenv(pc::kPrinterTimeoutEnvVariable);
   const std::optional<int> timeout_ms = printerTimeoutFrom(line, timeout_env);
   if (!timeout_ms) {
@@ -240,6 +241,7 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   ShowingFileSystem fs(host_fs);
   pc::Files files(fs);
   std::string shot_error;
+  std::string pixels_note;  // why the graphics mode was shown as text
   int status = 0;
   std::optional<pc::Hangup> hangup;
   // Everything that may still run or hold a file goes before the terminal is given back.
@@ -248,12 +250,13 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
     port.abandon();
   };
   try {
-    // The terminal is asked what it shows before curses takes it over.
-    term::TerminalConsole console(screen, graphics::chooseRenderer(screen));
+    // The terminal is asked what it shows when the graphics mode first appears.
+    term::TerminalConsole console(screen, graphics::chooseRenderer(screen, &pixels_note),
+                                  pc::Screen::kCols, min_rows);
     const Watching watching(port, showing_printer, fs, console);
     const char* shot = std::getenv(graphics::kScreenshotEnvVariable);
     graphics::ScreenshotConsole shots(console, screen, shot ? shot : "", pc::writeFileSafely);
-    pc::Machine machine{screen, shots, printer, files};
+    pc::Machine machine{screen, shots, printer, files, fonts};
     try {
       body(machine);
     } catch (const pc::Break&) {
@@ -272,6 +275,7 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   }
   if (status == 130) std::fputs("*Break\n", stderr);
   if (!shot_error.empty()) say(text, shot_error);
+  if (!pixels_note.empty()) say(text, pixels_note);
   if (hangup) {
     if (!hangup->rescued().empty()) say(text, "font saved in " + hangup->rescued());
     term::endBySignal(hangup->signal());

@@ -99,7 +99,10 @@ class ShowingFileSystem : public pc::FileSystem {
 // the environment that is not a number. When `body` ends by pc::Hangup the running printer
 // command is ended, the rescue file named on standard error, and the program ends by that
 // signal. A screenshot path that could not be written is said on standard error at the end.
+// `min_rows`: the smallest terminal the program can show itself on (the menu fits in 24);
+// `fonts`: the foreign font formats that Load Font From Disk reads, if any.
 int runOnTerminal(const ProgramText& text, const CommandLine& line,
-                  const std::function<void(pc::Machine&)>& body);
+                  const std::function<void(pc::Machine&)>& body, int min_rows = pc::Screen::kRows,
+                  pc::FontImport* fonts = nullptr);
 
 }  // namespace program

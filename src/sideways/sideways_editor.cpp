@@ -93,7 +93,6 @@ matrix::EditorConfig editorConfig(bool graphics) {
   // In graphics mode the marks of columns 11-16 reach pixel 585, past the usual 17 text
   // columns; blanking through column 74 leaves no piece of an old solid dot behind.
   config.area = matrix::MatrixArea{5, 15, 49, graphics ? 26 : 17};
-  config.prompt_width = 70;
   config.wrap_cursor = false;
   config.handler = textio::HandlerStyle::kSideways;
   return config;
@@ -330,7 +329,7 @@ void SidewaysEditor::printFont() {
 }
 
 void runEditor(pc::Machine& machine) {
-  textio::Dialog dialog(machine.screen, machine.console, 70);
+  textio::Dialog dialog(machine.screen, machine.console);
   matrix::writeTitle(machine.screen, kTitle);
   const bool graphics = matrix::askGraphicsDisplay(dialog);
   const int font_type = fontTypeFromMenu(machine.screen, dialog);

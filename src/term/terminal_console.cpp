@@ -595,6 +595,10 @@ void TerminalConsole::idle() {
   idle_col_ = screen_.cursorCol();
 }
 
+void TerminalConsole::bell() {
+  beep();
+}
+
 void TerminalConsole::show() {
   present();
 }

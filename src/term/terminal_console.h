@@ -44,6 +44,7 @@ class TerminalConsole : public pc::Console, public InputSink {
   std::optional<pc::Key> readKey(int timeout_ms) override;
   void idle() override;
   void show() override;
+  void bell() override;
   int interruptFd() const override { return interrupt_fd_; }
   void checkInterrupt() override;
 

@@ -7,7 +7,7 @@
 
 namespace textio {
 
-Dialog::Dialog(pc::Screen& screen, pc::Console& console, int) : screen_(screen), console_(console) {
+Dialog::Dialog(pc::Screen& screen, pc::Console& console) : screen_(screen), console_(console) {
   // The echo is kept for every reply, so its room is taken once.
   echo_.reply.reserve(kMaxReplyChars);
   echo_.tail.reserve(2 * pc::Screen::kCols);

@@ -20,7 +20,7 @@ class Dialog {
  public:
   // The width is no longer used: the prompt line is always cleared whole. It stays until every
   // editor has stopped passing one.
-  Dialog(pc::Screen& screen, pc::Console& console, int /*prompt_width*/ = pc::Screen::kCols);
+  Dialog(pc::Screen& screen, pc::Console& console);
 
   // Blanks all of row 25 and leaves the cursor at its start.
   void clearPromptLine();

@@ -50,7 +50,6 @@ int passByte(const matrix::DotMatrix& m, int col, Pass pass) {
 matrix::EditorConfig editorConfig() {
   matrix::EditorConfig config;
   config.panel = kPanel;
-  config.prompt_width = 70;
   config.wrap_cursor = true;
   config.handler = textio::HandlerStyle::kTwoPass;
   return config;

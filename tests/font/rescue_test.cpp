@@ -85,7 +85,7 @@ TEST(RescueNote, NamesTheFileOnOneLineCutFromTheLeft) {
 
 TEST(RescueNote, AppearsOnRow25OnlyWhenARescueFileIsThere) {
   fake::Pc pc;
-  textio::Dialog dialog(pc.screen, pc.console, 70);
+  textio::Dialog dialog(pc.screen, pc.console);
   font::announceRescue(pc.machine, dialog, kStem);
   EXPECT_EQ(pc.row(25), "");
   pc.fs.files[kStem] = "x";

@@ -66,6 +66,7 @@ std::string difference(const Seen& a, const Seen& b) {
 struct Recorder : pc::Console {
   explicit Recorder(fake::Pc& p) : pc(p) {}
   std::optional<Key> readKey(int timeout_ms) override { return pc.console.readKey(timeout_ms); }
+  void bell() override { ++bells; }
   void idle() override {
     pc::Screen at_rest = pc.screen;
     const matrix::EditorState& s = editor->state();
@@ -84,6 +85,7 @@ struct Recorder : pc::Console {
   }
 
   fake::Pc& pc;
+  int bells = 0;
   matrix::Editor* editor = nullptr;
   std::vector<Seen> states;
 };
@@ -235,6 +237,7 @@ TEST_P(UndoSession, ATurnThatDoesNotFitChangesNothing) {
   EXPECT_EQ(difference(st[4], st[3]), "");
   // No more drawn than for the release, which draws nothing.
   EXPECT_EQ(st[4].generation - st[3].generation, st[3].generation - st[2].generation);
+  EXPECT_EQ(s.recorder.bells, 1);
   // Nothing to undo but the stroke.
   s.keys({ord(kCtrlZ)});
   s.run();

@@ -14,7 +14,7 @@ using pc::keys::kLeft;
 
 struct DialogTest : ::testing::Test {
   fake::Pc pc;
-  textio::Dialog dialog{pc.screen, pc.console, 70};
+  textio::Dialog dialog{pc.screen, pc.console};
   void ordinary(std::uint8_t b) { pc.console.keys.push_back(pc::Key::ordinary(b)); }
 };
 
