@@ -1,6 +1,7 @@
 // pinfont: the normal, two-pass and sideways editors, chosen by the editor selector byte.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "formats/foreign_fonts.h"
 #include "normal/normal_editor.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kIntro =
     "Usage: pinfont --editor normal|two-pass|sideways [--printer DEST]\n"
     "               [--printer-timeout SECONDS]\n"
     "       (or set PINFONT_SELECTOR to 1, 2 or 4, as a launcher does)\n"
@@ -23,22 +24,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Options:\n"
     "  --editor NAME    the editor to run: normal, two-pass, sideways (or 1, 2, 4);\n"
-    "                   beats PINFONT_SELECTOR\n"
-    "  --printer DEST   where printer bytes go: a file or device (appended to), or\n"
-    "                   |command (fed the bytes of each printing command); default\n"
-    "                   GLYPHCRAFT_PRINTER, else lpt1.prn in the working directory\n"
-    "  --printer-timeout SECONDS\n"
-    "                   how long a printer may take nothing before the command stops\n"
-    "                   with a time-out error; 0 waits for ever; default\n"
-    "                   GLYPHCRAFT_PRINTER_TIMEOUT, else 10\n"
-    "  --help, --version\n"
-    "\n"
-    "Keys: arrows, Home, End move the cursor; Insert sets a dot, Delete clears it.\n"
-    "Mouse: the left button sets dots, the right button clears them; drag to draw.\n"
-    "Ctrl-Z undoes, Ctrl-Y redoes (also Esc z, Esc x).\n"
-    "Esc, then: an arrow shifts the drawing, h mirrors it, v turns it upside down,\n"
-    "  n inverts it, m turns it a quarter turn in place (refused where it would\n"
-    "  not fit).\n"
+    "                   beats PINFONT_SELECTOR\n";
+constexpr std::string_view kFunctionKeys =
     "Where the terminal keeps function keys for itself, press Esc (or Alt) and then:\n"
     "  1..9, 0      F1..F10\n"
     "  ! @ $ ^      Shift+F1, Shift+F2, Shift+F4, Shift+F6\n"
@@ -50,7 +37,9 @@ constexpr std::string_view kUsage =
 int main(int argc, char** argv) {
   const program::CommandLine line =
       program::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), true);
-  const program::ProgramText text{"pinfont", kUsage, GLYPHCRAFT_VERSION};
+  const std::string usage = std::string(kIntro) + std::string(program::kPrinterOptionsHelp) + "\n" +
+                            std::string(program::kEditingKeysHelp) + std::string(kFunctionKeys);
+  const program::ProgramText text{"pinfont", usage, GLYPHCRAFT_VERSION};
   if (const auto status = program::answerWithoutTerminal(text, line)) return *status;
   const auto selector = program::selectorFrom(line.editor, std::getenv("PINFONT_SELECTOR"));
   if (!selector) {

@@ -44,6 +44,25 @@ std::optional<int> selectorFrom(const std::optional<std::string>& editor, const 
 // value is not a number of seconds.
 std::optional<int> printerTimeoutFrom(const CommandLine& line, const char* env_value);
 
+// The --help lines the editor programs share: the printer options, and the keys of the
+// editing loop that are the same in every editor.
+inline constexpr std::string_view kPrinterOptionsHelp =
+    "  --printer DEST   where printer bytes go: a file or device (appended to), or\n"
+    "                   |command (fed the bytes of each printing command); default\n"
+    "                   GLYPHCRAFT_PRINTER, else lpt1.prn in the working directory\n"
+    "  --printer-timeout SECONDS\n"
+    "                   how long a printer may take nothing before the command stops\n"
+    "                   with a time-out error; 0 waits for ever; default\n"
+    "                   GLYPHCRAFT_PRINTER_TIMEOUT, else 10\n"
+    "  --help, --version\n";
+inline constexpr std::string_view kEditingKeysHelp =
+    "Keys: arrows, Home, End move the cursor; Insert sets a dot, Delete clears it.\n"
+    "Mouse: the left button sets dots, the right button clears them; drag to draw.\n"
+    "Ctrl-Z undoes, Ctrl-Y redoes (also Esc z, Esc x).\n"
+    "Esc, then: an arrow shifts the drawing, h mirrors it, v turns it upside down,\n"
+    "  n inverts it, m turns it a quarter turn in place (refused where it would\n"
+    "  not fit).\n";
+
 struct ProgramText {
   std::string_view name;          // for messages
   std::string_view usage = {};    // --help
