@@ -541,10 +541,10 @@ bool TerminalConsole::present() {
   if (lines < min_rows_ || cols < min_cols_) {
     if (!showing_notice_ || lines != notice_lines_ || cols != notice_cols_) {
       erase();
-      mvprintw(0, 0,
-               "Glyphcraft needs a terminal of at least %dx%d (now %dx%d). Please enlarge it, "
-               "or press Ctrl-C to quit.",
-               min_cols_, min_rows_, cols, lines);
+      // Two lines, so that a terminal of 80 columns does not break a word.
+      mvprintw(0, 0, "Glyphcraft needs a terminal of at least %dx%d (now %dx%d).", min_cols_,
+               min_rows_, cols, lines);
+      mvprintw(1, 0, "Please enlarge it, or press Ctrl-C to quit.");
       refresh();
       showing_notice_ = true;
       notice_lines_ = lines;

@@ -111,6 +111,8 @@ t -f /dev/null new-session -d -x 80 -y 24 -s main \
 t set-option -g status off >/dev/null
 wait_for "needs a terminal of at least 80x25 (now 80x24)"
 wait_for "press Ctrl-C to quit"
+t capture-pane -p -t main | grep -qx "Please enlarge it, or press Ctrl-C to quit." ||
+  fail "small: the notice breaks a word at the edge of the terminal"
 grep -qF $'\e[8;25;80t' "$WORK/$NAME/out.log" || fail "small: the terminal was not asked to grow"
 t resize-window -t main -x 80 -y 25
 wait_for READY
