@@ -5,9 +5,9 @@
 namespace term {
 namespace {
 
-// Code 24, the up arrow, is also the panels' Shift mark ("\x18F1" is Shift+F1): "+F1" reads
-// that way, where "^F1" would read as Ctrl+F1.
-constexpr char kLowAscii[33] = " oo****oooooodd*><|!PS_|+v><L-^v";
+// Code 24, the up arrow, is also the panels' Shift mark; the frame shows that one as "+"
+// (shiftMarkAscii).
+constexpr char kLowAscii[33] = " oo****oooooodd*><|!PS_|^v><L-^v";
 // 128-175: letters without their accents and the nearest signs.
 constexpr char kHighAscii[49] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>";
 // 224-255.

@@ -12,5 +12,8 @@ using pc::cp437ToUnicode;
 using pc::unicodeToCp437;
 // Always a printable ASCII character.
 char cp437ToAscii(std::uint8_t code);
+// The up arrow before a function key's name ("\x18F1") means Shift: "+F1" reads that way,
+// where "^F1" would read as Ctrl+F1.
+inline constexpr char kShiftMarkAscii = '+';
 
 }  // namespace term

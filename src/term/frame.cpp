@@ -94,6 +94,10 @@ void buildFrame(const pc::Screen& screen, bool utf8, Frame& frame) {
     for (int col = 1; col <= Screen::kCols; ++col) {
       frame.cells[(row - 1) * Screen::kCols + col - 1] =
           cellGlyph(screen.charAt(row, col), screen.markAtCell(row, col), graphics, utf8);
+      if (!utf8 && col < Screen::kCols && screen.charAt(row, col) == 24 &&
+          screen.charAt(row, col + 1) == 'F') {
+        frame.cells[(row - 1) * Screen::kCols + col - 1] = kShiftMarkAscii;
+      }
     }
   }
   if (screen.cursorIsPixel()) {

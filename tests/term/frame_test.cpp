@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace term {
 namespace {
 
@@ -52,6 +54,46 @@ TEST(BuildFrame, TextScreenCellsAndCursor) {
 
   buildFrame(screen, false, frame);
   EXPECT_EQ(frame.at(5, 49), L'.');
+}
+
+TEST(BuildFrame, TheUpArrowBeforeAFunctionKeyReadsAsShiftInAscii) {
+  struct Case {
+    const char* pc;
+    bool utf8;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {"\x18"
+       "F1= Print",
+       false, L"+F1= Print"},
+      {"\x18\x19\x1a\x1b HOME", false, L"^v>< HOME"},
+      {"\x18"
+       "F",
+       false, L"+F"},
+      {"\x18"
+       "f",
+       false, L"^f"},
+      {"\x18"
+       "F1",
+       true, L"\u2191F1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pc);
+    Screen screen;
+    const std::string text = c.pc;
+    // The row's last column too: the mark has nothing right of it there.
+    screen.locate(3, 1);
+    screen.writeClipped(text);
+    screen.locate(4, 80);
+    screen.writeClipped("\x18");
+    Frame frame;
+    buildFrame(screen, c.utf8, frame);
+    const std::wstring expected = c.shown;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(frame.at(3, static_cast<int>(i) + 1), expected[i]) << i;
+    }
+    EXPECT_EQ(frame.at(4, 80), c.utf8 ? L'\u2191' : L'^');
+  }
 }
 
 TEST(BuildFrame, GraphicsMarksAndPixelCursorLandInTheirTextCells) {
