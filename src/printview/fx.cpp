@@ -17,78 +17,18 @@
 // The fast and quadruple-density images (ESC Y, ESC Z, ESC * 2, ESC * 3) cannot fire a pin in
 // two neighbouring columns: the printer leaves out a dot that follows a printed dot of the same
 // pin, and printview draws that unless told to draw the stream as designed.
+//
+// The commands it shares with the LQ-1500 are read in escp.cpp.
 #include <array>
 #include <bit>
 
-#include "printview/printer.h"
+#include "printview/escp.h"
 #include "printview/printer_codes.h"
 
 namespace printview {
 namespace {
 
 using namespace codes;
-
-std::optional<Skip> fxSkip(std::uint8_t c) {
-  switch (c) {
-    case '#':
-    case '4':
-    case '5':
-    case '8':
-    case '9':
-    case '<':
-    case '=':
-    case '>':
-    case 'E':
-    case 'F':
-    case 'G':
-    case 'H':
-    case 'M':
-    case 'O':
-    case 'P':
-    case 'T':
-    case 'g':
-    case 14:
-    case 15:
-      return Skip{SkipKind::kFixed, 0};
-    case '!':
-    case '-':
-    case '/':
-    case 'N':
-    case 'Q':
-    case 'R':
-    case 'S':
-    case 'U':
-    case 'W':
-    case 'a':
-    case 'i':
-    case 'j':
-    case 'k':
-    case 'l':
-    case 'm':
-    case 'q':
-    case 'r':
-    case 's':
-    case 't':
-    case 'w':
-    case 25:
-      return Skip{SkipKind::kFixed, 1};
-    case 'e':
-    case 'f':
-    case '?':
-      return Skip{SkipKind::kFixed, 2};
-    case 'B':
-    case 'D':
-      return Skip{SkipKind::kUntilNul, 0};
-    case 'b':
-      return Skip{SkipKind::kOneThenNul, 0};
-    case 'C':
-      return Skip{SkipKind::kMarginC, 0};
-    case '^':
-      return Skip{SkipKind::kImage9, 0};
-    default:
-      return std::nullopt;
-  }
-}
 
 // The dots the fast images leave out, for one command: how many and on which printed lines.
 struct Dropped {
@@ -130,102 +70,26 @@ struct Dropped {
   }
 };
 
-class FxPrinter : public Printer {
+class FxPrinter : public EscpPrinter {
  public:
   FxPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
-      : Printer(bytes, Family::kFx, sink, options) {}
+      : EscpPrinter(bytes, Family::kFx, sink, options, {k216th, k72nd}) {}
 
  private:
   enum Fast { kFastY, kFastZ, kFastStar2, kFastStar3, kFastKinds };
 
   bool command(std::uint8_t c) override {
     switch (c) {
-      case kImage60:
-        last_.valid = false;
-        bitImage(commandName(c), k60th, 1, kNinePinPitch);
-        return true;
-      case kImage120:
-        last_.valid = false;
-        bitImage(commandName(c), k120th, 1, kNinePinPitch);
-        return true;
-      case kImage120Fast:
-        fastImage(commandName(c), k120th, kFastY);
-        return true;
-      case kImage240:
-        fastImage(commandName(c), k240th, kFastZ);
-        return true;
-      case kImageMode:
-        imageMode();
-        return true;
-      case kSpacing216:
-        if (const auto n = parameter(c)) lineSpacing_ = *n * k216th;
-        return true;
-      case kSpacingEighth:
-        lineSpacing_ = kUnitsPerInch / 8;
-        return true;
-      case kSpacing7of72:
-        lineSpacing_ = 7 * k72nd;
-        return true;
-      case kSpacingSixth:
-        lineSpacing_ = kSixthInch;
-        return true;
-      case kSpacing72:
-        if (const auto n = parameter(c)) lineSpacing_ = *n * k72nd;
-        return true;
-      case kFeedNow:
-        if (const auto n = parameter(c)) feed(*n * k216th);
-        return true;
       case kDefineCharacters:
         define();
-        return true;
-      case kSelectSet:
-        if (!have(pos_, 2, commandName(c))) return true;
-        downloadActive_ = (at(pos_) & 1) != 0;
-        pos_ += 2;
-        return true;
-      case kCopyRom:
-        if (!have(pos_, 3, commandName(c))) return true;
-        pos_ += 3;
-        // The download set now holds the ROM shapes, which is what an undefined code shows.
-        for (auto& cell : cells_) cell.defined = false;
-        return true;
-      case kHighCodesOn:
-        highPrintable_ = true;
-        return true;
-      case kHighCodesOff:
-        highPrintable_ = false;
-        return true;
-      case kLowCodes:
-        if (const auto n = parameter(c)) lowPrintable_ = (*n & 1) != 0;  // 1 or "1"
-        return true;
-      case kProportional:
-        if (const auto n = parameter(c)) proportional_ = (*n & 1) != 0;
         return true;
       case kQuality:  // the LQ printers' quality switch: nothing on the FX
         parameter(c);
         return true;
-      case kAbsolutePosition:
-        if (!have(pos_, 2, commandName(c))) return true;
-        x_ = word(pos_) * k60th;
-        pos_ += 2;
-        return true;
-      case kRelativePosition: {
-        if (!have(pos_, 2, commandName(c))) return true;
-        const auto steps = static_cast<std::int16_t>(static_cast<std::uint16_t>(word(pos_)));
-        pos_ += 2;
-        x_ = std::max<std::int64_t>(0, x_ + steps * k120th);
-        return true;
-      }
-      case kReset:
-        lineSpacing_ = kSixthInch;
-        downloadActive_ = highPrintable_ = lowPrintable_ = proportional_ = false;
-        return true;
       default:
-        return false;
+        return EscpPrinter::command(c);
     }
   }
-
-  std::optional<Skip> skipFor(std::uint8_t c) const override { return fxSkip(c); }
 
   void printCharacter(std::uint8_t code) override {
     last_.valid = false;
@@ -243,22 +107,22 @@ class FxPrinter : public Printer {
     }
   }
 
-  void imageMode() {
-    const auto m = parameter(kImageMode);
-    if (!m) return;
-    static constexpr std::array<std::int64_t, 7> kPitch = {
-        k60th, k120th, k120th, k240th, kUnitsPerInch / 80, k72nd, kUnitsPerInch / 90};
-    const std::string name = commandName(kImageMode);
-    if (*m == 2) {
-      fastImage(name, k120th, kFastStar2);
-    } else if (*m == 3) {
-      fastImage(name, k240th, kFastStar3);
-    } else if (*m < kPitch.size()) {
-      last_.valid = false;
-      bitImage(name, kPitch[*m], 1, kNinePinPitch);
-    } else {
-      fail("ESC * with unknown mode " + std::to_string(*m) + ": its data length is unknown");
+  void eightPinImage(std::uint8_t c, std::uint8_t mode) override {
+    const std::string name = commandName(c);
+    const std::int64_t pitch = kEightPinModePitch[mode];
+    if (mode == 2 || mode == 3) {
+      // ESC * 2 and 3 are counted apart from ESC Y and Z.
+      const bool star = c == kImageMode;
+      fastImage(name, pitch,
+                mode == 2 ? (star ? kFastStar2 : kFastY) : (star ? kFastStar3 : kFastZ));
+      return;
     }
+    last_.valid = false;
+    bitImage(name, pitch, 1, kNinePinPitch);
+  }
+
+  void forgetDefinitions() override {
+    for (auto& cell : cells_) cell.defined = false;
   }
 
   void fastImage(const std::string& name, std::int64_t pitch, Fast kind) {
@@ -282,18 +146,10 @@ class FxPrinter : public Printer {
 
   // ESC & 0 n m, then for each code an attribute byte and 11 column bytes.
   void define() {
+    const std::optional<CodeRange> range = defineRange();
+    if (!range) return;
     const std::string name = commandName(kDefineCharacters);
-    if (!have(pos_, 3, name)) return;
-    const std::uint8_t zero = at(pos_);
-    const int first = at(pos_ + 1);
-    const int last = at(pos_ + 2);
-    pos_ += 3;
-    if (zero != 0 || first > last) {
-      fail("malformed " + name + ": expected 0, first code, last code; got " +
-           std::to_string(zero) + " " + std::to_string(first) + " " + std::to_string(last));
-      return;
-    }
-    for (int code = first; code <= last; ++code) {
+    for (int code = range->first; code <= range->last; ++code) {
       if (!have(pos_, 1 + kNinePinDataColumns, name)) return;
       NinePinCell& cell = cells_[static_cast<std::size_t>(code)];
       const std::uint8_t attribute = at(pos_++);
@@ -311,7 +167,6 @@ class FxPrinter : public Printer {
     std::uint8_t printed = 0;
   };
 
-  bool proportional_ = false;
   std::array<NinePinCell, 256> cells_{};
   LastColumn last_;
   std::array<Dropped, kFastKinds> dropped_{{{"ESC Y", "double-speed double density"},

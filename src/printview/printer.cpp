@@ -34,8 +34,24 @@ std::string commandName(std::uint8_t c) {
   return buf;
 }
 
-Printer::Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options)
-    : family_(family), options_(options), in_(bytes), sink_(sink) {
+std::optional<std::uint8_t> imageCommandMode(std::uint8_t c) {
+  switch (c) {
+    case kImage60:
+      return 0;
+    case kImage120:
+      return 1;
+    case kImage120Fast:
+      return 2;
+    case kImage240:
+      return 3;
+    default:
+      return std::nullopt;
+  }
+}
+
+Printer::Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
+                 const SkipTable& skips)
+    : family_(family), options_(options), in_(bytes), sink_(sink), skips_(skips) {
   reading_.family = family;
   reading_.dotDiameter = family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch;
 }
@@ -75,6 +91,25 @@ void Printer::warnUnknown(std::uint8_t c) {
   if (reported_.test(c)) return;
   reported_.set(c);
   reading_.warnings.push_back({commandStart_, "unknown command " + commandName(c) + ", skipped"});
+}
+
+bool Printer::lineSpacingCommand(std::uint8_t c, std::int64_t unit) {
+  switch (c) {
+    case kSpacingEighth:
+      lineSpacing_ = kUnitsPerInch / 8;
+      return true;
+    case kSpacing7of72:
+      lineSpacing_ = 7 * k72nd;
+      return true;
+    case kSpacing216:
+      if (const auto n = parameter(c)) lineSpacing_ = *n * unit;
+      return true;
+    case kFeedNow:
+      if (const auto n = parameter(c)) feed(*n * unit);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void Printer::dot(std::int64_t x, std::int64_t y) {
@@ -157,7 +192,7 @@ void Printer::escape() {
   if (!have(pos_, 1, "ESC")) return;
   const std::uint8_t c = at(pos_++);
   if (command(c)) return;
-  if (const std::optional<Skip> skip = skipFor(c)) {
+  if (const std::optional<Skip> skip = skips_[c]) {
     skipOver(c, *skip);
   } else {
     warnUnknown(c);

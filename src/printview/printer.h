@@ -2,13 +2,14 @@
 // What every printer family shares: reading the stream's bytes, the print head and the paper
 // under it, the control codes, bit images, the printer's own characters and the way unknown
 // commands are stepped over. Each family (fx.cpp, proprinter.cpp, lq1500.cpp) adds its
-// commands on top.
+// commands on top; the two Epson families share theirs through escp.h.
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,25 @@ struct Skip {
   std::size_t count = 0;
 };
 
+// How to step over each command a family knows but does not draw, by its byte after ESC.
+class SkipTable {
+ public:
+  // Every command in `commands` takes the parameters `skip` describes.
+  constexpr void add(std::string_view commands, Skip skip) {
+    for (const char c : commands) skips_[static_cast<std::uint8_t>(c)] = skip;
+  }
+  constexpr std::optional<Skip> operator[](std::uint8_t c) const { return skips_[c]; }
+
+ private:
+  std::array<std::optional<Skip>, 256> skips_{};
+};
+
+// The column pitches of the 8-dot image modes ESC * 0-6.
+inline constexpr std::array<std::int64_t, 7> kEightPinModePitch = {
+    k60th, k120th, k120th, k240th, kUnitsPerInch / 80, k72nd, kUnitsPerInch / 90};
+// ESC K, L, Y and Z are the modes 0 to 3 under names of their own; any other command has none.
+std::optional<std::uint8_t> imageCommandMode(std::uint8_t c);
+
 // A downloaded character of the 9-pin printers: 11 columns of 8 dots.
 struct NinePinCell {
   bool defined = false;
@@ -61,7 +81,8 @@ struct NinePinCell {
 
 class Printer {
  public:
-  Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options);
+  Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
+          const SkipTable& skips);
   virtual ~Printer() = default;
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
@@ -71,8 +92,6 @@ class Printer {
  protected:
   // The family's own ESC commands: false when c is none of them.
   virtual bool command(std::uint8_t c) = 0;
-  // How to step over a command the family knows but does not draw.
-  virtual std::optional<Skip> skipFor(std::uint8_t c) const = 0;
   virtual void printCharacter(std::uint8_t code) = 0;
   // Whether a line feed or form feed also returns the head to the left margin.
   virtual bool feedReturns() const { return true; }
@@ -94,6 +113,11 @@ class Printer {
   void complain(std::string text);   // an error; reading goes on
   void fail(std::string text);       // an error that ends the reading
   void warnUnknown(std::uint8_t c);  // once per command byte
+
+  // ESC 0, ESC 1, ESC 3 n and ESC J n, alike in every family but for the unit of n: the
+  // spacing 1/8 or 7/72 inch, the spacing n units, a feed of n units now. False for any other
+  // command.
+  bool lineSpacingCommand(std::uint8_t c, std::int64_t unit);
 
   // ---- the head and the paper
   void dot(std::int64_t x, std::int64_t y);
@@ -143,6 +167,7 @@ class Printer {
 
   Bytes in_;
   DotSink& sink_;
+  const SkipTable& skips_;
   Reading reading_;
   std::size_t commandStart_ = 0;
   bool stopped_ = false;

@@ -19,55 +19,33 @@ namespace {
 
 using namespace codes;
 
-std::optional<Skip> proprinterSkip(std::uint8_t c) {
-  switch (c) {
-    case '4':
-    case '6':
-    case '7':
-    case ':':
-    case '<':
-    case 'E':
-    case 'F':
-    case 'G':
-    case 'H':
-    case 'O':
-    case 'R':
-    case 'T':
-    case 14:
-    case 15:
-      return Skip{SkipKind::kFixed, 0};
-    case '-':
-    case '5':
-    case '_':
-    case 'N':
-    case 'S':
-    case 'U':
-    case 'W':
-    case 'P':
-    case 'Q':
-    case '^':
-      return Skip{SkipKind::kFixed, 1};
-    case 'X':
-      return Skip{SkipKind::kFixed, 2};
-    case 'B':
-    case 'D':
-      return Skip{SkipKind::kUntilNul, 0};
-    case 'C':
-      return Skip{SkipKind::kMarginC, 0};
-    case '\\':
-      return Skip{SkipKind::kCountedData, 0};
-    default:
-      return std::nullopt;
-  }
-}
+constexpr SkipTable kProprinterSkips = [] {
+  SkipTable t;
+  // Top of form, character sets 2 and 1, 12 characters an inch, one line left to right, bold,
+  // double strike, cancel skip over perforation, clear tabs, cancel script, ESC SO and ESC SI.
+  t.add("467:<EFGHORT\x0E\x0F", {SkipKind::kFixed, 0});
+  // Underline, automatic line feed, overline, skip over perforation, script, direction, double
+  // width, proportional, deselect, one character of any code.
+  t.add("-5_NSUWPQ^", {SkipKind::kFixed, 1});
+  t.add("X", {SkipKind::kFixed, 2});         // left and right margin
+  t.add("BD", {SkipKind::kUntilNul, 0});     // vertical and horizontal tab stops
+  t.add("C", {SkipKind::kMarginC, 0});       // page length in lines or inches
+  t.add("\\", {SkipKind::kCountedData, 0});  // print all characters
+  return t;
+}();
 
 class ProprinterPrinter : public Printer {
  public:
   ProprinterPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
-      : Printer(bytes, Family::kProprinter, sink, options) {}
+      : Printer(bytes, Family::kProprinter, sink, options, kProprinterSkips) {}
 
  private:
   bool command(std::uint8_t c) override {
+    if (const std::optional<std::uint8_t> mode = imageCommandMode(c)) {
+      bitImage(commandName(c), kEightPinModePitch[*mode], 1, kNinePinPitch);
+      return true;
+    }
+    if (lineSpacingCommand(c, k216th)) return true;
     switch (c) {
       case kDownload:
         download();
@@ -75,40 +53,16 @@ class ProprinterPrinter : public Printer {
       case kLowCodes:  // print mode: 0, 2 the printer's own set; 4, 6 the download set
         if (const auto n = parameter(c)) downloadActive_ = (*n & 4) != 0;
         return true;
-      case kImage60:
-        bitImage(commandName(c), k60th, 1, kNinePinPitch);
-        return true;
-      case kImage120:
-      case kImage120Fast:
-        bitImage(commandName(c), k120th, 1, kNinePinPitch);
-        return true;
-      case kImage240:
-        bitImage(commandName(c), k240th, 1, kNinePinPitch);
-        return true;
-      case kSpacing216:
-        if (const auto n = parameter(c)) lineSpacing_ = *n * k216th;
-        return true;
-      case kFeedNow:
-        if (const auto n = parameter(c)) feed(*n * k216th);
-        return true;
       case kSpacing72:
         if (const auto n = parameter(c)) pending_ = *n * k72nd;
         return true;
       case kSpacingSixth:
         lineSpacing_ = pending_;
         return true;
-      case kSpacingEighth:
-        lineSpacing_ = kUnitsPerInch / 8;
-        return true;
-      case kSpacing7of72:
-        lineSpacing_ = 7 * k72nd;
-        return true;
       default:
         return false;
     }
   }
-
-  std::optional<Skip> skipFor(std::uint8_t c) const override { return proprinterSkip(c); }
 
   bool feedReturns() const override { return false; }
 

@@ -160,6 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"LqDraftDefinitionInLetterQuality", Family::kLq1500,
                      Bytes{ESC, 'x', 0} << lqDefine(65, 0, 0, lqTriplets())
                                         << Bytes{ESC, '%', 1, 0, ESC, 'x', 1} << "A",
+                     65},
+        FallbackCase{"FxResetBackToRom", Family::kFx,
+                     fxDefine(65, 139, kPattern) << Bytes{ESC, '%', 1, 0, ESC, '@'} << "A", 65},
+        FallbackCase{"LqRomCopiedOverDownload", Family::kLq1500,
+                     Bytes{ESC, 'x', 1} << lqDefine(65, 0, 0, lqTriplets())
+                                        << Bytes{ESC, '%', 1, 0, ESC, ':', 0, 0, 0} << "A",
+                     65},
+        // The reset returns to draft, where nothing is defined, also once the download set is
+        // selected again.
+        FallbackCase{"LqResetToDraft", Family::kLq1500,
+                     Bytes{ESC, 'x', 1} << lqDefine(65, 0, 0, lqTriplets())
+                                        << Bytes{ESC, '@', ESC, '%', 1, 0} << "A",
                      65}),
     CaseName());
 
@@ -287,6 +299,55 @@ INSTANTIATE_TEST_SUITE_P(Density, BitImages,
                                            ImageCase{"EscY", 'Y', kCol120}),
                          CaseName());
 
+// Every image command of each family: two columns, the top dot in the first and the bottom dot
+// in the second, show the column pitch and the pins' spacing.
+struct ModeCase {
+  const char* name;
+  Family family;
+  Bytes command;  // up to the column count
+  bool wide;      // 24 dots, 3 bytes a column
+  std::int64_t pitch;
+  std::int64_t pinPitch;
+};
+
+class ImageModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ImageModes, ColumnsAtTheModesPitchOnTheFamilysPins) {
+  const ModeCase& c = GetParam();
+  Bytes s = c.command;
+  s << Bytes{2, 0};
+  s << (c.wide ? Bytes{0x80, 0, 0, 0, 0, 0x01} : Bytes{0x80, 0x01});
+  const Paper paper = interpret(s, c.family);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  const int lastPin = c.wide ? 23 : 7;
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 0}, {c.pitch, lastPin * c.pinPitch}}));
+}
+
+constexpr std::int64_t kCol60 = 2 * kCol120;
+constexpr std::int64_t kPinLqImage = 3 * kPin24;  // 8-dot images on the LQ: every third pin
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ImageModes,
+    ::testing::Values(
+        ModeCase{"FxStar0", Family::kFx, {ESC, '*', 0}, false, kCol60, kPin9},
+        ModeCase{"FxStar1", Family::kFx, {ESC, '*', 1}, false, kCol120, kPin9},
+        ModeCase{"FxStar2", Family::kFx, {ESC, '*', 2}, false, kCol120, kPin9},
+        ModeCase{"FxStar3", Family::kFx, {ESC, '*', 3}, false, kCol240, kPin9},
+        ModeCase{"FxStar4", Family::kFx, {ESC, '*', 4}, false, 27, kPin9},
+        ModeCase{"FxStar5", Family::kFx, {ESC, '*', 5}, false, 30, kPin9},
+        ModeCase{"FxStar6", Family::kFx, {ESC, '*', 6}, false, 24, kPin9},
+        ModeCase{"ProprinterEscK", Family::kProprinter, {ESC, 'K'}, false, kCol60, kPin9},
+        ModeCase{"ProprinterEscY", Family::kProprinter, {ESC, 'Y'}, false, kCol120, kPin9},
+        ModeCase{"LqEscK", Family::kLq1500, {ESC, 'K'}, false, kCol60, kPinLqImage},
+        ModeCase{"LqEscY", Family::kLq1500, {ESC, 'Y'}, false, kCol120, kPinLqImage},
+        ModeCase{"LqStar4", Family::kLq1500, {ESC, '*', 4}, false, 27, kPinLqImage},
+        ModeCase{"LqStar32", Family::kLq1500, {ESC, '*', 32}, true, kCol60, kPin24},
+        ModeCase{"LqStar33", Family::kLq1500, {ESC, '*', 33}, true, kCol120, kPin24},
+        ModeCase{"LqStar38", Family::kLq1500, {ESC, '*', 38}, true, 24, kPin24},
+        ModeCase{"LqStar39", Family::kLq1500, {ESC, '*', 39}, true, 12, kPin24},
+        ModeCase{"LqStar40", Family::kLq1500, {ESC, '*', 40}, true, kCol360, kPin24}),
+    CaseName());
+
 // The FX's fast and quadruple-density images cannot fire a pin in two neighbouring columns:
 // a dot that follows a printed dot of the same pin is left out.
 struct AdjacentCase {
@@ -339,6 +400,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, 0x01}},
                      "ESC * 3: 1 adjacent dots not printed (quadruple density) on printed line 1; "
                      "--as-designed draws them"},
+        AdjacentCase{"EscStar2CountedApartFromEscY",
+                     Family::kFx,
+                     Bytes{ESC, '*', 2, 2, 0, 0x10, 0x10},
+                     false,
+                     {{0, 0x10}},
+                     "ESC * 2: 1 adjacent dots not printed (double-speed double density) on "
+                     "printed line 1; --as-designed draws them"},
         AdjacentCase{"OnIntoTheNextCommand",
                      Family::kFx,
                      bitImage('Z', Bytes{0x80}) << bitImage('Z', Bytes{0x80, 0x80}),
@@ -369,6 +437,12 @@ INSTANTIATE_TEST_SUITE_P(
                      bitImage('Z', Bytes{0xFF, 0xFF}),
                      false,
                      {{0, 0xFF}, {kCol240, 0xFF}},
+                     ""},
+        AdjacentCase{"LqPrintsThemAll",
+                     Family::kLq1500,
+                     bitImage('Z', Bytes{0x80, 0x80}),
+                     false,
+                     {{0, 0x80}, {kCol240, 0x80}},
                      ""}),
     CaseName());
 
@@ -520,14 +594,64 @@ TEST_P(LineFeeds, MoveThePaperByTheSpacing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spacing, LineFeeds,
-    ::testing::Values(FeedCase{"FxDefaultSixth", Family::kFx, {LF}, kSixth},
-                      FeedCase{"FxEsc3", Family::kFx, {ESC, '3', 36, LF, LF}, 72 * k216th},
-                      FeedCase{"FxEsc3Zero", Family::kFx, {ESC, '3', 0, LF}, 0},
-                      FeedCase{"FxEscJ", Family::kFx, {ESC, 'J', 5}, 5 * k216th},
-                      FeedCase{"FxCarriageReturnOnly", Family::kFx, {CR}, 0},
-                      FeedCase{"ProprinterEsc3", Family::kProprinter, {ESC, '3', 1, LF}, k216th},
-                      FeedCase{"LqEsc3", Family::kLq1500, {ESC, '3', 30, LF}, 30 * kPin24},
-                      FeedCase{"FormFeed", Family::kFx, {'\f'}, 11 * 2160}),
+    ::testing::Values(
+        FeedCase{"FxDefaultSixth", Family::kFx, {LF}, kSixth},
+        FeedCase{"FxEsc3", Family::kFx, {ESC, '3', 36, LF, LF}, 72 * k216th},
+        FeedCase{"FxEsc3Zero", Family::kFx, {ESC, '3', 0, LF}, 0},
+        FeedCase{"FxEscJ", Family::kFx, {ESC, 'J', 5}, 5 * k216th},
+        FeedCase{"FxCarriageReturnOnly", Family::kFx, {CR}, 0},
+        FeedCase{"ProprinterEsc3", Family::kProprinter, {ESC, '3', 1, LF}, k216th},
+        FeedCase{"LqEsc3", Family::kLq1500, {ESC, '3', 30, LF}, 30 * kPin24},
+        FeedCase{"FormFeed", Family::kFx, {'\f'}, 11 * 2160},
+        FeedCase{"FxEscA", Family::kFx, {ESC, 'A', 5, LF}, 5 * 30},
+        FeedCase{"FxEsc0", Family::kFx, {ESC, '0', LF}, 270},
+        FeedCase{"FxEsc1", Family::kFx, {ESC, '1', LF}, 7 * 30},
+        FeedCase{"FxEsc2", Family::kFx, {ESC, '0', ESC, '2', LF}, kSixth},
+        FeedCase{"FxResetSpacing", Family::kFx, {ESC, '3', 1, ESC, '@', LF}, kSixth},
+        FeedCase{"LqEscA", Family::kLq1500, {ESC, 'A', 5, LF}, 5 * 36},
+        FeedCase{"LqEscJ", Family::kLq1500, {ESC, 'J', 5}, 5 * kPin24},
+        FeedCase{"LqEsc0", Family::kLq1500, {ESC, '0', LF}, 270},
+        FeedCase{"ProprinterEscJ", Family::kProprinter, {ESC, 'J', 5}, 5 * k216th},
+        FeedCase{"ProprinterEsc0", Family::kProprinter, {ESC, '0', LF}, 270},
+        FeedCase{"ProprinterEscAWaitsForEsc2", Family::kProprinter, {ESC, 'A', 5, LF}, kSixth},
+        FeedCase{
+            "ProprinterEscAThenEsc2", Family::kProprinter, {ESC, 'A', 5, ESC, '2', LF}, 5 * 30}),
+    CaseName());
+
+// ---- the head's position
+
+struct MoveCase {
+  const char* name;
+  Family family;
+  Bytes moves;
+  std::int64_t x;
+};
+
+class HeadMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(HeadMoves, ToWhereTheNextColumnPrints) {
+  const MoveCase& c = GetParam();
+  Bytes s = c.moves;
+  s << bitImage('L', Bytes{0x80});
+  const Paper paper = interpret(s, c.family);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{c.x, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Position, HeadMoves,
+    ::testing::Values(
+        MoveCase{"FxAbsolute", Family::kFx, {ESC, '$', 30, 0}, 30 * 36},
+        MoveCase{"FxAbsoluteHighByte", Family::kFx, {ESC, '$', 0, 1}, 256 * 36},
+        MoveCase{"FxRelative", Family::kFx, {ESC, '\\', 10, 0}, 10 * kCol120},
+        MoveCase{"FxRelativeBack", Family::kFx, {ESC, '$', 2, 0, ESC, '\\', 0xFF, 0xFF}, 54},
+        MoveCase{"FxRelativeStopsAtTheLeftEdge", Family::kFx, {ESC, '\\', 0xF6, 0xFF}, 0},
+        MoveCase{"LqAbsolute", Family::kLq1500, {ESC, '$', 30, 0}, 30 * 36},
+        MoveCase{"LqRelativeDraft", Family::kLq1500, {ESC, '\\', 10, 0}, 10 * kCol120},
+        MoveCase{
+            "LqRelativeLetterQuality", Family::kLq1500, {ESC, 'x', 1, ESC, '\\', 10, 0}, 10 * 12},
+        MoveCase{
+            "LqRelativeProportional", Family::kLq1500, {ESC, 'p', 1, ESC, '\\', 10, 0}, 10 * 12}),
     CaseName());
 
 TEST(Pages, CountFollowsTheLastDot) {
@@ -575,7 +699,14 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"ProprinterUnderline", Family::kProprinter, {ESC, '-', '1'}},
         SkipCase{"ProprinterTwelvePitch", Family::kProprinter, {ESC, ':'}},
         SkipCase{"ProprinterAllCharacters", Family::kProprinter, {ESC, '\\', 2, 0, 'A', 'B'}},
-        SkipCase{"LqTypeface", Family::kLq1500, {ESC, 'k', 1}}),
+        SkipCase{"LqTypeface", Family::kLq1500, {ESC, 'k', 1}},
+        SkipCase{"FxItalicsOff", Family::kFx, {ESC, '5'}},
+        SkipCase{"FxChannelTabStops", Family::kFx, {ESC, 'b', 1, 8, 16, 0}},
+        SkipCase{"FxNineDotImage", Family::kFx, {ESC, '^', 0, 2, 0, 1, 2, 3, 4}},
+        SkipCase{"LqTabByColumns", Family::kLq1500, {ESC, 'e', 0, 8}},
+        SkipCase{"ProprinterAutomaticLineFeed", Family::kProprinter, {ESC, '5', 1}},
+        SkipCase{"ProprinterMargins", Family::kProprinter, {ESC, 'X', 1, 80}},
+        SkipCase{"ProprinterOneCharacter", Family::kProprinter, {ESC, '^', ESC}}),
     CaseName());
 
 TEST(UnknownCommands, AreReportedOnceEachAndTheRenderGoesOn) {
@@ -636,8 +767,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {ESC, '&', 0, 65, 65, 0, 3, 0, 1, 2},
                    0,
                    "truncated ESC &"},
-        BrokenCase{
-            "UnknownImageMode", Family::kFx, {ESC, '*', 9, 1, 0, 0xFF}, 0, "unknown mode 9"}),
+        BrokenCase{"UnknownImageMode", Family::kFx, {ESC, '*', 9, 1, 0, 0xFF}, 0, "unknown mode 9"},
+        BrokenCase{"FxHasNoWideImages",
+                   Family::kFx,
+                   {ESC, '*', 39, 1, 0, 0xFF, 0xFF, 0xFF},
+                   0,
+                   "unknown mode 39"},
+        BrokenCase{"LqUnknownWideMode",
+                   Family::kLq1500,
+                   {ESC, '*', 34, 1, 0, 0xFF, 0xFF, 0xFF},
+                   0,
+                   "unknown mode 34"}),
     CaseName());
 
 // Cutting an editor's stream anywhere keeps the dots printed before the cut, in order, and
