@@ -404,13 +404,11 @@ void TerminalConsole::unread(std::string_view bytes) {
 
 void TerminalConsole::takeDecoded() {
   while (const std::optional<Input> in = decoder_.take()) {
-    if (in->kind == Input::Kind::kRefused) {
-      beep();  // a character the PC cannot type
-      continue;
-    }
     // Past this many keys typed ahead the newest are lost rather than memory grown.
     if (keys_count_ == kKeyQueue) continue;
-    keys_[(keys_head_ + keys_count_) % kKeyQueue] = in->key;
+    Queued& slot = keys_[(keys_head_ + keys_count_) % kKeyQueue];
+    slot.key = in->key;
+    slot.refused = in->kind == Input::Kind::kRefused ? in->character : 0;
     ++keys_count_;
   }
 }
@@ -556,8 +554,7 @@ bool TerminalConsole::present() {
   showing_notice_ = false;
   // The editing loop's wait lasts until something is written: a prompt or a message moves
   // the text cursor, the keys the loop ignores and the cursor's blink do not.
-  const bool editing =
-      editing_wait_ && screen_.cursorRow() == idle_row_ && screen_.cursorCol() == idle_col_;
+  const bool editing = atEditingWait();
   const bool same_cursor = editing ? shown_editing_
                                    : !shown_editing_ && shown_row_ == screen_.cursorRow() &&
                                          shown_col_ == screen_.cursorCol();
@@ -589,6 +586,10 @@ bool TerminalConsole::present() {
   return true;
 }
 
+bool TerminalConsole::atEditingWait() const {
+  return editing_wait_ && screen_.cursorRow() == idle_row_ && screen_.cursorCol() == idle_col_;
+}
+
 void TerminalConsole::idle() {
   editing_wait_ = true;
   idle_row_ = screen_.cursorRow();
@@ -611,9 +612,20 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
     expireIfDue();
     const bool big_enough = present();
     if (keys_count_ > 0) {
-      pc::Key key = keys_[keys_head_];
+      const Queued queued = keys_[keys_head_];
       keys_head_ = (keys_head_ + 1) % kKeyQueue;
       --keys_count_;
+      pc::Key key = queued.key;
+      if (queued.refused != 0) {
+        // A terminal that sends 8-bit meta turns Alt+3 into U+00B3, a character the PC lacks:
+        // the editing loop takes it as Alt and the key of its low seven bits; a prompt refuses
+        // it.
+        if (!big_enough || !atEditingWait() || queued.refused < 0xA0 || queued.refused > 0xFF) {
+          if (big_enough) beep();
+          continue;
+        }
+        key = pc::Key::withAlt(pc::Key::ordinary(static_cast<std::uint8_t>(queued.refused & 0x7F)));
+      }
       if (!big_enough && key != pc::Key::ordinary(pc::keys::kCtrlC)) continue;
       if (key.extended && key.code == pc::keys::kMouse) {
         // The PC cell shown at the terminal cell: the text rendition of the graphics mode
@@ -654,7 +666,8 @@ void TerminalConsole::checkInterrupt() {
   expireIfDue();
   throwIfEnding();
   for (std::size_t i = 0; i < keys_count_; ++i) {
-    if (keys_[(keys_head_ + i) % kKeyQueue] == pc::Key::ordinary(pc::keys::kCtrlC)) {
+    const Queued& queued = keys_[(keys_head_ + i) % kKeyQueue];
+    if (queued.refused == 0 && queued.key == pc::Key::ordinary(pc::keys::kCtrlC)) {
       keys_count_ = 0;
       throw pc::Break();
     }

@@ -83,7 +83,13 @@ class TerminalConsole : public pc::Console, public InputSink {
   KeySequences sequences_;
   InputDecoder decoder_;
   Clock::time_point last_byte_{};
-  std::array<pc::Key, kKeyQueue> keys_{};
+  // A key, or (refused != 0) a typed character that the PC has no code for: the wait that
+  // takes it decides what it is (see readKey).
+  struct Queued {
+    pc::Key key{};
+    char32_t refused = 0;
+  };
+  std::array<Queued, kKeyQueue> keys_{};
   std::size_t keys_head_ = 0;
   std::size_t keys_count_ = 0;
 
@@ -98,6 +104,7 @@ class TerminalConsole : public pc::Console, public InputSink {
   // From idle() until the text cursor moves, the cursor is where the screen shows it (the
   // matrix cell); at every other wait it is the text cursor.
   bool editing_wait_ = false;
+  bool atEditingWait() const;
   int idle_row_ = 0;
   int idle_col_ = 0;
   bool shown_editing_ = false;

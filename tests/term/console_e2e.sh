@@ -101,6 +101,24 @@ wait_for "KEYS: 130 120 121 122"
 t send-keys -t main q
 finish 0
 
+# 8-bit meta (Alt+3 as U+00B3, Alt+x as U+00F8, characters the PC lacks): the editing loop's
+# wait takes them as Alt and the low seven bits, in order among the other keys; a prompt's
+# wait refuses them with the bell.
+start meta editing
+wait_for READY
+t send-keys -t main -l '³a¸ø'
+wait_for "KEYS: A51 97 A56 A120"
+[ "$(t display -p -t main '#{window_bell_flag}')" = 0 ] || fail "meta: bell in the editing loop"
+t send-keys -t main q
+finish 0
+start meta-prompt idle
+wait_for READY
+t send-keys -t main -l '³b'
+wait_for "KEYS: 98"
+[ "$(t display -p -t main '#{window_bell_flag}')" = 1 ] || fail "meta-prompt: no bell for U+00B3"
+t send-keys -t main q
+finish 0
+
 # Too small a terminal is first asked to grow (tmux does not), then told what it lacks; at the
 # right size the screen comes, and Ctrl-C quits from the notice.
 NAME=small

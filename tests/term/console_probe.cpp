@@ -52,6 +52,20 @@ int run(const std::string& mode) {
       say(screen, 2, seen);
     }
   }
+  if (mode == "editing") {
+    // The editing loop's wait: idle() before each key.
+    say(screen, 1, "READY");
+    std::string seen = "KEYS: ";
+    for (;;) {
+      console.idle();
+      const auto key = console.readKey(-1);
+      if (!key) continue;
+      if (*key == pc::Key::ordinary(pc::keys::kCtrlC)) throw pc::Break();
+      if (*key == pc::Key::ordinary('q')) return 0;
+      seen += describe(*key);
+      say(screen, 2, seen);
+    }
+  }
   if (mode == "cursor") {
     // The editing loop's cursor on a cell of its own, keys it ignores, then a prompt.
     say(screen, 1, "EDITING");
@@ -117,7 +131,7 @@ int run(const std::string& mode) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: console_probe idle|cursor|blink|busy|interrupt\n", stderr);
+    std::fputs("usage: console_probe idle|editing|cursor|blink|busy|interrupt\n", stderr);
     return 2;
   }
   try {
