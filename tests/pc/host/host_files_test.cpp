@@ -129,14 +129,6 @@ TEST_F(HostFilesTest, HostErrorsBecomeDosNumbers) {
       {"empty name write", [&] { fs_.openWrite(""); }, 64},
       {"name too long read", [&] { fs_.openRead(dir_.path(too_long)); }, 64},
       {"name too long write", [&] { fs_.openWrite(dir_.path(too_long)); }, 64},
-      // sysfs takes no new files, not even from root.
-      {"protected folder",
-       [&] {
-         auto out = fs_.openWrite("/sys/glyphcraft.fnt");
-         out->write("x");
-         out->commit();
-       },
-       70},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -36,9 +37,21 @@ int openDescriptors() {
   return n;
 }
 
-// No child of this process is left to collect.
+// Processes the tests' commands leave behind are handed to this test program rather than to
+// init, so that it can collect them and tell a finished group from a running one by the
+// group's own id, without looking at any other process of the machine.
+[[maybe_unused]] const bool kCollectsOrphans = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+
+// True when no child of the test is left (within a second): the port collected its command,
+// and whatever that command left behind (handed to the test, see kCollectsOrphans) has ended.
 bool noChildren() {
-  return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+  for (int tries = 0; tries < 100; ++tries) {
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    if (::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 TEST(PrinterDestination, FlagBeatsEnvironmentBeatsDefault) {
@@ -168,24 +181,13 @@ long long millisOf(const std::function<void()>& f) {
       .count();
 }
 
-// True when no process of the group runs (within a second: a signalled process takes a moment
-// to go). Ended processes that were handed to init may stay as zombies until it collects them,
-// so the group is read from /proc rather than probed with kill().
+// True when no process of the group is left (within a second: a signalled process takes a
+// moment to go). Called once the port has collected its own child.
 bool groupGone(pid_t pgid) {
   for (int tries = 0; tries < 100; ++tries) {
-    bool running = false;
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-      const std::string name = e.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      const std::string stat = readWhole((e.path() / "stat").string());
-      const std::size_t paren = stat.rfind(')');
-      if (paren == std::string::npos) continue;
-      char state = 0;
-      int ppid = 0, pgrp = 0;
-      if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &ppid, &pgrp) != 3) continue;
-      if (pgrp == pgid && state != 'Z') running = true;
+    while (::waitpid(-pgid, nullptr, WNOHANG) > 0) {
     }
-    if (!running) return true;
+    if (::kill(-pgid, 0) != 0 && errno == ESRCH) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
