@@ -110,7 +110,7 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
   const int argc = static_cast<int>(argv.size() - 1);
 
   auto wrong = [&](const std::string& message) {
-    c.err << "printview: " << message << "\n" << kUsage;
+    c.err << "printview: " << message << "\nTry 'printview --help' for more information.\n";
     return 2;
   };
   // getopt keeps its place between calls: start it afresh (0 also reinitialises GNU's state).

@@ -156,7 +156,7 @@ TEST_F(Command, BadArgumentsSayWhatIsWrong) {
     EXPECT_EQ(run(bad.args), 2) << bad.message;
     EXPECT_NE(err_.str().find(std::string("printview: ") + bad.message), std::string::npos)
         << err_.str();
-    EXPECT_NE(err_.str().find("Usage: printview"), std::string::npos);
+    EXPECT_NE(err_.str().find("Try 'printview --help' for more information.\n"), std::string::npos);
     EXPECT_EQ(out_.str(), "");
   }
   // Options may follow the files.
