@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: glyphcraft [--printer DEST] [--printer-timeout SECONDS]\n"
-    "       glyphcraft convert [options] INPUT OUTPUT   (see glyphcraft convert --help)\n"
+    "       glyphcraft convert [options] INPUT OUTPUT  (see glyphcraft convert --help)\n"
     "\n"
     "The main menu of Glyphcraft: choose an editor for dot-matrix printer characters.\n"
     "  1  Normal editor (Epson FX, IBM Proprinter)   pinfont, selector 1\n"
@@ -27,9 +27,9 @@ constexpr std::string_view kUsage =
     "  3  LQ-1500 editor                             lqfont\n"
     "  4  Sideways editor                            pinfont, selector 4\n"
     "  Q  Quit\n"
-    "F10 in an editor comes back to the menu. The editors are found beside glyphcraft,\n"
-    "else on the PATH. Their keys (mouse, undo, transformations of the drawing): see\n"
-    "pinfont --help and lqfont --help.\n"
+    "F10 in an editor comes back to the menu. The editors are found beside\n"
+    "glyphcraft, else on the PATH. Their keys (mouse, undo, transformations of the\n"
+    "drawing): see pinfont --help and lqfont --help.\n"
     "\n"
     "Options:\n"
     "  --printer DEST   passed on to every editor: where printer bytes go, a file or\n"
