@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: glyphcraft [--printer DEST] [--printer-timeout SECONDS]\n"
-    "       glyphcraft convert [options] INPUT OUTPUT  (see glyphcraft convert --help)\n"
+    "       glyphcraft convert [options] INPUT OUTPUT  (glyphcraft convert --help)\n"
     "\n"
     "The main menu of Glyphcraft: choose an editor for dot-matrix printer characters.\n"
     "  1  Normal editor (Epson FX, IBM Proprinter)   pinfont, selector 1\n"

@@ -24,14 +24,15 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: printview [OPTION]... INPUT [OUTPUT]\n"
-    "Renders a captured printer stream (for example lpt1.prn) as pictures of the paper.\n"
+    "Renders a captured printer stream (e.g. lpt1.prn) as pictures of the paper.\n"
     "INPUT or OUTPUT \"-\" is standard input or standard output.\n"
-    "  --printer fx|proprinter|lq1500  the printer the stream is for (guessed if not given)\n"
-    "  --format png|pdf                PNG files, one a page (default), or one PDF file\n"
-    "  --dpi N                         pixels per inch, 72 to 1440 (default 720)\n"
-    "  --pages A-B                     only pages A to B (also A, A- or -B)\n"
-    "  --compression N                 PNG compression 0 to 9 (default 1, the fastest)\n"
-    "  --as-designed                   also draw the dots the printer leaves out\n"
+    "  --printer fx|proprinter|lq1500\n"
+    "                   the printer the stream is for (guessed if not given)\n"
+    "  --format png|pdf PNG files, one a page (default), or one PDF file\n"
+    "  --dpi N          pixels per inch, 72 to 1440 (default 720)\n"
+    "  --pages A-B      only pages A to B (also A, A- or -B)\n"
+    "  --compression N  PNG compression 0 to 9 (default 1, the fastest)\n"
+    "  --as-designed    also draw the dots the printer leaves out\n"
     "  --help, --version\n";
 
 enum class Format { kPng, kPdf };
