@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "font/end_mark.h"
+
 namespace lq {
 
 enum class FontType { kDraft = 1, kLetterQuality = 2, kProportional = 3 };
@@ -18,7 +20,7 @@ namespace codec {
 
 inline constexpr int kMaxWidth = 37;  // the widest character a font-table slot holds
 inline constexpr int kBands = 3;      // rows 0-7, 8-15 and 16-23, one byte each per column
-inline constexpr std::uint8_t kEndMark = 26;
+using font::kEndMark;
 // A load stores at most this many characters; the last one that fits is read error 4.
 inline constexpr int kMaxCharacters = 129;
 // The largest file the editor writes is about 15,400 bytes; a loader reads at most this much,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "font/end_mark.h"
+
 namespace normal::codec {
 namespace {
 
@@ -148,9 +150,7 @@ std::string encodeProprinter(std::span<const Character> font, const ProprinterSe
 }
 
 Decoded decode(std::string_view file, bool whole) {
-  if (whole && !file.empty() && static_cast<std::uint8_t>(file.back()) == kEndMark) {
-    file.remove_suffix(1);
-  }
+  if (whole) file = font::fontFileData(file);
   Decoded out;
   try {
     Reader(file, out).scan();

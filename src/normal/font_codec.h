@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "font/end_mark.h"
+
 namespace normal::codec {
 
 inline constexpr int kColumns = 11;
 inline constexpr int kNotShifted = 128;  // added to the width in an attribute byte
-inline constexpr std::uint8_t kEndMark = 26;
+using font::kEndMark;
 // A load stores at most this many characters; the last one that fits is read error 4.
 inline constexpr int kMaxCharacters = 257;
 // The largest file the editor writes is about 5,000 bytes; a loader reads at most this much,

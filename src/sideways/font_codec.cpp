@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "font/end_mark.h"
+
 namespace sideways::codec {
 
 namespace {
@@ -26,11 +28,7 @@ Decoded decode(std::string_view file, int columns) {
   Decoded out;
   out.columns = columns;
   const std::size_t full = dataBytes(columns);
-  if (file.size() >= full) {
-    file = file.substr(0, full);
-  } else if (!file.empty() && static_cast<std::uint8_t>(file.back()) == kEndMark) {
-    file.remove_suffix(1);
-  }
+  file = font::fontFileData(file, full);
   out.data_bytes = file.size();
   const auto per_code = static_cast<std::size_t>(columns);
   for (std::size_t i = 0; i < file.size(); ++i) {

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "font/end_mark.h"
+
 namespace sideways::codec {
 
 inline constexpr int kCodes = 256;
 inline constexpr int kMaxColumns = 17;
-inline constexpr std::uint8_t kEndMark = 26;
+using font::kEndMark;
 
 // Column j of a code at j (row 0 in bit 7); only the font type's first `columns` count.
 using Entry = std::array<std::uint8_t, kMaxColumns>;

@@ -1,5 +1,7 @@
 #include "twopass/font_codec.h"
 
+#include "font/end_mark.h"
+
 namespace twopass::codec {
 
 std::string encode(const Font& font) {
@@ -17,12 +19,8 @@ int Decoded::codesReached() const {
 
 Decoded decode(std::string_view file) {
   Decoded out;
-  if (file.size() >= kDataBytes) {
-    file = file.substr(0, kDataBytes);
-  } else {
-    if (!file.empty() && static_cast<std::uint8_t>(file.back()) == kEndMark) file.remove_suffix(1);
-    out.error = 5;
-  }
+  file = font::fontFileData(file, kDataBytes);
+  if (file.size() < kDataBytes) out.error = 5;
   out.data_bytes = file.size();
   for (std::size_t i = 0; i < file.size(); ++i) {
     out.font[i / kRecordBytes][i % kRecordBytes] = static_cast<std::uint8_t>(file[i]);
