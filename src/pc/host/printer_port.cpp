@@ -194,7 +194,10 @@ void PrinterPort::openPath(bool text_channel) {
 void PrinterPort::write(std::string_view bytes, bool text_channel) {
   last_text_channel_ = text_channel;
   try {
-    if (fd_ < 0) open(text_channel);
+    if (fd_ < 0) {
+      first_text_channel_ = text_channel;
+      open(text_channel);
+    }
     long long since = monotonicMs();
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -213,7 +216,8 @@ void PrinterPort::write(std::string_view bytes, bool text_channel) {
         if (wait == Wait::kFailed) fail(writeError(text_channel));
         continue;
       }
-      fail(writeError(text_channel));
+      // A command that stops reading gives one number for one cause, however far it got.
+      fail(writeError(is_command_ ? first_text_channel_ : text_channel));
     }
   } catch (...) {
     abandon();
@@ -248,7 +252,7 @@ void PrinterPort::finish() {
       if (wait == Wait::kTimedOut) fail(timeoutError(text_channel));
       if (wait == Wait::kFailed) fail(writeError(text_channel));
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(writeError(text_channel));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(writeError(first_text_channel_));
   } catch (...) {
     abandon();
     throw;

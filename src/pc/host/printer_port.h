@@ -82,6 +82,9 @@ class PrinterPort : public PrinterDevice {
   int fd_ = -1;
   bool is_device_ = false;
   bool last_text_channel_ = true;
+  // The path of the first byte since the destination was opened: a command that fails is
+  // reported by it, since how much the command took before giving up is a matter of timing.
+  bool first_text_channel_ = true;
   ChildProcess child_;
 };
 

@@ -131,12 +131,13 @@ TEST(PrinterPort, FailingCommandIsAPrinterErrorAndThePortRecovers) {
 TEST(PrinterPort, CommandThatStopsReadingIsAWriteError) {
   PrinterPort port("|exit 0");
   const int fds = openDescriptors();
-  // The pipe breaks once the shell is gone; the error shows on a later write or at the end.
+  // The pipe breaks once the shell is gone; the error shows on a later write or at the end,
+  // with the same number either way.
   const int error = errorOf([&] {
     for (int i = 0; i < 64; ++i) port.write(std::string(65536, 'w'), false);
     port.finish();
   });
-  EXPECT_TRUE(error == 72 || error == 25) << error;
+  EXPECT_EQ(error, 72);
   EXPECT_EQ(openDescriptors(), fds);
   EXPECT_TRUE(noChildren());
 }
@@ -165,11 +166,34 @@ TEST(PrinterPort, WriteErrorStopsAtTheFailingByteWithItsPathsNumber) {
   EXPECT_EQ(errorOf([&] { port.write("b", false); }), 72);
   EXPECT_NO_THROW(port.finish());
 
-  // A command that fails: its number comes from the path that sent the command's last byte.
+  // A command that fails: its number comes from the path that sent the command's first byte.
   PrinterPort failing("|cat > /dev/null; false");
   failing.write("text", true);
   failing.write("x", false);
-  EXPECT_EQ(errorOf([&] { failing.finish(); }), 72);
+  EXPECT_EQ(errorOf([&] { failing.finish(); }), 25);
+}
+
+TEST(PrinterPort, FailingCommandGivesOneNumberHoweverFarItGot) {
+  // Bit-image bytes first, then an end of line through the text channel, as a graphics print
+  // sends them: whether the command fails before the end of line (a broken pipe) or after it
+  // (its exit status), the number is that of the single-byte path that began the command.
+  struct Case {
+    const char* name;
+    const char* command;
+  };
+  for (const Case& c : {Case{"gone before the end of line", "|false"},
+                        Case{"fails after taking everything", "|cat > /dev/null; false"}}) {
+    SCOPED_TRACE(c.name);
+    PrinterPort port(c.command);
+    EXPECT_EQ(errorOf([&] {
+                port.write("\x1bL\x01", false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                port.write("\r\n", true);
+                port.finish();
+              }),
+              72);
+    EXPECT_TRUE(noChildren());
+  }
 }
 
 // Elapsed milliseconds of `f`.
