@@ -68,15 +68,15 @@ Guess guessFamily(Bytes bytes) {
     }
     if (c == kDownload) return {Family::kProprinter, "a download command ESC =" + at(i)};
     if (c == kDefineCharacters) {
-      const auto lqEnd = lqDefineEnd(bytes, i);
-      const auto fxEnd = fxDefineEnd(bytes, i);
-      const bool lqFits = lqEnd && landsWellLq(bytes, *lqEnd);
-      const bool fxFits = fxEnd && landsWell(bytes, *fxEnd);
-      if (lqFits && !fxFits) {
+      const auto lq_end = lqDefineEnd(bytes, i);
+      const auto fx_end = fxDefineEnd(bytes, i);
+      const bool lq_fits = lq_end && landsWellLq(bytes, *lq_end);
+      const bool fx_fits = fx_end && landsWell(bytes, *fx_end);
+      if (lq_fits && !fx_fits) {
         return {Family::kLq1500, "3-byte columns in ESC &" + at(i)};
       }
-      if (fxEnd) {
-        i = *fxEnd;
+      if (fx_end) {
+        i = *fx_end;
         continue;
       }
     }

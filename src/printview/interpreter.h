@@ -21,7 +21,7 @@ Guess guessFamily(std::span<const std::uint8_t> bytes);
 struct ReadOptions {
   // Draw every dot the stream asks for, also those the printer cannot print (adjacent dots
   // of one pin in the FX's fast and quadruple-density images).
-  bool asDesigned = false;
+  bool as_designed = false;
 };
 
 // Reads the whole stream as the printer would, handing each dot to `dots` as it is printed.

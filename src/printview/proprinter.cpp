@@ -51,13 +51,13 @@ class ProprinterPrinter : public Printer {
         download();
         return true;
       case kLowCodes:  // print mode: 0, 2 the printer's own set; 4, 6 the download set
-        if (const auto n = parameter(c)) downloadActive_ = (*n & 4) != 0;
+        if (const auto n = parameter(c)) download_active_ = (*n & 4) != 0;
         return true;
       case kSpacing72:
         if (const auto n = parameter(c)) pending_ = *n * k72nd;
         return true;
       case kSpacingSixth:
-        lineSpacing_ = pending_;
+        line_spacing_ = pending_;
         return true;
       default:
         return false;
@@ -68,7 +68,7 @@ class ProprinterPrinter : public Printer {
 
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
-    if (downloadActive_ && cell.defined) {
+    if (download_active_ && cell.defined) {
       printNinePinCell(cell, false);
     } else {
       printOwnCharacter(code, 1);

@@ -254,8 +254,8 @@ TEST_F(Command, PdfHoldsEveryPageAtTrueSize) {
   ASSERT_EQ(run({"--format", "pdf", in}), 0) << err_.str();
   EXPECT_NE(err_.str().find("wrote " + file("two.pdf") + " (2 pages)"), std::string::npos)
       << err_.str();
-  std::ifstream pdfFile(file("two.pdf"), std::ios::binary);
-  const std::string pdf{std::istreambuf_iterator<char>(pdfFile), std::istreambuf_iterator<char>()};
+  std::ifstream pdf_file(file("two.pdf"), std::ios::binary);
+  const std::string pdf{std::istreambuf_iterator<char>(pdf_file), std::istreambuf_iterator<char>()};
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   auto count = [&](const std::string& what) {
     int n = 0;
@@ -297,7 +297,7 @@ TEST_F(Command, PagesDpiAndCompression) {
   const DecodedPng low = readPng("low-1.png");
   EXPECT_EQ(low.width, 612u);
   EXPECT_EQ(low.height, 792u);
-  EXPECT_EQ(low.resX, 2835u);
+  EXPECT_EQ(low.res_x, 2835u);
   EXPECT_TRUE(low.ink(18, 18));
   EXPECT_FALSE(low.ink(19, 18));
   EXPECT_FALSE(low.ink(18, 19));

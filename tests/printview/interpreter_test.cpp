@@ -33,9 +33,9 @@ std::set<Dot> dotSet(const Paper& p) {
 
 // The dots one 9-pin column byte fires with its top bit on pin firstPin (0 = top).
 void addColumn(std::set<Dot>& dots, std::int64_t x, std::int64_t y, std::uint8_t bits,
-               int firstPin) {
+               int first_pin) {
   for (int b = 7; b >= 0; --b) {
-    if ((bits >> b) & 1) dots.insert({x, y + (7 - b + firstPin) * kPin9});
+    if ((bits >> b) & 1) dots.insert({x, y + (7 - b + first_pin) * kPin9});
   }
 }
 
@@ -51,7 +51,7 @@ std::string problems(const Paper& p) {
 struct FxShiftCase {
   const char* name;
   int attribute;
-  int firstPin;
+  int first_pin;
 };
 
 class FxDownloadPrintedThrice : public ::testing::TestWithParam<FxShiftCase> {};
@@ -69,11 +69,11 @@ TEST_P(FxDownloadPrintedThrice, PatternRepeatsTwelveColumnsApart) {
   for (int copy = 0; copy < 3; ++copy) {
     for (int col = 0; col < 11; ++col) {
       addColumn(want, (12 * copy + col) * kCol120, kSixth, kPattern[static_cast<std::size_t>(col)],
-                c.firstPin);
+                c.first_pin);
     }
   }
   EXPECT_EQ(dotSet(paper), want);
-  EXPECT_EQ(paper.dotDiameter, kPin9);
+  EXPECT_EQ(paper.dot_diameter, kPin9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attribute, FxDownloadPrintedThrice,
@@ -83,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Attribute, FxDownloadPrintedThrice,
 
 TEST(FxDownload, PrintCurrentCharStreamShowsTheMatrixOnce) {
   // F2: define with width 11, activate, ESC I 1, then the code; all on the text channel.
-  NineColumns topLeft{};
-  topLeft[0] = 0x80;
+  NineColumns top_left{};
+  top_left[0] = 0x80;
   Bytes raw;
-  raw << fxDefine(65, 139, topLeft) << Bytes{ESC, '%', 1, 0, CR, ESC, 'I', 1, CR, 65, CR};
+  raw << fxDefine(65, 139, top_left) << Bytes{ESC, '%', 1, 0, CR, ESC, 'I', 1, CR, 65, CR};
   const Paper paper = interpret(textChannel(raw), Family::kFx);
   ASSERT_TRUE(paper.errors.empty()) << problems(paper);
   EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 2 * kSixth}}));
@@ -227,7 +227,7 @@ struct ProprinterCase {
   const char* name;
   int mode;
   int attribute;
-  int firstPin;
+  int first_pin;
 };
 
 class ProprinterDownload : public ::testing::TestWithParam<ProprinterCase> {};
@@ -241,7 +241,7 @@ TEST_P(ProprinterDownload, PrintCurrentCharShowsTheDownload) {
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
   std::set<Dot> want;
   for (int col = 0; col < 11; ++col) {
-    addColumn(want, col * kCol120, 0, kPattern[static_cast<std::size_t>(col)], c.firstPin);
+    addColumn(want, col * kCol120, 0, kPattern[static_cast<std::size_t>(col)], c.first_pin);
   }
   EXPECT_EQ(dotSet(paper), want);
 }
@@ -282,7 +282,7 @@ TEST_P(BitImages, ColumnsAtTheirDensityAndTheHeadMovesOn) {
   Bytes s = bitImage(c.letter, columns);
   s << bitImage(c.letter, Bytes{0x80}) << Bytes{CR, LF};
   // As designed: the fast modes' dropped dots are tested on their own below.
-  const Paper paper = interpret(s, Family::kFx, {.asDesigned = true});
+  const Paper paper = interpret(s, Family::kFx, {.as_designed = true});
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
   std::set<Dot> want;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -307,7 +307,7 @@ struct ModeCase {
   Bytes command;  // up to the column count
   bool wide;      // 24 dots, 3 bytes a column
   std::int64_t pitch;
-  std::int64_t pinPitch;
+  std::int64_t pin_pitch;
 };
 
 class ImageModes : public ::testing::TestWithParam<ModeCase> {};
@@ -319,8 +319,8 @@ TEST_P(ImageModes, ColumnsAtTheModesPitchOnTheFamilysPins) {
   s << (c.wide ? Bytes{0x80, 0, 0, 0, 0, 0x01} : Bytes{0x80, 0x01});
   const Paper paper = interpret(s, c.family);
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
-  const int lastPin = c.wide ? 23 : 7;
-  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 0}, {c.pitch, lastPin * c.pinPitch}}));
+  const int last_pin = c.wide ? 23 : 7;
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 0}, {c.pitch, last_pin * c.pin_pitch}}));
 }
 
 constexpr std::int64_t kCol60 = 2 * kCol120;
@@ -354,7 +354,7 @@ struct AdjacentCase {
   const char* name;
   Family family;
   Bytes stream;
-  bool asDesigned;
+  bool as_designed;
   std::vector<std::pair<std::int64_t, std::uint8_t>> printed;  // x, column byte on the top line
   const char* note;                                            // "" when nothing is dropped
 };
@@ -363,7 +363,7 @@ class AdjacentDots : public ::testing::TestWithParam<AdjacentCase> {};
 
 TEST_P(AdjacentDots, AreLeftOutAndCounted) {
   const AdjacentCase& c = GetParam();
-  const Paper paper = interpret(c.stream, c.family, {.asDesigned = c.asDesigned});
+  const Paper paper = interpret(c.stream, c.family, {.as_designed = c.as_designed});
   ASSERT_TRUE(paper.errors.empty()) << problems(paper);
   std::set<Dot> want;
   for (const auto& [x, bits] : c.printed) addColumn(want, x, 0, bits, 0);
@@ -476,11 +476,11 @@ TEST(Text, WrapsToTheNextLineAfterEightyCharacters) {
   const Paper one = interpret(Bytes{'A'}, Family::kFx);
   Bytes s(81, 'A');
   const Paper paper = interpret(s, Family::kFx);
-  std::set<Dot> lastChar;
+  std::set<Dot> last_char;
   for (const Dot& d : paper.dots) {
-    if (d.y >= kSixth) lastChar.insert({d.x, d.y - kSixth});
+    if (d.y >= kSixth) last_char.insert({d.x, d.y - kSixth});
   }
-  EXPECT_EQ(lastChar, dotSet(one));
+  EXPECT_EQ(last_char, dotSet(one));
 }
 
 // ---- two-pass printing
@@ -496,11 +496,11 @@ TEST(TwoPass, PrintCurrentCharInterleavesTheSixteenRows) {
 
   // ESC 3 8 and a line feed: the first pass prints 8/216 inch down.
   const std::int64_t top = 8 * k216th;
-  auto rowY = [&](int r) { return top + (3 * (r / 2) + r % 2) * k216th; };
+  auto row_y = [&](int r) { return top + (3 * (r / 2) + r % 2) * k216th; };
   std::set<Dot> want;
   for (int r = 0; r < 16; ++r) {
     for (int col = 0; col < 24; ++col) {
-      if (twoPassDot(m, r, col)) want.insert({col * kCol240, rowY(r)});
+      if (twoPassDot(m, r, col)) want.insert({col * kCol240, row_y(r)});
     }
   }
   EXPECT_EQ(dotSet(paper), want);
@@ -553,7 +553,7 @@ TEST_P(LqDefine, ColumnsAtTheModesSpacingWithLeftAndRightSpace) {
     for (int pin = 8; pin < 16; ++pin) want.insert({x + 2 * c.pitch, pin * kPin24});
   }
   EXPECT_EQ(dotSet(paper), want);
-  EXPECT_EQ(paper.dotDiameter, kPin24);
+  EXPECT_EQ(paper.dot_diameter, kPin24);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LqDefine,

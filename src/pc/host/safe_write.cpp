@@ -10,6 +10,8 @@
 #include <climits>
 #include <optional>
 
+#include "pc/host/file_io.h"
+
 namespace pc {
 namespace {
 
@@ -54,16 +56,6 @@ std::optional<std::string> followLinks(std::string path, int& error) {
   }
   error = ELOOP;
   return std::nullopt;
-}
-
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
 }
 
 mode_t newFileMode() {
