@@ -169,56 +169,62 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
-constexpr const char* kTooLarge =
-    "it is larger than 64 MiB, more than any printer stream; nothing rendered";
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(pc::ReadFile& file) : file_(file) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override { return file_.read(into, size); }
 
-// Reads up to kMaxInputBytes; more is refused. Returns an empty string or the message.
-std::string readLimited(pc::ReadFile& file, std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-  for (;;) {
-    const std::size_t n = file.read(chunk.data(), chunk.size());
-    if (file.error() != 0) return errorText(file.error());
-    if (n == 0) return {};
-    if (bytes.size() + n > kMaxInputBytes) return kTooLarge;
-    bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
-  }
-}
+ private:
+  pc::ReadFile& file_;
+};
 
-bool readInput(const Options& o, Console& c, std::vector<std::uint8_t>& bytes, bool& regular) {
-  if (o.input == "-") {
-    regular = false;
-    std::vector<char> chunk(std::size_t{1} << 16);
-    while (c.in) {
-      c.in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      const auto n = static_cast<std::size_t>(c.in.gcount());
-      if (bytes.size() + n > kMaxInputBytes) {
-        c.err << "printview: cannot read standard input: " << kTooLarge << "\n";
-        return false;
-      }
-      bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
+class StreamSource : public ByteSource {
+ public:
+  explicit StreamSource(std::istream& in) : in_(in) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    if (!in_) return 0;
+    in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in_.gcount());
+  }
+
+ private:
+  std::istream& in_;
+};
+
+// What the guess reads of a stream that cannot be read twice is kept on the disk, and read
+// again before the rest of the stream.
+class KeepingSource : public ByteSource {
+ public:
+  KeepingSource(ByteSource& inner, pc::ScratchFile& kept) : inner_(inner), kept_(kept) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    const std::size_t n = inner_.read(into, size);
+    if (n > 0) kept_.append(std::string_view(reinterpret_cast<const char*>(into), n));
+    return n;
+  }
+
+ private:
+  ByteSource& inner_;
+  pc::ScratchFile& kept_;
+};
+
+class ReplayingSource : public ByteSource {
+ public:
+  ReplayingSource(const pc::ScratchFile& kept, ByteSource& rest) : kept_(kept), rest_(rest) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    if (at_ < kept_.size()) {
+      const std::size_t n = kept_.readAt(at_, into, size);
+      at_ += n;
+      if (n > 0) return n;
+      at_ = kept_.size();  // a failure: its error is said at the end
     }
-    if (c.in.bad()) {
-      c.err << "printview: cannot read standard input\n";
-      return false;
-    }
-    return true;
+    return rest_.read(into, size);
   }
-  pc::ReadFile file(o.input);
-  std::string problem;
-  if (file.error() == EISDIR) {
-    problem = "it is a folder";
-  } else if (file.error() != 0) {
-    problem = errorText(file.error());
-  } else {
-    regular = file.regular();
-    problem = readLimited(file, bytes);
-  }
-  if (!problem.empty()) {
-    c.err << "printview: cannot read " << o.input << ": " << problem << "\n";
-    return false;
-  }
-  return true;
-}
+
+ private:
+  const pc::ScratchFile& kept_;
+  ByteSource& rest_;
+  std::size_t at_ = 0;
+};
 
 // Names an existing target that is not a regular file (after symlinks), or nothing.
 std::optional<std::string> specialFile(const std::string& path) {
@@ -244,9 +250,7 @@ struct WriteFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const pc::WriteResult r = pc::writeFileSafely(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+void checkWritten(const std::string& path, const pc::WriteResult& r) {
   if (r.not_regular) {
     throw WriteFailed("cannot write " + path + ": " + specialFile(path).value_or("not a file") +
                       ", not a file; nothing written");
@@ -254,9 +258,22 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   if (r.error != 0) throw WriteFailed("cannot write " + path + ": " + errorText(r.error));
 }
 
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  checkWritten(
+      path, pc::writeFileSafely(
+                path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+}
+
+void writeOut(Console& c, std::string_view bytes) {
+  c.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!c.out) {
+    const int e = errno;
+    throw WriteFailed("cannot write to standard output" + (e != 0 ? ": " + errorText(e) : ""));
+  }
+}
+
 void writeOut(Console& c, const std::vector<std::uint8_t>& bytes) {
-  c.out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+  writeOut(c, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   c.out.flush();
   if (!c.out) {
     const int e = errno;
@@ -292,9 +309,27 @@ int run(const Options& o, Console& c) {
       return 1;
     }
   }
-  std::vector<std::uint8_t> bytes;
-  bool regular_input = false;
-  if (!readInput(o, c, bytes, regular_input)) return 1;
+  const bool from_stdin = o.input == "-";
+  const std::string input_name = from_stdin ? "standard input" : o.input;
+  std::optional<pc::ReadFile> file;
+  if (!from_stdin) {
+    file.emplace(o.input);
+    if (file->error() != 0) {
+      c.err << "printview: cannot read " << o.input << ": "
+            << (file->error() == EISDIR ? std::string("it is a folder") : errorText(file->error()))
+            << "\n";
+      return 1;
+    }
+  }
+  const bool regular_input = file && file->regular();
+  std::optional<FileSource> file_source;
+  std::optional<StreamSource> stream_source;
+  ByteSource* input = nullptr;
+  if (file) {
+    input = &file_source.emplace(*file);
+  } else {
+    input = &stream_source.emplace(c.in);
+  }
 
   const std::string extension = o.format == Format::kPdf ? ".pdf" : ".png";
   // Without OUTPUT, a file's pictures go beside it; a pipe's or device's to standard output.
@@ -313,13 +348,24 @@ int run(const Options& o, Console& c) {
     }
   }
 
-  const std::string input_name = o.input == "-" ? "standard input" : o.input;
   Family family;
+  // A regular file is read twice, anything else is kept while the guess reads it.
+  pc::ScratchFile kept_for_guess;
+  std::optional<KeepingSource> keeping;
+  std::optional<ReplayingSource> replaying;
   if (o.family) {
     family = *o.family;
     c.err << input_name << ": printer " << familyName(family) << "\n";
   } else {
-    const Guess guess = guessFamily(bytes);
+    Guess guess;
+    if (regular_input) {
+      pc::ReadFile again(o.input);
+      FileSource source(again);
+      guess = guessFamily(source);
+    } else {
+      guess = guessFamily(keeping.emplace(*input, kept_for_guess));
+      input = &replaying.emplace(kept_for_guess, *input);
+    }
     family = guess.family;
     c.err << input_name << ": printer " << familyName(family) << " (guessed: " << guess.reason
           << "; choose another with --printer)\n";
@@ -330,7 +376,20 @@ int run(const Options& o, Console& c) {
   int written = 0;
   int last_written = -1;
   bool only_page = false;
-  PdfDocument pdf;
+  // A PDF's pages go to the disk as they are finished, so that memory holds none of them.
+  pc::ScratchFile pdf_file;
+  std::optional<PdfDocument> pdf;
+  if (o.format == Format::kPdf) {
+    pdf.emplace(
+        [&](std::string_view bytes) {
+          if (stdout_out) {
+            writeOut(c, bytes);
+          } else if (!pdf_file.append(bytes)) {
+            throw WriteFailed("cannot write " + output + ": " + errorText(pdf_file.error()));
+          }
+        },
+        o.compression);
+  }
   std::vector<std::uint8_t> encoded;
   auto wanted = [&](int page) {
     if (page < first || page > last) return false;
@@ -339,7 +398,7 @@ int run(const Options& o, Console& c) {
   };
   auto done = [&](int page, const PageImage& image, bool final) {
     if (o.format == Format::kPdf) {
-      pdf.addPage(image);
+      pdf->addPage(image);
     } else {
       encoded = encodePng(image, o.compression);
       if (stdout_out) {
@@ -359,14 +418,15 @@ int run(const Options& o, Console& c) {
   PageRasteriser rasteriser(diameter, o.dpi, done, wanted);
   Reading reading;
   try {
-    reading = interpret(bytes, family, rasteriser, o.read);
+    reading = interpret(*input, family, rasteriser, o.read);
     rasteriser.finish();
     if (o.format == Format::kPdf && written > 0) {
-      const std::vector<std::uint8_t> file = pdf.finish();
+      pdf->finish();
       if (stdout_out) {
-        writeOut(c, file);
+        c.out.flush();
+        if (!c.out) throw WriteFailed("cannot write to standard output");
       } else {
-        writeFile(output, file);
+        checkWritten(output, pc::writeFileSafely(output, pdf_file));
         c.err << "wrote " << output << " (" << written << (written == 1 ? " page" : " pages")
               << ")\n";
       }
@@ -376,6 +436,10 @@ int run(const Options& o, Console& c) {
     return 1;
   }
 
+  // A stream that could not be read to its end is said after what could be rendered of it.
+  const int read_error = file ? file->error() : 0;
+  const bool read_failed =
+      read_error != 0 || (from_stdin && c.in.bad()) || kept_for_guess.error() != 0;
   for (const Problem& w : reading.warnings) {
     c.err << "printview: " << input_name << " offset " << w.offset << ": " << w.text << "\n";
   }
@@ -387,6 +451,12 @@ int run(const Options& o, Console& c) {
   }
   for (const std::string& note : reading.notes) c.err << "printview: " << note << "\n";
 
+  if (read_failed) {
+    c.err << "printview: cannot read " << input_name;
+    if (read_error != 0) c.err << ": " << errorText(read_error);
+    c.err << "\n";
+    return 1;
+  }
   const int pages = rasteriser.pages();
   if (written == 0) {
     c.err << "printview: no page " << o.first_page << ": the paper has " << pages

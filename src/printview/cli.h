@@ -19,9 +19,6 @@ struct Console {
 // write a file, 2 wrong arguments.
 int runCommand(const std::vector<std::string>& args, Console console);
 
-// Input over this size is refused: no printer stream the editors write comes near it.
-inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
-
 // The file for page `page` (from 0): OUTPUT itself when the paper is one page, else OUTPUT
 // without its ".png" and "-1.png", "-2.png", ...
 std::string pageFileName(const std::string& output, int page, bool only_page);

@@ -32,9 +32,9 @@ constexpr SkipTable kEscpSkips = [] {
 
 }  // namespace
 
-EscpPrinter::EscpPrinter(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
-                         LineUnits units)
-    : Printer(bytes, family, sink, options, kEscpSkips), units_(units) {}
+EscpPrinter::EscpPrinter(ByteSource& source, Family family, DotSink& sink,
+                         const ReadOptions& options, LineUnits units)
+    : Printer(source, family, sink, options, kEscpSkips), units_(units) {}
 
 bool EscpPrinter::command(std::uint8_t c) {
   if (const std::optional<std::uint8_t> mode = imageCommandMode(c)) {

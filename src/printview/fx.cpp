@@ -72,8 +72,8 @@ struct Dropped {
 
 class FxPrinter : public EscpPrinter {
  public:
-  FxPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
-      : EscpPrinter(bytes, Family::kFx, sink, options, {k216th, k72nd}) {}
+  FxPrinter(ByteSource& source, DotSink& sink, const ReadOptions& options)
+      : EscpPrinter(source, Family::kFx, sink, options, {k216th, k72nd}) {}
 
  private:
   enum Fast { kFastY, kFastZ, kFastStar2, kFastStar3, kFastKinds };
@@ -177,8 +177,8 @@ class FxPrinter : public EscpPrinter {
 
 }  // namespace
 
-Reading readFx(Bytes bytes, DotSink& sink, const ReadOptions& options) {
-  return FxPrinter(bytes, sink, options).run();
+Reading readFx(ByteSource& source, DotSink& sink, const ReadOptions& options) {
+  return FxPrinter(source, sink, options).run();
 }
 
 }  // namespace printview

@@ -51,8 +51,8 @@ constexpr std::array<WideMode, 5> kWideModes = {
 
 class LqPrinter : public EscpPrinter {
  public:
-  LqPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
-      : EscpPrinter(bytes, Family::kLq1500, sink, options, {k180th, k60th}) {}
+  LqPrinter(ByteSource& source, DotSink& sink, const ReadOptions& options)
+      : EscpPrinter(source, Family::kLq1500, sink, options, {k180th, k60th}) {}
 
  private:
   bool letter() const { return letter_quality_ || proportional_; }
@@ -150,8 +150,8 @@ class LqPrinter : public EscpPrinter {
 
 }  // namespace
 
-Reading readLq1500(Bytes bytes, DotSink& sink, const ReadOptions& options) {
-  return LqPrinter(bytes, sink, options).run();
+Reading readLq1500(ByteSource& source, DotSink& sink, const ReadOptions& options) {
+  return LqPrinter(source, sink, options).run();
 }
 
 }  // namespace printview

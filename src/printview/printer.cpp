@@ -49,22 +49,22 @@ std::optional<std::uint8_t> imageCommandMode(std::uint8_t c) {
   }
 }
 
-Printer::Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
+Printer::Printer(ByteSource& source, Family family, DotSink& sink, const ReadOptions& options,
                  const SkipTable& skips)
-    : family_(family), options_(options), in_(bytes), sink_(sink), skips_(skips) {
+    : family_(family), options_(options), in_(source), sink_(sink), skips_(skips) {
   reading_.family = family;
   reading_.dot_diameter = family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch;
 }
 
 Reading Printer::run() {
-  while (pos_ < in_.size() && !stopped_) step();
+  while (!stopped_ && !in_.endsAt(pos_)) step();
   addNotes(reading_.notes);
   return std::move(reading_);
 }
 
 bool Printer::have(std::size_t from, std::size_t n, const std::string& what) {
-  if (from <= in_.size() && in_.size() - from >= n) return true;
-  fail("truncated " + what + ": the input ends " + std::to_string(in_.size() - command_start_) +
+  if (in_.ensure(from, n)) return true;
+  fail("truncated " + what + ": the input ends " + std::to_string(in_.end() - command_start_) +
        " bytes into it");
   return false;
 }
@@ -143,6 +143,7 @@ void Printer::wrapFor(std::int64_t advance) {
 
 void Printer::step() {
   command_start_ = pos_;
+  in_.release(pos_);
   const std::uint8_t c = at(pos_++);
   if (c == kEsc) {
     escape();
@@ -210,7 +211,7 @@ void Printer::skipOver(std::uint8_t c, const Skip& skip) {
       ++pos_;
       [[fallthrough]];
     case SkipKind::kUntilNul:
-      while (pos_ < in_.size() && at(pos_) != 0) ++pos_;
+      while (in_.ensure(pos_, 1) && at(pos_) != 0) in_.release(++pos_);
       if (have(pos_, 1, name)) ++pos_;
       return;
     case SkipKind::kMarginC:

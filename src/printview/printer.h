@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "printview/input.h"
 #include "printview/interpreter.h"
 #include "printview/paper.h"
 
@@ -81,7 +82,7 @@ struct NinePinCell {
 
 class Printer {
  public:
-  Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
+  Printer(ByteSource& source, Family family, DotSink& sink, const ReadOptions& options,
           const SkipTable& skips);
   virtual ~Printer() = default;
   Printer(const Printer&) = delete;
@@ -99,9 +100,10 @@ class Printer {
   virtual void addNotes(std::vector<std::string>&) const {}
 
   // ---- the input
-  std::uint8_t at(std::size_t i) const { return in_[i]; }
+  // Bytes that have() has said are there.
+  std::uint8_t at(std::size_t i) const { return in_.at(i); }
   int word(std::size_t i) const { return at(i) + 256 * at(i + 1); }
-  const std::uint8_t* data(std::size_t i) const { return &in_[i]; }
+  const std::uint8_t* data(std::size_t i) const { return in_.data(i); }
   bool stopped() const { return stopped_; }
   // True when n bytes from offset from are in the input; otherwise the command is truncated.
   bool have(std::size_t from, std::size_t n, const std::string& what);
@@ -165,7 +167,7 @@ class Printer {
   void escape();
   bool printable(std::uint8_t c) const;
 
-  Bytes in_;
+  InputWindow in_;
   DotSink& sink_;
   const SkipTable& skips_;
   Reading reading_;
@@ -183,15 +185,17 @@ void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytes_pe
   const auto columns = static_cast<std::size_t>(word(pos_));
   pos_ += 2;
   const auto per = static_cast<std::size_t>(bytes_per_column);
-  const std::size_t available = std::min(columns, (in_.size() - pos_) / per);
-  for (std::size_t i = 0; i < available; ++i) {
-    const std::int64_t x = x_ + static_cast<std::int64_t>(i) * pitch;
+  // Column by column as they arrive: an image is not held whole.
+  std::size_t available = 0;
+  for (; available < columns && in_.ensure(pos_, per); ++available) {
+    const std::int64_t x = x_ + static_cast<std::int64_t>(available) * pitch;
     if (per == 3) {
-      twentyFourPinColumn(x, &in_[pos_]);
+      twentyFourPinColumn(x, in_.data(pos_));
     } else {
       eightPinColumn(x, filter(x, at(pos_)), 0, pin_pitch);
     }
     pos_ += per;
+    in_.release(pos_);
   }
   x_ = std::min(kLineLength, x_ + static_cast<std::int64_t>(available) * pitch);
   if (available < columns) {
@@ -201,9 +205,9 @@ void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytes_pe
 }
 
 // Each family's reader.
-Reading readFx(Bytes bytes, DotSink& sink, const ReadOptions& options);
-Reading readProprinter(Bytes bytes, DotSink& sink, const ReadOptions& options);
-Reading readLq1500(Bytes bytes, DotSink& sink, const ReadOptions& options);
+Reading readFx(ByteSource& source, DotSink& sink, const ReadOptions& options);
+Reading readProprinter(ByteSource& source, DotSink& sink, const ReadOptions& options);
+Reading readLq1500(ByteSource& source, DotSink& sink, const ReadOptions& options);
 
 // The LQ-1500's define command limits, which the guess also uses: the widest left space +
 // width + right space in draft, letter quality and proportional mode, and the widest width.

@@ -36,8 +36,8 @@ constexpr SkipTable kProprinterSkips = [] {
 
 class ProprinterPrinter : public Printer {
  public:
-  ProprinterPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
-      : Printer(bytes, Family::kProprinter, sink, options, kProprinterSkips) {}
+  ProprinterPrinter(ByteSource& source, DotSink& sink, const ReadOptions& options)
+      : Printer(source, Family::kProprinter, sink, options, kProprinterSkips) {}
 
  private:
   bool command(std::uint8_t c) override {
@@ -115,8 +115,8 @@ class ProprinterPrinter : public Printer {
 
 }  // namespace
 
-Reading readProprinter(Bytes bytes, DotSink& sink, const ReadOptions& options) {
-  return ProprinterPrinter(bytes, sink, options).run();
+Reading readProprinter(ByteSource& source, DotSink& sink, const ReadOptions& options) {
+  return ProprinterPrinter(source, sink, options).run();
 }
 
 }  // namespace printview

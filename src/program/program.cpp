@@ -239,7 +239,10 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
                                   pc::Screen::kCols, min_rows);
     const Watching watching(port, showing_printer, fs, console);
     const char* shot = std::getenv(graphics::kScreenshotEnvVariable);
-    graphics::ScreenshotConsole shots(console, screen, shot ? shot : "", pc::writeFileSafely);
+    graphics::ScreenshotConsole shots(console, screen, shot ? shot : "",
+                                      [](const std::string& path, std::string_view bytes) {
+                                        return pc::writeFileSafely(path, bytes);
+                                      });
     pc::Machine machine{screen, shots, printer, files, fonts};
     try {
       body(machine);

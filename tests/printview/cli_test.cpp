@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -237,16 +238,40 @@ TEST_F(Command, WriteFailuresExitOne) {
       << err_.str();
 }
 
-TEST_F(Command, InputOverSixtyFourMebibytesIsRefused) {
+TEST_F(Command, InputOfAnyLengthIsReadAsItComes) {
+  // Past 64 MiB of paper feeds and blanks, the dot at the very end is still drawn.
   const std::string big = file("big.prn");
   { std::ofstream(big, std::ios::binary).put('A'); }
-  fs::resize_file(big, kMaxInputBytes + 1);  // sparse: no disk space used
-  EXPECT_EQ(run({big, file("big.png")}), 1);
-  EXPECT_NE(err_.str().find("cannot read " + big + ": it is larger than 64 MiB"), std::string::npos)
+  fs::resize_file(big, (std::uintmax_t{64} << 20) + 1);  // sparse: no disk space used
+  {
+    std::ofstream more(big, std::ios::binary | std::ios::app);
+    const Bytes image = bitImage('L', Bytes{0x80});
+    more.write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
+  }
+  ASSERT_EQ(run({"--printer", "fx", big, file("big.png")}), 0) << err_.str();
+  const DecodedPng png = readPng("big.png");
+  int ink = 0;
+  for (const auto& row : png.rows) ink += static_cast<int>(std::count(row.begin(), row.end(), 0));
+  EXPECT_GT(ink, 0);
+}
+
+TEST_F(Command, AGuessFarIntoAPipeRendersAsTheSameFileDoes) {
+  // The LQ mode command that decides comes after more than any one read of the stream, and
+  // the dots before it are drawn at the LQ-1500's pitch all the same.
+  Bytes s = bitImage('L', Bytes{0xFF, 0x81, 0xFF});
+  for (int i = 0; i < 40000; ++i) s << Bytes{' ', ' ', ' ', ' ', ' ', CR};
+  s << Bytes{ESC, 'x', 1} << bitImage('L', Bytes{0xFF});
+  const std::string in = write("far.prn", s);
+  ASSERT_EQ(run({in, file("from-file.png")}), 0) << err_.str();
+  EXPECT_NE(err_.str().find("printer lq1500 (guessed: an LQ mode command ESC x at offset 240"),
+            std::string::npos)
       << err_.str();
-  EXPECT_FALSE(fs::exists(file("big.png")));
-  fs::resize_file(big, kMaxInputBytes);  // the limit itself is read
-  EXPECT_EQ(run({"--printer", "fx", big, file("big.png")}), 0) << err_.str();
+  ASSERT_EQ(run({"-", "-"}, s), 0) << err_.str();
+  std::ifstream kept(file("from-file.png"), std::ios::binary);
+  const std::string from_file{std::istreambuf_iterator<char>(kept),
+                              std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(out_.str() == from_file) << "the pictures differ";
 }
 
 TEST_F(Command, PdfHoldsEveryPageAtTrueSize) {

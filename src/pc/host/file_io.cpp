@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace pc {
 
@@ -80,6 +81,59 @@ std::size_t ReadFile::read(std::uint8_t* into, std::size_t size) noexcept {
     }
     return static_cast<std::size_t>(n);
   }
+}
+
+ScratchFile::ScratchFile() noexcept {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    // Not every file system makes nameless files: a named one, unlinked at once.
+    std::string name = folder + "/.glyphcraft-scratch-XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0) ::unlink(name.c_str());
+  }
+  if (fd_ < 0) error_ = errno;
+}
+
+ScratchFile::~ScratchFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ScratchFile::append(std::string_view bytes) noexcept {
+  if (error_ != 0) return false;
+  error_ = writeAll(fd_, bytes);
+  if (error_ != 0) return false;
+  size_ += bytes.size();
+  return true;
+}
+
+std::size_t ScratchFile::readAt(std::size_t offset, std::uint8_t* into,
+                                std::size_t size) const noexcept {
+  if (error_ != 0) return 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = errno;
+      return 0;
+    }
+    return static_cast<std::size_t>(n);
+  }
+}
+
+int ScratchFile::copyTo(int fd) const noexcept {
+  if (error_ != 0) return error_;
+  std::uint8_t piece[1 << 16];
+  for (std::size_t at = 0; at < size_;) {
+    const std::size_t n = readAt(at, piece, sizeof piece);
+    if (n == 0) return error_ != 0 ? error_ : EIO;
+    if (const int e = writeAll(fd, std::string_view(reinterpret_cast<char*>(piece), n)); e != 0) {
+      return e;
+    }
+    at += n;
+  }
+  return 0;
 }
 
 }  // namespace pc

@@ -43,4 +43,29 @@ class ReadFile {
   bool regular_ = false;
 };
 
+// A temporary file without a name, gone when its owner closes it: for bytes that would
+// otherwise have to be held in memory. In $TMPDIR, else /tmp.
+class ScratchFile {
+ public:
+  ScratchFile() noexcept;
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // errno of the first failure (of making the file or of a write); 0 while all is well.
+  int error() const { return error_; }
+  std::size_t size() const { return size_; }
+  // Adds `bytes` at the end; false (error() set) when they could not be written.
+  bool append(std::string_view bytes) noexcept;
+  // Up to `size` bytes from `offset`; 0 at the end or on failure (error() set).
+  std::size_t readAt(std::size_t offset, std::uint8_t* into, std::size_t size) const noexcept;
+  // Writes the whole content to `fd`: errno, 0 when written.
+  int copyTo(int fd) const noexcept;
+
+ private:
+  int fd_ = -1;
+  mutable int error_ = 0;
+  std::size_t size_ = 0;
+};
+
 }  // namespace pc
