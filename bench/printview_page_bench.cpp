@@ -1,14 +1,16 @@
-// How long writing a page takes against zlib level 1 alone on the same bitmap: a sparse page
-// (the two-pass font's bands) and a dense one (random dots everywhere). Prints the seconds of
-// each and their ratio, the fastest of several runs.
+// How long writing a page takes against zlib level 1 alone on the same bitmap, for a sparse
+// page and a dense one. Prints the seconds of each and their ratio, the fastest of several
+// runs, and fails over the bound.
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
+#include "printview/interpreter.h"
 #include "printview/render.h"
 
 namespace {
@@ -24,22 +26,35 @@ double seconds(const auto& work) {
   return best;
 }
 
+// Sparse: the first page of the two-pass font stream that bench/printview_bench.sh renders
+// (bands of character rows with blank paper between); dense: random dots everywhere.
 printview::PageImage page(bool dense) {
-  printview::PageImage image;
-  image.width = 6120;
-  image.height = 7920;
-  image.stride = (image.width + 7) / 8;
-  image.bits.assign(image.stride * static_cast<std::size_t>(image.height), 0xFF);
-  std::mt19937 random(1);
-  for (int y = 0; y < image.height; ++y) {
-    // Sparse: a row of characters every inch and a half; dense: dots on every row.
-    if (!dense && (y % 1080) >= 40) continue;
-    for (std::size_t x = 0; x < image.stride; ++x) {
-      image.bits[static_cast<std::size_t>(y) * image.stride + x] =
-          dense ? static_cast<std::uint8_t>(random()) : std::uint8_t{0x3C};
-    }
+  if (dense) {
+    printview::PageImage image;
+    image.width = 6120;
+    image.height = 7920;
+    image.stride = (image.width + 7) / 8;
+    image.bits.resize(image.stride * static_cast<std::size_t>(image.height));
+    std::mt19937 random(1);
+    for (auto& byte : image.bits) byte = static_cast<std::uint8_t>(random());
+    return image;
   }
-  return image;
+  const std::vector<std::uint8_t> columns(1536, 0xFF);
+  std::vector<std::uint8_t> one;
+  auto add = [&](std::initializer_list<int> bytes) {
+    for (const int b : bytes) one.push_back(static_cast<std::uint8_t>(b));
+  };
+  for (int band = 0; band < 4; ++band) {
+    add({27, 'Z', 0, 6});
+    one.insert(one.end(), columns.begin(), columns.end());
+    add({27, '3', 0, '\r', 27, '3', 1, '\n', 0, 0, 0, 27, 'Z', 0, 6});
+    one.insert(one.end(), columns.begin(), columns.end());
+    add({'\r', '\n', 27, '3', 0x24, '\r', '\n'});
+  }
+  add({'\r', '\n'});
+  std::vector<std::uint8_t> stream;
+  for (int i = 0; i < 20; ++i) stream.insert(stream.end(), one.begin(), one.end());
+  return printview::renderPage(printview::interpret(stream, printview::Family::kFx), 0);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "  --format png|pdf PNG files, one a page (default), or one PDF file\n"
     "  --dpi N          pixels per inch, 72 to 1440 (default 720)\n"
     "  --pages A-B      only pages A to B (also A, A- or -B)\n"
-    "  --compression N  PNG compression 0 to 9 (default 1, the fastest)\n"
+    "  --compression N  PNG or PDF compression 0 to 9 (default 1, the fastest)\n"
     "  --as-designed    also draw the dots the printer leaves out\n"
     "  --help, --version\n";
 
@@ -350,7 +350,7 @@ int run(const Options& o, Console& c) {
 
   Family family;
   // A regular file is read twice, anything else is kept while the guess reads it.
-  pc::ScratchFile kept_for_guess;
+  std::optional<pc::ScratchFile> kept_for_guess;
   std::optional<KeepingSource> keeping;
   std::optional<ReplayingSource> replaying;
   if (o.family) {
@@ -363,8 +363,9 @@ int run(const Options& o, Console& c) {
       FileSource source(again);
       guess = guessFamily(source);
     } else {
-      guess = guessFamily(keeping.emplace(*input, kept_for_guess));
-      input = &replaying.emplace(kept_for_guess, *input);
+      kept_for_guess.emplace();
+      guess = guessFamily(keeping.emplace(*input, *kept_for_guess));
+      input = &replaying.emplace(*kept_for_guess, *input);
     }
     family = guess.family;
     c.err << input_name << ": printer " << familyName(family) << " (guessed: " << guess.reason
@@ -376,20 +377,22 @@ int run(const Options& o, Console& c) {
   int written = 0;
   int last_written = -1;
   bool only_page = false;
-  // A PDF's pages go to the disk as they are finished, so that memory holds none of them.
-  pc::ScratchFile pdf_file;
+  // A PDF's pages go to the disk as they are finished, so that memory holds none of them;
+  // the file is begun with its first page.
+  std::optional<pc::ScratchFile> pdf_file;
   std::optional<PdfDocument> pdf;
-  if (o.format == Format::kPdf) {
+  auto beginPdf = [&] {
+    if (!stdout_out) pdf_file.emplace();
     pdf.emplace(
         [&](std::string_view bytes) {
           if (stdout_out) {
             writeOut(c, bytes);
-          } else if (!pdf_file.append(bytes)) {
-            throw WriteFailed("cannot write " + output + ": " + errorText(pdf_file.error()));
+          } else if (!pdf_file->append(bytes)) {
+            throw WriteFailed("cannot write " + output + ": " + errorText(pdf_file->error()));
           }
         },
         o.compression);
-  }
+  };
   std::vector<std::uint8_t> encoded;
   auto wanted = [&](int page) {
     if (page < first || page > last) return false;
@@ -398,6 +401,7 @@ int run(const Options& o, Console& c) {
   };
   auto done = [&](int page, const PageImage& image, bool final) {
     if (o.format == Format::kPdf) {
+      if (!pdf) beginPdf();
       pdf->addPage(image);
     } else {
       encoded = encodePng(image, o.compression);
@@ -426,7 +430,7 @@ int run(const Options& o, Console& c) {
         c.out.flush();
         if (!c.out) throw WriteFailed("cannot write to standard output");
       } else {
-        checkWritten(output, pc::writeFileSafely(output, pdf_file));
+        checkWritten(output, pc::writeFileSafely(output, *pdf_file));
         c.err << "wrote " << output << " (" << written << (written == 1 ? " page" : " pages")
               << ")\n";
       }
@@ -437,9 +441,11 @@ int run(const Options& o, Console& c) {
   }
 
   // A stream that could not be read to its end is said after what could be rendered of it.
-  const int read_error = file ? file->error() : 0;
-  const bool read_failed =
-      read_error != 0 || (from_stdin && c.in.bad()) || kept_for_guess.error() != 0;
+  // What the guess read of a pipe is read again from the disk: a failure there loses it too.
+  const int read_error = file && file->error() != 0 ? file->error()
+                         : kept_for_guess           ? kept_for_guess->error()
+                                                    : 0;
+  const bool read_failed = read_error != 0 || (from_stdin && c.in.bad());
   for (const Problem& w : reading.warnings) {
     c.err << "printview: " << input_name << " offset " << w.offset << ": " << w.text << "\n";
   }

@@ -229,7 +229,7 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   int status = 0;
   std::optional<pc::Hangup> hangup;
   // Everything that may still run or hold a file goes before the terminal is given back.
-  auto endWork = [&] {
+  auto end_work = [&] {
     files.abandonAll();
     port.abandon();
   };
@@ -252,10 +252,10 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
       hangup = h;
     }
     shot_error = shots.lastError();
-    endWork();
+    end_work();
     term::restoreTerminal();
   } catch (const std::exception& e) {
-    endWork();
+    end_work();
     term::restoreTerminal();
     say(text, e.what());
     status = 1;

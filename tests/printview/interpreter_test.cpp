@@ -39,7 +39,7 @@ void addColumn(std::set<Dot>& dots, std::int64_t x, std::int64_t y, std::uint8_t
   }
 }
 
-std::string problems(const Paper& p) {
+std::string problems(const Reading& p) {
   std::string s;
   for (const auto& e : p.errors) s += "error@" + std::to_string(e.offset) + ": " + e.text + "\n";
   for (const auto& w : p.warnings) s += "warn@" + std::to_string(w.offset) + ": " + w.text + "\n";
@@ -780,13 +780,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "unknown mode 34"}),
     CaseName());
 
-// Cutting an editor's stream anywhere keeps the dots printed before the cut, in order, and
-// nothing else.
-TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
-  struct Whole {
-    Family family;
-    Bytes stream;
-  };
+struct Whole {
+  Family family;
+  Bytes stream;
+};
+
+// A stream of each family as the editors send them.
+std::vector<Whole> editorStreams() {
   TwoPassMatrix m{};
   for (std::size_t r = 0; r < m.size(); ++r) m[r] = 0x00A5A5A5u >> (r % 3);
   Bytes fx = textChannel(Bytes{ESC, '%', 1, 0, ESC, '6', ESC, ':', 0, 0, 0, ESC, 'I', '1'});
@@ -796,8 +796,13 @@ TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
   pro << proprinterDownload(65, 0, kPattern) << "AB" << Bytes{CR, LF};
   Bytes lq{ESC, 'x', 1, ESC, '%', 1, 0};
   lq << lqDefine(65, 2, 3, Bytes(30, 0x99)) << "AZ" << Bytes{CR, LF};
-  for (const Whole& w :
-       {Whole{Family::kFx, fx}, Whole{Family::kProprinter, pro}, Whole{Family::kLq1500, lq}}) {
+  return {{Family::kFx, fx}, {Family::kProprinter, pro}, {Family::kLq1500, lq}};
+}
+
+// Cutting an editor's stream anywhere keeps the dots printed before the cut, in order, and
+// nothing else.
+TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
+  for (const Whole& w : editorStreams()) {
     const Paper full = interpret(w.stream, w.family);
     ASSERT_TRUE(full.errors.empty()) << problems(full);
     for (std::size_t n = 0; n < w.stream.size(); ++n) {
@@ -805,6 +810,50 @@ TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
       ASSERT_LE(part.dots.size(), full.dots.size()) << n;
       ASSERT_TRUE(std::equal(part.dots.begin(), part.dots.end(), full.dots.begin()))
           << familyName(w.family) << " cut at " << n;
+    }
+  }
+}
+
+// Bytes a few at a time, as a slow pipe gives them.
+class Trickle : public ByteSource {
+ public:
+  Trickle(const Bytes& bytes, std::size_t step) : bytes_(bytes), step_(step) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    const std::size_t n = std::min({size, step_, bytes_.size() - at_});
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, into);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t step_;
+  std::size_t at_ = 0;
+};
+
+// However the stream arrives, it reads as the whole of it does: the same dots, the same
+// problems at the same offsets, the same guess. The cut streams end inside a command.
+TEST(StreamsInPieces, ReadAsTheWholeStream) {
+  std::vector<Whole> streams = editorStreams();
+  for (const Whole& w : editorStreams()) {
+    streams.push_back({w.family, Bytes(w.stream.begin(), w.stream.end() - 5)});
+  }
+  for (const Whole& w : streams) {
+    const Paper whole = interpret(w.stream, w.family);
+    for (const std::size_t step : {1, 2, 3, 7, 4096}) {
+      struct Keep : DotSink {
+        std::vector<Dot> dots;
+        void dot(std::int64_t x, std::int64_t y) override { dots.push_back({x, y}); }
+      } keep;
+      Trickle source(w.stream, step);
+      const Reading reading = interpret(source, w.family, keep);
+      const std::string where = std::string(familyName(w.family)) + " of " +
+                                std::to_string(w.stream.size()) + " bytes, " +
+                                std::to_string(step) + " at a time";
+      EXPECT_TRUE(keep.dots == whole.dots) << where;
+      EXPECT_EQ(problems(reading), problems(whole)) << where;
+      Trickle again(w.stream, step);
+      EXPECT_EQ(guessFamily(again).family, guessFamily(w.stream).family) << where;
     }
   }
 }
