@@ -10,9 +10,9 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 # What the build needs: the compiler and CMake, python3 to generate the PC font from the
-# console fonts, and the libraries (ncursesw, libpng, libsixel, cairo, FreeType, zlib).
+# console fonts, and the libraries (ncursesw, libpng, libsixel, FreeType, zlib).
 BUILD_PACKAGES := cmake make g++ pkg-config python3 console-setup-linux libncurses-dev \
-                  libpng-dev libsixel-dev libcairo2-dev libfreetype-dev zlib1g-dev
+                  libpng-dev libsixel-dev libfreetype-dev zlib1g-dev
 # The Debian package adds dpkg-buildflags and dpkg-shlibdeps, and file, which CPack runs to
 # find the programs whose libraries become the package's dependencies.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file

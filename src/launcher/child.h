@@ -1,11 +1,12 @@
 #pragma once
 // Starting an editor as a child process: finding its program, its environment, and how it
 // ended. No shell is involved, so nothing the user typed is ever interpreted.
-#include <csignal>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/host/child_process.h"
 
 namespace launcher {
 
@@ -21,19 +22,8 @@ std::optional<std::string> findProgram(std::string_view name, const std::string&
 // when `selector` is 0.
 std::vector<std::string> childEnvironment(const char* const* environment, int selector);
 
-// The dispositions of the signals that the terminal code and the wait change in this process,
-// as they were when the program started; the child gets them back before it runs the editor,
-// so that it starts as it would from the shell.
-class InheritedSignals {
- public:
-  static InheritedSignals capture();
-  // Async-signal-safe: only sigaction().
-  void restore() const noexcept;
-
- private:
-  static constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP};
-  struct sigaction actions_[std::size(kSignals)] = {};
-};
+// The signals as they were when the program started, which the editors start with.
+using InheritedSignals = pc::InheritedSignals;
 
 struct ChildEnd {
   enum class Kind { kNotStarted, kExited, kSignalled };

@@ -1,10 +1,5 @@
 #include "printview/cli.h"
 
-#include <fcntl.h>
-#include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -14,6 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "pc/host/file_io.h"
+#include "pc/host/options.h"
 #include "pc/host/safe_write.h"
 #include "printview/interpreter.h"
 #include "printview/pdf.h"
@@ -31,7 +28,7 @@ constexpr const char* kUsage =
     "  --format png|pdf PNG files, one a page (default), or one PDF file\n"
     "  --dpi N          pixels per inch, 72 to 1440 (default 720)\n"
     "  --pages A-B      only pages A to B (also A, A- or -B)\n"
-    "  --compression N  PNG compression 0 to 9 (default 1, the fastest)\n"
+    "  --compression N  PNG or PDF compression 0 to 9 (default 1, the fastest)\n"
     "  --as-designed    also draw the dots the printer leaves out\n"
     "  --help, --version\n";
 
@@ -40,10 +37,10 @@ enum class Format { kPng, kPdf };
 struct Options {
   std::optional<Family> family;
   Format format = Format::kPng;
-  bool formatGiven = false;
+  bool format_given = false;
   int dpi = kDotsPerInch;
-  int firstPage = 1;
-  int lastPage = std::numeric_limits<int>::max();
+  int first_page = 1;
+  int last_page = std::numeric_limits<int>::max();
   int compression = kDefaultCompression;
   ReadOptions read;
   std::string input;
@@ -94,35 +91,22 @@ bool endsWith(const std::string& s, std::string_view tail) {
 // Nonzero: exit with it (a message was given); 0 and done set: help or version answered.
 int parseArguments(const std::vector<std::string>& args, Options& o, Console& c, bool& done) {
   enum : int { kPrinter = 256, kFormat, kDpi, kPages, kCompression, kAsDesigned, kVersion };
-  static const option kLong[] = {{"printer", required_argument, nullptr, kPrinter},
-                                 {"format", required_argument, nullptr, kFormat},
-                                 {"dpi", required_argument, nullptr, kDpi},
-                                 {"pages", required_argument, nullptr, kPages},
-                                 {"compression", required_argument, nullptr, kCompression},
-                                 {"as-designed", no_argument, nullptr, kAsDesigned},
-                                 {"help", no_argument, nullptr, 'h'},
-                                 {"version", no_argument, nullptr, kVersion},
-                                 {nullptr, 0, nullptr, 0}};
-  std::vector<std::string> copies = args;
-  copies.insert(copies.begin(), "printview");
-  std::vector<char*> argv;
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(argv.size() - 1);
-
+  static constexpr pc::OptionSpec kLong[] = {{"printer", true, kPrinter},
+                                             {"format", true, kFormat},
+                                             {"dpi", true, kDpi},
+                                             {"pages", true, kPages},
+                                             {"compression", true, kCompression},
+                                             {"as-designed", false, kAsDesigned},
+                                             {"help", false, 'h'},
+                                             {"version", false, kVersion}};
   auto wrong = [&](const std::string& message) {
     c.err << "printview: " << message << "\nTry 'printview --help' for more information.\n";
     return 2;
   };
-  // getopt keeps its place between calls: start it afresh (0 also reinitialises GNU's state).
-  optind = 0;
-  opterr = 0;
-  for (;;) {
-    int index = 0;
-    const int opt = getopt_long(argc, argv.data(), ":h", kLong, &index);
-    if (opt == -1) break;
-    const std::string value = optarg != nullptr ? optarg : "";
-    switch (opt) {
+  const pc::GivenArguments given = pc::readOptions(args, kLong);
+  for (const pc::GivenOption& opt : given.options) {
+    const std::string& value = opt.value;
+    switch (opt.id) {
       case 'h':
         c.out << kUsage;
         done = true;
@@ -143,7 +127,7 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
         } else {
           return wrong("unknown format \"" + value + "\" (png or pdf)");
         }
-        o.formatGiven = true;
+        o.format_given = true;
         break;
       case kDpi: {
         const auto n = parseNumber(value, kMinDotsPerInch, kMaxDotsPerInch);
@@ -152,7 +136,7 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
         break;
       }
       case kPages:
-        if (!parsePages(value, o.firstPage, o.lastPage)) {
+        if (!parsePages(value, o.first_page, o.last_page)) {
           return wrong("--pages needs A-B, A, A- or -B with pages from 1, not \"" + value + "\"");
         }
         break;
@@ -163,24 +147,21 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
         break;
       }
       case kAsDesigned:
-        o.read.asDesigned = true;
+        o.read.as_designed = true;
         break;
-      case ':':
-        return wrong(std::string(argv[static_cast<std::size_t>(optind - 1)]) + " needs a value");
-      default: {
-        const std::string given = optopt > 0 && optopt < 256
-                                      ? std::string("-") + static_cast<char>(optopt)
-                                      : std::string(argv[static_cast<std::size_t>(optind - 1)]);
-        return wrong("unknown option " + given);
-      }
+      case pc::kMissingValue:
+        return wrong(opt.word + " needs a value");
+      default:
+        return wrong("unknown option " +
+                     (opt.letter != 0 ? std::string("-") + opt.letter : opt.word));
     }
   }
-  const int left = argc - optind;
+  const std::size_t left = given.operands.size();
   if (left < 1) return wrong("no INPUT given");
   if (left > 2) return wrong("more than INPUT and OUTPUT given");
-  o.input = argv[static_cast<std::size_t>(optind)];
-  if (left == 2) o.output = argv[static_cast<std::size_t>(optind + 1)];
-  if (!o.formatGiven && o.output && endsWith(*o.output, ".pdf")) o.format = Format::kPdf;
+  o.input = given.operands[0];
+  if (left == 2) o.output = given.operands[1];
+  if (!o.format_given && o.output && endsWith(*o.output, ".pdf")) o.format = Format::kPdf;
   return 0;
 }
 
@@ -188,75 +169,80 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
-// Reads up to kMaxInputBytes; more is refused. Returns an empty string or the message.
-std::string readLimited(int fd, std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errorText(errno);
-    if (n == 0) return {};
-    if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
-      return "it is larger than 64 MiB, more than any printer stream; nothing rendered";
-    }
-    bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
-  }
-}
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(pc::ReadFile& file) : file_(file) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override { return file_.read(into, size); }
 
-bool readInput(const Options& o, Console& c, std::vector<std::uint8_t>& bytes, bool& regular) {
-  if (o.input == "-") {
-    regular = false;
-    std::vector<char> chunk(std::size_t{1} << 16);
-    while (c.in) {
-      c.in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      const auto n = static_cast<std::size_t>(c.in.gcount());
-      if (bytes.size() + n > kMaxInputBytes) {
-        c.err << "printview: cannot read standard input: it is larger than 64 MiB, more than "
-                 "any printer stream; nothing rendered\n";
-        return false;
-      }
-      bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
+ private:
+  pc::ReadFile& file_;
+};
+
+class StreamSource : public ByteSource {
+ public:
+  explicit StreamSource(std::istream& in) : in_(in) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    if (!in_) return 0;
+    in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in_.gcount());
+  }
+
+ private:
+  std::istream& in_;
+};
+
+// What the guess reads of a stream that cannot be read twice is kept on the disk, and read
+// again before the rest of the stream.
+class KeepingSource : public ByteSource {
+ public:
+  KeepingSource(ByteSource& inner, pc::ScratchFile& kept) : inner_(inner), kept_(kept) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    const std::size_t n = inner_.read(into, size);
+    if (n > 0) kept_.append(std::string_view(reinterpret_cast<const char*>(into), n));
+    return n;
+  }
+
+ private:
+  ByteSource& inner_;
+  pc::ScratchFile& kept_;
+};
+
+class ReplayingSource : public ByteSource {
+ public:
+  ReplayingSource(const pc::ScratchFile& kept, ByteSource& rest) : kept_(kept), rest_(rest) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    if (at_ < kept_.size()) {
+      const std::size_t n = kept_.readAt(at_, into, size);
+      at_ += n;
+      if (n > 0) return n;
+      at_ = kept_.size();  // a failure: its error is said at the end
     }
-    if (c.in.bad()) {
-      c.err << "printview: cannot read standard input\n";
-      return false;
-    }
-    return true;
+    return rest_.read(into, size);
   }
-  const int fd = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    c.err << "printview: cannot read " << o.input << ": " << errorText(errno) << "\n";
-    return false;
-  }
-  struct stat st {};
-  std::string problem;
-  if (::fstat(fd, &st) != 0) {
-    problem = errorText(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    problem = "it is a folder";
-  } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
-    problem = "it is larger than 64 MiB, more than any printer stream; nothing rendered";
-  } else {
-    regular = S_ISREG(st.st_mode);
-    if (regular) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    problem = readLimited(fd, bytes);
-  }
-  ::close(fd);
-  if (!problem.empty()) {
-    c.err << "printview: cannot read " << o.input << ": " << problem << "\n";
-    return false;
-  }
-  return true;
-}
+
+ private:
+  const pc::ScratchFile& kept_;
+  ByteSource& rest_;
+  std::size_t at_ = 0;
+};
 
 // Names an existing target that is not a regular file (after symlinks), or nothing.
 std::optional<std::string> specialFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISFIFO(st.st_mode)) return "a FIFO";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-  if (S_ISSOCK(st.st_mode)) return "a socket";
+  switch (pc::pathKind(path)) {
+    case pc::PathKind::kMissing:
+    case pc::PathKind::kRegular:
+      return std::nullopt;
+    case pc::PathKind::kFolder:
+      return "a folder";
+    case pc::PathKind::kFifo:
+      return "a FIFO";
+    case pc::PathKind::kDevice:
+      return "a device";
+    case pc::PathKind::kSocket:
+      return "a socket";
+    case pc::PathKind::kOther:
+      break;
+  }
   return "not a regular file";
 }
 
@@ -264,9 +250,7 @@ struct WriteFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const pc::WriteResult r = pc::writeFileSafely(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+void checkWritten(const std::string& path, const pc::WriteResult& r) {
   if (r.not_regular) {
     throw WriteFailed("cannot write " + path + ": " + specialFile(path).value_or("not a file") +
                       ", not a file; nothing written");
@@ -274,9 +258,22 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   if (r.error != 0) throw WriteFailed("cannot write " + path + ": " + errorText(r.error));
 }
 
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  checkWritten(
+      path, pc::writeFileSafely(
+                path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+}
+
+void writeOut(Console& c, std::string_view bytes) {
+  c.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!c.out) {
+    const int e = errno;
+    throw WriteFailed("cannot write to standard output" + (e != 0 ? ": " + errorText(e) : ""));
+  }
+}
+
 void writeOut(Console& c, const std::vector<std::uint8_t>& bytes) {
-  c.out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+  writeOut(c, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   c.out.flush();
   if (!c.out) {
     const int e = errno;
@@ -289,45 +286,61 @@ std::string pngBase(const std::string& output) {
 }
 
 // Pages of an earlier, longer run are left alone, but said.
-void warnOlderPages(const std::string& output, int firstStale, Console& c) {
+void warnOlderPages(const std::string& output, int first_stale, Console& c) {
   const std::string base = pngBase(output);
-  int last = firstStale - 1;
-  struct stat st {};
-  while (last < kMaxPages &&
-         ::lstat((base + "-" + std::to_string(last + 1) + ".png").c_str(), &st) == 0) {
+  int last = first_stale - 1;
+  while (last < kMaxPages && pc::pathExists(base + "-" + std::to_string(last + 1) + ".png")) {
     ++last;
   }
-  if (last < firstStale) return;
-  const std::string first = base + "-" + std::to_string(firstStale) + ".png";
+  if (last < first_stale) return;
+  const std::string first = base + "-" + std::to_string(first_stale) + ".png";
   c.err << "printview: older pages remain beyond the last one written: " << first;
-  if (last > firstStale) c.err << " to " << base << "-" << last << ".png";
+  if (last > first_stale) c.err << " to " << base << "-" << last << ".png";
   c.err << " (not removed)\n";
 }
 
 int run(const Options& o, Console& c) {
-  const bool toStdout = o.output && *o.output == "-";
+  const bool to_stdout = o.output && *o.output == "-";
   // Reject a special OUTPUT before anything is read or drawn.
-  if (o.output && !toStdout) {
+  if (o.output && !to_stdout) {
     if (const auto what = specialFile(*o.output)) {
       c.err << "printview: cannot write " << *o.output << ": it is " << *what
             << ", not a file; nothing written\n";
       return 1;
     }
   }
-  std::vector<std::uint8_t> bytes;
-  bool regularInput = false;
-  if (!readInput(o, c, bytes, regularInput)) return 1;
+  const bool from_stdin = o.input == "-";
+  const std::string input_name = from_stdin ? "standard input" : o.input;
+  std::optional<pc::ReadFile> file;
+  if (!from_stdin) {
+    file.emplace(o.input);
+    if (file->error() != 0) {
+      c.err << "printview: cannot read " << o.input << ": "
+            << (file->error() == EISDIR ? std::string("it is a folder") : errorText(file->error()))
+            << "\n";
+      return 1;
+    }
+  }
+  const bool regular_input = file && file->regular();
+  std::optional<FileSource> file_source;
+  std::optional<StreamSource> stream_source;
+  ByteSource* input = nullptr;
+  if (file) {
+    input = &file_source.emplace(*file);
+  } else {
+    input = &stream_source.emplace(c.in);
+  }
 
   const std::string extension = o.format == Format::kPdf ? ".pdf" : ".png";
   // Without OUTPUT, a file's pictures go beside it; a pipe's or device's to standard output.
-  const bool stdoutOut = toStdout || (!o.output && !regularInput);
+  const bool stdout_out = to_stdout || (!o.output && !regular_input);
   const std::string output =
-      stdoutOut ? "-" : (o.output ? *o.output : defaultOutput(o.input, extension));
-  if (stdoutOut && c.outIsTerminal) {
+      stdout_out ? "-" : (o.output ? *o.output : defaultOutput(o.input, extension));
+  if (stdout_out && c.out_is_terminal) {
     c.err << "printview: standard output is a terminal; name an OUTPUT file for the pictures\n";
     return 1;
   }
-  if (!stdoutOut && !o.output) {
+  if (!stdout_out && !o.output) {
     if (const auto what = specialFile(output)) {
       c.err << "printview: cannot write " << output << ": it is " << *what
             << ", not a file; nothing written\n";
@@ -335,36 +348,64 @@ int run(const Options& o, Console& c) {
     }
   }
 
-  const std::string inputName = o.input == "-" ? "standard input" : o.input;
   Family family;
+  // A regular file is read twice, anything else is kept while the guess reads it.
+  std::optional<pc::ScratchFile> kept_for_guess;
+  std::optional<KeepingSource> keeping;
+  std::optional<ReplayingSource> replaying;
   if (o.family) {
     family = *o.family;
-    c.err << inputName << ": printer " << familyName(family) << "\n";
+    c.err << input_name << ": printer " << familyName(family) << "\n";
   } else {
-    const Guess guess = guessFamily(bytes);
+    Guess guess;
+    if (regular_input) {
+      pc::ReadFile again(o.input);
+      FileSource source(again);
+      guess = guessFamily(source);
+    } else {
+      kept_for_guess.emplace();
+      guess = guessFamily(keeping.emplace(*input, *kept_for_guess));
+      input = &replaying.emplace(*kept_for_guess, *input);
+    }
     family = guess.family;
-    c.err << inputName << ": printer " << familyName(family) << " (guessed: " << guess.reason
+    c.err << input_name << ": printer " << familyName(family) << " (guessed: " << guess.reason
           << "; choose another with --printer)\n";
   }
 
-  const int first = o.firstPage - 1;
-  const int last = o.lastPage == std::numeric_limits<int>::max() ? o.lastPage : o.lastPage - 1;
+  const int first = o.first_page - 1;
+  const int last = o.last_page == std::numeric_limits<int>::max() ? o.last_page : o.last_page - 1;
   int written = 0;
-  int lastWritten = -1;
-  bool onlyPage = false;
-  PdfDocument pdf;
+  int last_written = -1;
+  bool only_page = false;
+  // A PDF's pages go to the disk as they are finished, so that memory holds none of them;
+  // the file is begun with its first page.
+  std::optional<pc::ScratchFile> pdf_file;
+  std::optional<PdfDocument> pdf;
+  auto beginPdf = [&] {
+    if (!stdout_out) pdf_file.emplace();
+    pdf.emplace(
+        [&](std::string_view bytes) {
+          if (stdout_out) {
+            writeOut(c, bytes);
+          } else if (!pdf_file->append(bytes)) {
+            throw WriteFailed("cannot write " + output + ": " + errorText(pdf_file->error()));
+          }
+        },
+        o.compression);
+  };
   std::vector<std::uint8_t> encoded;
   auto wanted = [&](int page) {
     if (page < first || page > last) return false;
     // Standard output takes one PNG: the first page asked for.
-    return !(stdoutOut && o.format == Format::kPng && page != first);
+    return !(stdout_out && o.format == Format::kPng && page != first);
   };
   auto done = [&](int page, const PageImage& image, bool final) {
     if (o.format == Format::kPdf) {
-      pdf.addPage(image);
+      if (!pdf) beginPdf();
+      pdf->addPage(image);
     } else {
       encoded = encodePng(image, o.compression);
-      if (stdoutOut) {
+      if (stdout_out) {
         writeOut(c, encoded);
       } else {
         const std::string name = pageFileName(output, page, page == 0 && final);
@@ -373,22 +414,23 @@ int run(const Options& o, Console& c) {
       }
     }
     ++written;
-    lastWritten = page;
-    onlyPage = page == 0 && final;
+    last_written = page;
+    only_page = page == 0 && final;
   };
 
   const std::int64_t diameter = family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch;
   PageRasteriser rasteriser(diameter, o.dpi, done, wanted);
   Reading reading;
   try {
-    reading = interpret(bytes, family, rasteriser, o.read);
+    reading = interpret(*input, family, rasteriser, o.read);
     rasteriser.finish();
     if (o.format == Format::kPdf && written > 0) {
-      const std::vector<std::uint8_t> file = pdf.finish();
-      if (stdoutOut) {
-        writeOut(c, file);
+      pdf->finish();
+      if (stdout_out) {
+        c.out.flush();
+        if (!c.out) throw WriteFailed("cannot write to standard output");
       } else {
-        writeFile(output, file);
+        checkWritten(output, pc::writeFileSafely(output, *pdf_file));
         c.err << "wrote " << output << " (" << written << (written == 1 ? " page" : " pages")
               << ")\n";
       }
@@ -398,32 +440,44 @@ int run(const Options& o, Console& c) {
     return 1;
   }
 
+  // A stream that could not be read to its end is said after what could be rendered of it.
+  // What the guess read of a pipe is read again from the disk: a failure there loses it too.
+  const int read_error = file && file->error() != 0 ? file->error()
+                         : kept_for_guess           ? kept_for_guess->error()
+                                                    : 0;
+  const bool read_failed = read_error != 0 || (from_stdin && c.in.bad());
   for (const Problem& w : reading.warnings) {
-    c.err << "printview: " << inputName << " offset " << w.offset << ": " << w.text << "\n";
+    c.err << "printview: " << input_name << " offset " << w.offset << ": " << w.text << "\n";
   }
   for (const Problem& e : reading.errors) {
-    c.err << "printview: " << inputName << " offset " << e.offset << ": " << e.text << "\n";
+    c.err << "printview: " << input_name << " offset " << e.offset << ": " << e.text << "\n";
   }
-  if (reading.errorsNotKept > 0) {
-    c.err << "printview: " << inputName << ": " << reading.errorsNotKept << " more errors\n";
+  if (reading.errors_not_kept > 0) {
+    c.err << "printview: " << input_name << ": " << reading.errors_not_kept << " more errors\n";
   }
   for (const std::string& note : reading.notes) c.err << "printview: " << note << "\n";
 
+  if (read_failed) {
+    c.err << "printview: cannot read " << input_name;
+    if (read_error != 0) c.err << ": " << errorText(read_error);
+    c.err << "\n";
+    return 1;
+  }
   const int pages = rasteriser.pages();
   if (written == 0) {
-    c.err << "printview: no page " << o.firstPage << ": the paper has " << pages
+    c.err << "printview: no page " << o.first_page << ": the paper has " << pages
           << (pages == 1 ? " page" : " pages") << "; nothing written\n";
     return 1;
   }
-  if (stdoutOut && o.format == Format::kPng && pages > 1) {
-    c.err << "printview: standard output holds page " << o.firstPage << " of " << pages
+  if (stdout_out && o.format == Format::kPng && pages > 1) {
+    c.err << "printview: standard output holds page " << o.first_page << " of " << pages
           << "; choose others with --pages or take them all with --format pdf\n";
   }
-  if (!stdoutOut && o.format == Format::kPng) {
-    warnOlderPages(output, onlyPage ? 1 : lastWritten + 2, c);
+  if (!stdout_out && o.format == Format::kPng) {
+    warnOlderPages(output, only_page ? 1 : last_written + 2, c);
   }
   if (!reading.errors.empty()) {
-    c.err << "printview: " << inputName << " is malformed; the pictures show what could be read\n";
+    c.err << "printview: " << input_name << " is malformed; the pictures show what could be read\n";
     return 1;
   }
   return 0;
@@ -434,13 +488,13 @@ int run(const Options& o, Console& c) {
 std::string defaultOutput(const std::string& input, const std::string& extension) {
   const std::size_t slash = input.find_last_of('/');
   const std::size_t dot = input.find_last_of('.');
-  const bool hasExtension =
+  const bool has_extension =
       dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? input.substr(0, dot) : input) + extension;
+  return (has_extension ? input.substr(0, dot) : input) + extension;
 }
 
-std::string pageFileName(const std::string& output, int page, bool onlyPage) {
-  if (onlyPage) return output;
+std::string pageFileName(const std::string& output, int page, bool only_page) {
+  if (only_page) return output;
   return pngBase(output) + "-" + std::to_string(page + 1) + ".png";
 }
 

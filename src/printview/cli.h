@@ -12,19 +12,16 @@ struct Console {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
-  bool outIsTerminal = false;  // pictures are never written to a terminal
+  bool out_is_terminal = false;  // pictures are never written to a terminal
 };
 
 // Exit status: 0 rendered, 1 rendered what it could of a malformed stream or failed to read or
 // write a file, 2 wrong arguments.
 int runCommand(const std::vector<std::string>& args, Console console);
 
-// Input over this size is refused: no printer stream the editors write comes near it.
-inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
-
 // The file for page `page` (from 0): OUTPUT itself when the paper is one page, else OUTPUT
 // without its ".png" and "-1.png", "-2.png", ...
-std::string pageFileName(const std::string& output, int page, bool onlyPage);
+std::string pageFileName(const std::string& output, int page, bool only_page);
 
 // INPUT with its extension replaced by `extension` (".png", ".pdf").
 std::string defaultOutput(const std::string& input, const std::string& extension = ".png");

@@ -32,9 +32,9 @@ constexpr SkipTable kEscpSkips = [] {
 
 }  // namespace
 
-EscpPrinter::EscpPrinter(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
-                         LineUnits units)
-    : Printer(bytes, family, sink, options, kEscpSkips), units_(units) {}
+EscpPrinter::EscpPrinter(ByteSource& source, Family family, DotSink& sink,
+                         const ReadOptions& options, LineUnits units)
+    : Printer(source, family, sink, options, kEscpSkips), units_(units) {}
 
 bool EscpPrinter::command(std::uint8_t c) {
   if (const std::optional<std::uint8_t> mode = imageCommandMode(c)) {
@@ -47,14 +47,14 @@ bool EscpPrinter::command(std::uint8_t c) {
       imageMode();
       return true;
     case kSpacingSixth:
-      lineSpacing_ = kSixthInch;
+      line_spacing_ = kSixthInch;
       return true;
     case kSpacing72:
-      if (const auto n = parameter(c)) lineSpacing_ = *n * units_.coarse;
+      if (const auto n = parameter(c)) line_spacing_ = *n * units_.coarse;
       return true;
     case kSelectSet:
       if (!have(pos_, 2, commandName(c))) return true;
-      downloadActive_ = (at(pos_) & 1) != 0;
+      download_active_ = (at(pos_) & 1) != 0;
       pos_ += 2;
       return true;
     case kCopyRom:
@@ -64,13 +64,13 @@ bool EscpPrinter::command(std::uint8_t c) {
       forgetDefinitions();
       return true;
     case kHighCodesOn:
-      highPrintable_ = true;
+      high_printable_ = true;
       return true;
     case kHighCodesOff:
-      highPrintable_ = false;
+      high_printable_ = false;
       return true;
     case kLowCodes:
-      if (const auto n = parameter(c)) lowPrintable_ = (*n & 1) != 0;  // 1 or "1"
+      if (const auto n = parameter(c)) low_printable_ = (*n & 1) != 0;  // 1 or "1"
       return true;
     case kProportional:
       if (const auto n = parameter(c)) proportional_ = (*n & 1) != 0;
@@ -88,8 +88,8 @@ bool EscpPrinter::command(std::uint8_t c) {
       return true;
     }
     case kReset:
-      lineSpacing_ = kSixthInch;
-      downloadActive_ = highPrintable_ = lowPrintable_ = proportional_ = false;
+      line_spacing_ = kSixthInch;
+      download_active_ = high_printable_ = low_printable_ = proportional_ = false;
       return true;
     default:
       return false;

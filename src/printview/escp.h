@@ -21,7 +21,7 @@ class EscpPrinter : public Printer {
     int last;
   };
 
-  EscpPrinter(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
+  EscpPrinter(ByteSource& source, Family family, DotSink& sink, const ReadOptions& options,
               LineUnits units);
 
   // The shared commands: a family acts on its own first and hands the rest over to this.

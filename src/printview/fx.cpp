@@ -38,7 +38,7 @@ struct Dropped {
   const char* mode;
   std::uint64_t dots = 0;
   std::vector<std::pair<int, int>> lines;  // ranges, first to last
-  bool moreLines = false;
+  bool more_lines = false;
 
   static constexpr std::size_t kMaxRanges = 12;
 
@@ -49,7 +49,7 @@ struct Dropped {
     } else if (lines.size() < kMaxRanges) {
       lines.push_back({line, line});
     } else {
-      moreLines = true;
+      more_lines = true;
     }
   }
 
@@ -65,15 +65,15 @@ struct Dropped {
         s += std::to_string(lines[i].second);
       }
     }
-    if (moreLines) s += " and more";
+    if (more_lines) s += " and more";
     return s + "; --as-designed draws them";
   }
 };
 
 class FxPrinter : public EscpPrinter {
  public:
-  FxPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
-      : EscpPrinter(bytes, Family::kFx, sink, options, {k216th, k72nd}) {}
+  FxPrinter(ByteSource& source, DotSink& sink, const ReadOptions& options)
+      : EscpPrinter(source, Family::kFx, sink, options, {k216th, k72nd}) {}
 
  private:
   enum Fast { kFastY, kFastZ, kFastStar2, kFastStar3, kFastKinds };
@@ -94,7 +94,7 @@ class FxPrinter : public EscpPrinter {
   void printCharacter(std::uint8_t code) override {
     last_.valid = false;
     const NinePinCell& cell = cells_[code];
-    if (downloadActive_ && cell.defined) {
+    if (download_active_ && cell.defined) {
       printNinePinCell(cell, proportional_);
     } else {
       printOwnCharacter(code, 1);
@@ -126,7 +126,7 @@ class FxPrinter : public EscpPrinter {
   }
 
   void fastImage(const std::string& name, std::int64_t pitch, Fast kind) {
-    if (options_.asDesigned) {
+    if (options_.as_designed) {
       bitImage(name, pitch, 1, kNinePinPitch);
       return;
     }
@@ -177,8 +177,8 @@ class FxPrinter : public EscpPrinter {
 
 }  // namespace
 
-Reading readFx(Bytes bytes, DotSink& sink, const ReadOptions& options) {
-  return FxPrinter(bytes, sink, options).run();
+Reading readFx(ByteSource& source, DotSink& sink, const ReadOptions& options) {
+  return FxPrinter(source, sink, options).run();
 }
 
 }  // namespace printview

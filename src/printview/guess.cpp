@@ -12,39 +12,42 @@ namespace {
 using namespace codes;
 
 // Where an LQ reading of ESC & at offset i ends, if its spacing is plausible.
-std::optional<std::size_t> lqDefineEnd(Bytes b, std::size_t i) {
+std::optional<std::size_t> lqDefineEnd(InputWindow& b, std::size_t i) {
   std::size_t p = i + 2;
-  if (b.size() - p < 3 || b[p] != 0 || b[p + 1] > b[p + 2]) return std::nullopt;
-  const int count = b[p + 2] - b[p + 1] + 1;
+  if (!b.ensure(p, 3) || b.at(p) != 0 || b.at(p + 1) > b.at(p + 2)) return std::nullopt;
+  const int count = b.at(p + 2) - b.at(p + 1) + 1;
   p += 3;
   for (int k = 0; k < count; ++k) {
-    if (b.size() - p < 3) return std::nullopt;
-    const int width = b[p + 1];
-    if (width > kLqMaxWidth || b[p] + width + b[p + 2] > kLqProportionalLimit) return std::nullopt;
+    if (!b.ensure(p, 3)) return std::nullopt;
+    const int width = b.at(p + 1);
+    if (width > kLqMaxWidth || b.at(p) + width + b.at(p + 2) > kLqProportionalLimit) {
+      return std::nullopt;
+    }
     const auto len = static_cast<std::size_t>(3 + 3 * width);
-    if (b.size() - p < len) return std::nullopt;
+    if (!b.ensure(p, len)) return std::nullopt;
     p += len;
   }
   return p;
 }
 
-std::optional<std::size_t> fxDefineEnd(Bytes b, std::size_t i) {
+std::optional<std::size_t> fxDefineEnd(InputWindow& b, std::size_t i) {
   std::size_t p = i + 2;
-  if (b.size() - p < 3 || b[p] != 0 || b[p + 1] > b[p + 2]) return std::nullopt;
-  const auto len = static_cast<std::size_t>(3 + 12 * (b[p + 2] - b[p + 1] + 1));
-  if (b.size() - p < len) return std::nullopt;
+  if (!b.ensure(p, 3) || b.at(p) != 0 || b.at(p + 1) > b.at(p + 2)) return std::nullopt;
+  const auto len = static_cast<std::size_t>(3 + 12 * (b.at(p + 2) - b.at(p + 1) + 1));
+  if (!b.ensure(p, len)) return std::nullopt;
   return p + len;
 }
 
 // A command boundary: the end of the stream or a byte that starts a command or a line.
-bool landsWell(Bytes b, std::size_t p) {
-  return p == b.size() || b[p] == kEsc || b[p] == kCarriageReturn || b[p] == kLineFeed ||
-         b[p] == kEndOfFile;
+bool landsWell(InputWindow& b, std::size_t p) {
+  if (b.endsAt(p)) return true;
+  const std::uint8_t c = b.at(p);
+  return c == kEsc || c == kCarriageReturn || c == kLineFeed || c == kEndOfFile;
 }
 
 // The LQ editor prints its codes right after the define commands.
-bool landsWellLq(Bytes b, std::size_t p) {
-  return landsWell(b, p) || (b[p] >= 32 && b[p] < kDelete);
+bool landsWellLq(InputWindow& b, std::size_t p) {
+  return landsWell(b, p) || (b.at(p) >= 32 && b.at(p) < kDelete);
 }
 
 std::string at(std::size_t offset) {
@@ -53,43 +56,49 @@ std::string at(std::size_t offset) {
 
 }  // namespace
 
-Guess guessFamily(Bytes bytes) {
+Guess guessFamily(ByteSource& source) {
+  InputWindow bytes(source);
   std::size_t i = 0;
-  while (i + 1 < bytes.size()) {
-    if (bytes[i] != kEsc) {
+  while (bytes.ensure(i, 2)) {
+    bytes.release(i);
+    if (bytes.at(i) != kEsc) {
       ++i;
       continue;
     }
-    const std::uint8_t c = bytes[i + 1];
-    const int arg = i + 2 < bytes.size() ? bytes[i + 2] : -1;
+    const std::uint8_t c = bytes.at(i + 1);
+    const int arg = bytes.ensure(i + 2, 1) ? bytes.at(i + 2) : -1;
     if ((c == kQuality || c == kProportional) &&
         (arg == 0 || arg == 1 || arg == '0' || arg == '1')) {
       return {Family::kLq1500, "an LQ mode command " + commandName(c) + at(i)};
     }
     if (c == kDownload) return {Family::kProprinter, "a download command ESC =" + at(i)};
     if (c == kDefineCharacters) {
-      const auto lqEnd = lqDefineEnd(bytes, i);
-      const auto fxEnd = fxDefineEnd(bytes, i);
-      const bool lqFits = lqEnd && landsWellLq(bytes, *lqEnd);
-      const bool fxFits = fxEnd && landsWell(bytes, *fxEnd);
-      if (lqFits && !fxFits) {
+      const auto lq_end = lqDefineEnd(bytes, i);
+      const bool lq_fits = lq_end && landsWellLq(bytes, *lq_end);
+      const auto fx_end = fxDefineEnd(bytes, i);
+      const bool fx_fits = fx_end && landsWell(bytes, *fx_end);
+      if (lq_fits && !fx_fits) {
         return {Family::kLq1500, "3-byte columns in ESC &" + at(i)};
       }
-      if (fxEnd) {
-        i = *fxEnd;
+      if (fx_end) {
+        i = *fx_end;
         continue;
       }
     }
     if ((c == kImage60 || c == kImage120 || c == kImage120Fast || c == kImage240) &&
-        bytes.size() - i >= 4) {
+        bytes.ensure(i, 4)) {
       // Column data may hold any byte: step over it.
-      const auto n = static_cast<std::size_t>(bytes[i + 2] + 256 * bytes[i + 3]);
-      i = std::min(bytes.size(), i + 4 + n);
+      i += 4 + static_cast<std::size_t>(bytes.at(i + 2) + 256 * bytes.at(i + 3));
       continue;
     }
     i += 2;
   }
   return {Family::kFx, "no LQ-1500 or Proprinter command in the stream"};
+}
+
+Guess guessFamily(Bytes bytes) {
+  SpanSource source(bytes);
+  return guessFamily(source);
 }
 
 }  // namespace printview

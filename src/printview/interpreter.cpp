@@ -25,16 +25,21 @@ int pageCount(const Paper& paper) {
   return last + 1;
 }
 
-Reading interpret(Bytes bytes, Family family, DotSink& dots, const ReadOptions& options) {
+Reading interpret(ByteSource& source, Family family, DotSink& dots, const ReadOptions& options) {
   switch (family) {
     case Family::kProprinter:
-      return readProprinter(bytes, dots, options);
+      return readProprinter(source, dots, options);
     case Family::kLq1500:
-      return readLq1500(bytes, dots, options);
+      return readLq1500(source, dots, options);
     case Family::kFx:
       break;
   }
-  return readFx(bytes, dots, options);
+  return readFx(source, dots, options);
+}
+
+Reading interpret(Bytes bytes, Family family, DotSink& dots, const ReadOptions& options) {
+  SpanSource source(bytes);
+  return interpret(source, family, dots, options);
 }
 
 Paper interpret(Bytes bytes, Family family, const ReadOptions& options) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "printview/input.h"
 #include "printview/paper.h"
 
 namespace printview {
@@ -16,17 +17,22 @@ struct Guess {
 
 // An LQ mode command (ESC x, ESC p) or a define command with 3-byte columns means the LQ-1500,
 // an ESC = download the Proprinter; otherwise the FX. The first decisive command wins.
+// The stream is read up to its decisive command (or its end).
 Guess guessFamily(std::span<const std::uint8_t> bytes);
+Guess guessFamily(ByteSource& source);
 
 struct ReadOptions {
   // Draw every dot the stream asks for, also those the printer cannot print (adjacent dots
   // of one pin in the FX's fast and quadruple-density images).
-  bool asDesigned = false;
+  bool as_designed = false;
 };
 
 // Reads the whole stream as the printer would, handing each dot to `dots` as it is printed.
 // Never reads past the input: a truncated or malformed command ends the interpretation with an
 // error and keeps the dots printed so far.
+// The stream is read as it is interpreted: memory holds the command being read, not the stream.
+Reading interpret(ByteSource& source, Family family, DotSink& dots,
+                  const ReadOptions& options = {});
 Reading interpret(std::span<const std::uint8_t> bytes, Family family, DotSink& dots,
                   const ReadOptions& options = {});
 

@@ -51,11 +51,11 @@ constexpr std::array<WideMode, 5> kWideModes = {
 
 class LqPrinter : public EscpPrinter {
  public:
-  LqPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
-      : EscpPrinter(bytes, Family::kLq1500, sink, options, {k180th, k60th}) {}
+  LqPrinter(ByteSource& source, DotSink& sink, const ReadOptions& options)
+      : EscpPrinter(source, Family::kLq1500, sink, options, {k180th, k60th}) {}
 
  private:
-  bool letter() const { return letterQuality_ || proportional_; }
+  bool letter() const { return letter_quality_ || proportional_; }
 
   bool command(std::uint8_t c) override {
     switch (c) {
@@ -63,10 +63,10 @@ class LqPrinter : public EscpPrinter {
         define();
         return true;
       case kQuality:
-        if (const auto n = parameter(c)) letterQuality_ = (*n & 1) != 0;
+        if (const auto n = parameter(c)) letter_quality_ = (*n & 1) != 0;
         return true;
       case kReset:
-        letterQuality_ = false;
+        letter_quality_ = false;
         break;  // and the rest as every Epson printer resets it
       default:
         break;
@@ -98,7 +98,7 @@ class LqPrinter : public EscpPrinter {
 
   void printCharacter(std::uint8_t code) override {
     const LqCell& cell = sets_[letter() ? 1 : 0][code];
-    if (!downloadActive_ || !cell.defined) {
+    if (!download_active_ || !cell.defined) {
       printOwnCharacter(code, kOwnCharacterBlock);
       return;
     }
@@ -119,7 +119,7 @@ class LqPrinter : public EscpPrinter {
     if (!range) return;
     const std::string name = commandName(kDefineCharacters);
     const int limit =
-        proportional_ ? kLqProportionalLimit : (letterQuality_ ? kLqLetterLimit : kLqDraftLimit);
+        proportional_ ? kLqProportionalLimit : (letter_quality_ ? kLqLetterLimit : kLqDraftLimit);
     for (int code = range->first; code <= range->last; ++code) {
       if (!have(pos_, 3, name)) return;
       const int left = at(pos_);
@@ -144,14 +144,14 @@ class LqPrinter : public EscpPrinter {
     }
   }
 
-  bool letterQuality_ = false;
+  bool letter_quality_ = false;
   std::array<std::array<LqCell, 256>, 2> sets_{};
 };
 
 }  // namespace
 
-Reading readLq1500(Bytes bytes, DotSink& sink, const ReadOptions& options) {
-  return LqPrinter(bytes, sink, options).run();
+Reading readLq1500(ByteSource& source, DotSink& sink, const ReadOptions& options) {
+  return LqPrinter(source, sink, options).run();
 }
 
 }  // namespace printview

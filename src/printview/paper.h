@@ -62,10 +62,10 @@ inline constexpr std::size_t kMaxProblemsKept = 100;
 // What reading a stream found besides its dots.
 struct Reading {
   Family family = Family::kFx;
-  std::int64_t dotDiameter = kNinePinPitch;
+  std::int64_t dot_diameter = kNinePinPitch;
   std::vector<Problem> warnings;
   std::vector<Problem> errors;
-  std::size_t errorsNotKept = 0;  // errors past kMaxProblemsKept
+  std::size_t errors_not_kept = 0;  // errors past kMaxProblemsKept
   // Dots the printer leaves out of what the stream asks for, one sentence per kind.
   std::vector<std::string> notes;
 };

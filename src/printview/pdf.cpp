@@ -1,110 +1,126 @@
 #include "printview/pdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <stdexcept>
-#include <string>
 
 namespace printview {
 namespace {
 
-// Cairo's 1-bit masks hold ink as 1 with the leftmost pixel in the lowest bit (on this
-// little-endian machine); the pages hold paper as 1 with the leftmost pixel in bit 7.
-constexpr std::array<std::uint8_t, 256> kToMask = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int v = 0; v < 256; ++v) {
-    int r = 0;
-    for (int b = 0; b < 8; ++b) {
-      if ((v >> b) & 1) r |= 1 << (7 - b);
-    }
-    t[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(~r & 0xFF);
-  }
-  return t;
-}();
+constexpr int kCatalog = 1;
+constexpr int kPageTree = 2;
+constexpr int kInfo = 3;
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
+// Points with no more digits than they need: 612, 396.5, 12.125.
+std::string points(double value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.3f", value);
+  std::string s(text.data());
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
 }
 
-void check(cairo_status_t status, const char* what) {
-  if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("cairo could not ") + what + ": " +
-                             cairo_status_to_string(status));
-  }
+std::string reference(int object) {
+  return std::to_string(object) + " 0 R";
 }
 
 }  // namespace
 
-struct PdfDocument::State {
-  std::vector<std::uint8_t> out;
-  cairo_surface_t* surface = nullptr;
-  std::vector<unsigned char> mask;
-  bool finished = false;
-
-  ~State() {
-    if (surface != nullptr) cairo_surface_destroy(surface);
-  }
-};
-
-PdfDocument::PdfDocument() : state_(std::make_unique<State>()) {}
-PdfDocument::~PdfDocument() = default;
-
-void PdfDocument::addPage(const PageImage& image) {
-  State& s = *state_;
-  if (s.finished) throw std::runtime_error("cairo could not add a page: the file is finished");
-  const double points = 72.0 / image.dpi;
-  const double width = image.width * points;
-  const double height = image.height * points;
-  if (s.surface == nullptr) {
-    s.surface = cairo_pdf_surface_create_for_stream(append, &s.out, width, height);
-    check(cairo_surface_status(s.surface), "start the PDF file");
-    cairo_pdf_surface_set_metadata(s.surface, CAIRO_PDF_METADATA_CREATOR, "printview");
-  } else {
-    cairo_pdf_surface_set_size(s.surface, width, height);
-  }
-
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, image.width);
-  s.mask.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.height), 0);
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* from = &image.bits[static_cast<std::size_t>(y) * image.stride];
-    unsigned char* to = &s.mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride)];
-    for (std::size_t i = 0; i < image.stride; ++i) to[i] = kToMask[from[i]];
-    // Bits past the right edge stay clear.
-    const int spare = static_cast<int>(image.stride) * 8 - image.width;
-    if (spare > 0) {
-      to[image.stride - 1] = static_cast<unsigned char>(to[image.stride - 1] & (0xFF >> spare));
-    }
-  }
-  cairo_surface_t* mask = cairo_image_surface_create_for_data(s.mask.data(), CAIRO_FORMAT_A1,
-                                                              image.width, image.height, stride);
-  cairo_t* cr = cairo_create(s.surface);
-  cairo_scale(cr, points, points);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-  cairo_mask(cr, pattern);
-  cairo_show_page(cr);
-  const cairo_status_t status = cairo_status(cr);
-  cairo_pattern_destroy(pattern);
-  cairo_destroy(cr);
-  cairo_surface_finish(mask);
-  cairo_surface_destroy(mask);
-  check(status, "draw a page");
+PdfDocument::PdfDocument(Sink sink, int compression)
+    : sink_(std::move(sink)), compression_(std::clamp(compression, 0, 9)) {
+  // The binary comment line tells transfer programs that the file is not text.
+  put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  offsets_.assign(3, 0);  // the catalog, the page tree and the information come at the end
 }
 
-std::vector<std::uint8_t> PdfDocument::finish() {
-  State& s = *state_;
-  if (s.surface == nullptr) throw std::runtime_error("cairo could not finish: no page was drawn");
-  s.finished = true;
-  cairo_surface_finish(s.surface);
-  check(cairo_surface_status(s.surface), "finish the PDF file");
-  cairo_surface_destroy(s.surface);
-  s.surface = nullptr;
-  return std::move(s.out);
+void PdfDocument::put(std::string_view bytes) {
+  sink_(bytes);
+  written_ += bytes.size();
+}
+
+int PdfDocument::newObject() {
+  offsets_.push_back(written_);
+  const int object = static_cast<int>(offsets_.size());
+  put(std::to_string(object) + " 0 obj\n");
+  return object;
+}
+
+void PdfDocument::addPage(const PageImage& image) {
+  if (finished_) throw std::runtime_error("cannot add a page: the PDF file is finished");
+  const std::size_t bytes = image.stride * static_cast<std::size_t>(image.height);
+  // The picture goes as it is: paper is 1, ink 0, which an image mask paints.
+  const int picture = newObject();
+  const int length = picture + 1;
+  put("<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.width) + " /Height " +
+      std::to_string(image.height) +
+      " /ImageMask true /BitsPerComponent 1 /Interpolate false /Filter /FlateDecode /Length " +
+      reference(length) + " >>\nstream\n");
+  z_stream z{};
+  if (deflateInit(&z, compression_) != Z_OK) throw std::runtime_error("zlib could not start");
+  std::array<unsigned char, 1 << 16> out{};
+  std::size_t compressed = 0;
+  z.next_in = const_cast<Bytef*>(image.bits.data());
+  z.avail_in = static_cast<uInt>(bytes);
+  int status = Z_OK;
+  try {
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      status = deflate(&z, Z_FINISH);
+      if (status == Z_STREAM_ERROR) throw std::runtime_error("zlib failed to compress a page");
+      const std::size_t n = out.size() - z.avail_out;
+      put(std::string_view(reinterpret_cast<const char*>(out.data()), n));
+      compressed += n;
+    } while (status != Z_STREAM_END);
+  } catch (...) {
+    deflateEnd(&z);
+    throw;
+  }
+  deflateEnd(&z);
+  put("\nendstream\nendobj\n");
+  newObject();
+  put(std::to_string(compressed) + "\nendobj\n");
+
+  const double scale = 72.0 / image.dpi;
+  const std::string width = points(image.width * scale);
+  const std::string height = points(image.height * scale);
+  const std::string drawing = "q " + width + " 0 0 " + height + " 0 0 cm /Page Do Q\n";
+  const int contents = newObject();
+  put("<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" + drawing +
+      "endstream\nendobj\n");
+  page_objects_.push_back(newObject());
+  put("<< /Type /Page /Parent " + reference(kPageTree) + " /MediaBox [ 0 0 " + width + " " +
+      height + " ] /Resources << /XObject << /Page " + reference(picture) + " >> >> /Contents " +
+      reference(contents) + " >>\nendobj\n");
+}
+
+void PdfDocument::finish() {
+  if (finished_) return;
+  finished_ = true;
+  offsets_[kPageTree - 1] = written_;
+  std::string kids;
+  for (const int page : page_objects_) kids += (kids.empty() ? "" : " ") + reference(page);
+  put(std::to_string(kPageTree) + " 0 obj\n<< /Type /Pages /Kids [ " + kids + " ] /Count " +
+      std::to_string(page_objects_.size()) + " >>\nendobj\n");
+  offsets_[kCatalog - 1] = written_;
+  put(std::to_string(kCatalog) + " 0 obj\n<< /Type /Catalog /Pages " + reference(kPageTree) +
+      " >>\nendobj\n");
+  offsets_[kInfo - 1] = written_;
+  put(std::to_string(kInfo) + " 0 obj\n<< /Creator (printview) >>\nendobj\n");
+  const std::size_t table = written_;
+  std::string xref = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets_) {
+    std::array<char, 24> line{};
+    std::snprintf(line.data(), line.size(), "%010zu 00000 n \n", offset);
+    xref += line.data();
+  }
+  put(xref);
+  put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " + reference(kCatalog) +
+      " /Info " + reference(kInfo) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n");
 }
 
 }  // namespace printview

@@ -1,7 +1,10 @@
 #pragma once
-// Pages to one PDF file: each page at its true size, its 1-bit picture embedded as it is.
-#include <cstdint>
-#include <memory>
+// Pages to one PDF file, each written as soon as it is finished: its true size, its 1-bit
+// picture as an image mask compressed at the level asked for. Memory holds no page.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "printview/render.h"
@@ -10,19 +13,27 @@ namespace printview {
 
 class PdfDocument {
  public:
-  PdfDocument();
-  ~PdfDocument();
-  PdfDocument(const PdfDocument&) = delete;
-  PdfDocument& operator=(const PdfDocument&) = delete;
+  // Where the file's bytes go, in order; it may throw to stop the writing.
+  using Sink = std::function<void(std::string_view bytes)>;
 
-  // Throws std::runtime_error when cairo fails.
+  PdfDocument(Sink sink, int compression = kDefaultCompression);
+
+  // Throws std::runtime_error when zlib fails.
   void addPage(const PageImage& image);
-  // The finished file; no more pages after this. Throws std::runtime_error when cairo fails.
-  std::vector<std::uint8_t> finish();
+  // The page tree, the cross-reference table and the trailer; no more pages after this.
+  void finish();
+  int pages() const { return static_cast<int>(page_objects_.size()); }
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  int newObject();  // its number; its offset is where the file has got to
+  void put(std::string_view bytes);
+
+  Sink sink_;
+  int compression_;
+  std::size_t written_ = 0;
+  std::vector<std::size_t> offsets_;  // of object n at n - 1
+  std::vector<int> page_objects_;
+  bool finished_ = false;
 };
 
 }  // namespace printview

@@ -49,22 +49,22 @@ std::optional<std::uint8_t> imageCommandMode(std::uint8_t c) {
   }
 }
 
-Printer::Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
+Printer::Printer(ByteSource& source, Family family, DotSink& sink, const ReadOptions& options,
                  const SkipTable& skips)
-    : family_(family), options_(options), in_(bytes), sink_(sink), skips_(skips) {
+    : family_(family), options_(options), in_(source), sink_(sink), skips_(skips) {
   reading_.family = family;
-  reading_.dotDiameter = family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch;
+  reading_.dot_diameter = family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch;
 }
 
 Reading Printer::run() {
-  while (pos_ < in_.size() && !stopped_) step();
+  while (!stopped_ && !in_.endsAt(pos_)) step();
   addNotes(reading_.notes);
   return std::move(reading_);
 }
 
 bool Printer::have(std::size_t from, std::size_t n, const std::string& what) {
-  if (from <= in_.size() && in_.size() - from >= n) return true;
-  fail("truncated " + what + ": the input ends " + std::to_string(in_.size() - commandStart_) +
+  if (in_.ensure(from, n)) return true;
+  fail("truncated " + what + ": the input ends " + std::to_string(in_.end() - command_start_) +
        " bytes into it");
   return false;
 }
@@ -76,9 +76,9 @@ std::optional<std::uint8_t> Printer::parameter(std::uint8_t c) {
 
 void Printer::complain(std::string text) {
   if (reading_.errors.size() < kMaxProblemsKept) {
-    reading_.errors.push_back({commandStart_, std::move(text)});
+    reading_.errors.push_back({command_start_, std::move(text)});
   } else {
-    ++reading_.errorsNotKept;
+    ++reading_.errors_not_kept;
   }
 }
 
@@ -90,19 +90,19 @@ void Printer::fail(std::string text) {
 void Printer::warnUnknown(std::uint8_t c) {
   if (reported_.test(c)) return;
   reported_.set(c);
-  reading_.warnings.push_back({commandStart_, "unknown command " + commandName(c) + ", skipped"});
+  reading_.warnings.push_back({command_start_, "unknown command " + commandName(c) + ", skipped"});
 }
 
 bool Printer::lineSpacingCommand(std::uint8_t c, std::int64_t unit) {
   switch (c) {
     case kSpacingEighth:
-      lineSpacing_ = kUnitsPerInch / 8;
+      line_spacing_ = kUnitsPerInch / 8;
       return true;
     case kSpacing7of72:
-      lineSpacing_ = 7 * k72nd;
+      line_spacing_ = 7 * k72nd;
       return true;
     case kSpacing216:
-      if (const auto n = parameter(c)) lineSpacing_ = *n * unit;
+      if (const auto n = parameter(c)) line_spacing_ = *n * unit;
       return true;
     case kFeedNow:
       if (const auto n = parameter(c)) feed(*n * unit);
@@ -137,12 +137,13 @@ void Printer::formFeed() {
 void Printer::wrapFor(std::int64_t advance) {
   if (x_ + advance > kLineLength && x_ > 0) {
     x_ = 0;
-    feed(lineSpacing_);
+    feed(line_spacing_);
   }
 }
 
 void Printer::step() {
-  commandStart_ = pos_;
+  command_start_ = pos_;
+  in_.release(pos_);
   const std::uint8_t c = at(pos_++);
   if (c == kEsc) {
     escape();
@@ -157,8 +158,8 @@ bool Printer::printable(std::uint8_t c) const {
   if (c >= 32 && c < kDelete) return true;
   if (c == kDelete) return false;
   if (c >= 160) return true;
-  if (c >= 128) return highPrintable_;
-  return c != 0 && lowPrintable_;
+  if (c >= 128) return high_printable_;
+  return c != 0 && low_printable_;
 }
 
 void Printer::control(std::uint8_t c) {
@@ -169,7 +170,7 @@ void Printer::control(std::uint8_t c) {
     case kLineFeed:
     case kVerticalTab:
       if (feedReturns()) x_ = 0;
-      feed(lineSpacing_);
+      feed(line_spacing_);
       break;
     case kFormFeed:
       if (feedReturns()) x_ = 0;
@@ -210,7 +211,7 @@ void Printer::skipOver(std::uint8_t c, const Skip& skip) {
       ++pos_;
       [[fallthrough]];
     case SkipKind::kUntilNul:
-      while (pos_ < in_.size() && at(pos_) != 0) ++pos_;
+      while (in_.ensure(pos_, 1) && at(pos_) != 0) in_.release(++pos_);
       if (have(pos_, 1, name)) ++pos_;
       return;
     case SkipKind::kMarginC:
@@ -236,9 +237,9 @@ void Printer::skipOver(std::uint8_t c, const Skip& skip) {
   }
 }
 
-void Printer::eightPinColumn(std::int64_t x, std::uint8_t bits, int firstPin, std::int64_t pitch) {
+void Printer::eightPinColumn(std::int64_t x, std::uint8_t bits, int first_pin, std::int64_t pitch) {
   for (int b = 7; b >= 0; --b) {
-    if ((bits >> b) & 1) dot(x, y_ + (7 - b + firstPin) * pitch);
+    if ((bits >> b) & 1) dot(x, y_ + (7 - b + first_pin) * pitch);
   }
 }
 
@@ -272,14 +273,14 @@ void Printer::printOwnCharacter(std::uint8_t code, int block) {
   wrapFor(kTextCell);
   if (stopped_) return;
   const Glyph& g = builtinGlyph(code);
-  const std::int64_t rowStep = block == 1 ? kNinePinPitch : block * kLqPinPitch;
+  const std::int64_t row_step = block == 1 ? kNinePinPitch : block * kLqPinPitch;
   const std::int64_t pin = block == 1 ? 0 : kLqPinPitch;
   for (int r = 0; r < kGlyphRows; ++r) {
     for (int col = 0; col < kGlyphColumns; ++col) {
       if (!((g[static_cast<std::size_t>(r)] >> (kGlyphColumns - 1 - col)) & 1)) continue;
       for (int dy = 0; dy < block; ++dy) {
         for (int dx = 0; dx < block; ++dx) {
-          dot(x_ + col * kGlyphColumnStep + dx * pin, y_ + r * rowStep + dy * pin);
+          dot(x_ + col * kGlyphColumnStep + dx * pin, y_ + r * row_step + dy * pin);
         }
       }
     }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "printview/input.h"
 #include "printview/interpreter.h"
 #include "printview/paper.h"
 
@@ -81,7 +82,7 @@ struct NinePinCell {
 
 class Printer {
  public:
-  Printer(Bytes bytes, Family family, DotSink& sink, const ReadOptions& options,
+  Printer(ByteSource& source, Family family, DotSink& sink, const ReadOptions& options,
           const SkipTable& skips);
   virtual ~Printer() = default;
   Printer(const Printer&) = delete;
@@ -99,9 +100,10 @@ class Printer {
   virtual void addNotes(std::vector<std::string>&) const {}
 
   // ---- the input
-  std::uint8_t at(std::size_t i) const { return in_[i]; }
+  // Bytes that have() has said are there.
+  std::uint8_t at(std::size_t i) const { return in_.at(i); }
   int word(std::size_t i) const { return at(i) + 256 * at(i + 1); }
-  const std::uint8_t* data(std::size_t i) const { return &in_[i]; }
+  const std::uint8_t* data(std::size_t i) const { return in_.data(i); }
   bool stopped() const { return stopped_; }
   // True when n bytes from offset from are in the input; otherwise the command is truncated.
   bool have(std::size_t from, std::size_t n, const std::string& what);
@@ -128,7 +130,7 @@ class Printer {
   int printedLine() const { return line_; }
 
   // 8 dots of a column byte, bit 7 on pin firstPin, pins `pitch` apart.
-  void eightPinColumn(std::int64_t x, std::uint8_t bits, int firstPin, std::int64_t pitch);
+  void eightPinColumn(std::int64_t x, std::uint8_t bits, int first_pin, std::int64_t pitch);
   // 24 dots of three bytes, the top band first.
   void twentyFourPinColumn(std::int64_t x, const std::uint8_t* triplet);
   // A downloaded 9-pin character; proportional shows only its own columns.
@@ -137,15 +139,15 @@ class Printer {
   // dots at the LQ-1500's pin pitch.
   void printOwnCharacter(std::uint8_t code, int block);
 
-  // n1 n2 then n1 + 256 n2 columns of bytesPerColumn bytes at `pitch`; 8-pin columns use
-  // pins `pinPitch` apart. A short image prints the columns that arrived. Each 8-pin column
+  // n1 n2 then n1 + 256 n2 columns of bytes_per_column bytes at `pitch`; 8-pin columns use
+  // pins `pin_pitch` apart. A short image prints the columns that arrived. Each 8-pin column
   // passes through `filter` (which may drop dots) when given.
   template <class Filter>
-  void bitImage(const std::string& name, std::int64_t pitch, int bytesPerColumn,
-                std::int64_t pinPitch, Filter filter);
-  void bitImage(const std::string& name, std::int64_t pitch, int bytesPerColumn,
-                std::int64_t pinPitch) {
-    bitImage(name, pitch, bytesPerColumn, pinPitch,
+  void bitImage(const std::string& name, std::int64_t pitch, int bytes_per_column,
+                std::int64_t pin_pitch, Filter filter);
+  void bitImage(const std::string& name, std::int64_t pitch, int bytes_per_column,
+                std::int64_t pin_pitch) {
+    bitImage(name, pitch, bytes_per_column, pin_pitch,
              [](std::int64_t, std::uint8_t bits) { return bits; });
   }
 
@@ -154,10 +156,10 @@ class Printer {
   std::size_t pos_ = 0;
   std::int64_t x_ = 0;
   std::int64_t y_ = 0;
-  std::int64_t lineSpacing_ = kSixthInch;
-  bool downloadActive_ = false;
-  bool highPrintable_ = false;  // codes 128-159
-  bool lowPrintable_ = false;   // codes 0-31 that are no controls
+  std::int64_t line_spacing_ = kSixthInch;
+  bool download_active_ = false;
+  bool high_printable_ = false;  // codes 128-159
+  bool low_printable_ = false;   // codes 0-31 that are no controls
 
  private:
   void step();
@@ -165,11 +167,11 @@ class Printer {
   void escape();
   bool printable(std::uint8_t c) const;
 
-  Bytes in_;
+  InputWindow in_;
   DotSink& sink_;
   const SkipTable& skips_;
   Reading reading_;
-  std::size_t commandStart_ = 0;
+  std::size_t command_start_ = 0;
   bool stopped_ = false;
   int line_ = 0;
   bool moved_ = true;
@@ -177,21 +179,23 @@ class Printer {
 };
 
 template <class Filter>
-void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytesPerColumn,
-                       std::int64_t pinPitch, Filter filter) {
+void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytes_per_column,
+                       std::int64_t pin_pitch, Filter filter) {
   if (!have(pos_, 2, name)) return;
   const auto columns = static_cast<std::size_t>(word(pos_));
   pos_ += 2;
-  const auto per = static_cast<std::size_t>(bytesPerColumn);
-  const std::size_t available = std::min(columns, (in_.size() - pos_) / per);
-  for (std::size_t i = 0; i < available; ++i) {
-    const std::int64_t x = x_ + static_cast<std::int64_t>(i) * pitch;
+  const auto per = static_cast<std::size_t>(bytes_per_column);
+  // Column by column as they arrive: an image is not held whole.
+  std::size_t available = 0;
+  for (; available < columns && in_.ensure(pos_, per); ++available) {
+    const std::int64_t x = x_ + static_cast<std::int64_t>(available) * pitch;
     if (per == 3) {
-      twentyFourPinColumn(x, &in_[pos_]);
+      twentyFourPinColumn(x, in_.data(pos_));
     } else {
-      eightPinColumn(x, filter(x, at(pos_)), 0, pinPitch);
+      eightPinColumn(x, filter(x, at(pos_)), 0, pin_pitch);
     }
     pos_ += per;
+    in_.release(pos_);
   }
   x_ = std::min(kLineLength, x_ + static_cast<std::int64_t>(available) * pitch);
   if (available < columns) {
@@ -201,9 +205,9 @@ void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytesPer
 }
 
 // Each family's reader.
-Reading readFx(Bytes bytes, DotSink& sink, const ReadOptions& options);
-Reading readProprinter(Bytes bytes, DotSink& sink, const ReadOptions& options);
-Reading readLq1500(Bytes bytes, DotSink& sink, const ReadOptions& options);
+Reading readFx(ByteSource& source, DotSink& sink, const ReadOptions& options);
+Reading readProprinter(ByteSource& source, DotSink& sink, const ReadOptions& options);
+Reading readLq1500(ByteSource& source, DotSink& sink, const ReadOptions& options);
 
 // The LQ-1500's define command limits, which the guess also uses: the widest left space +
 // width + right space in draft, letter quality and proportional mode, and the widest width.

@@ -36,8 +36,8 @@ constexpr SkipTable kProprinterSkips = [] {
 
 class ProprinterPrinter : public Printer {
  public:
-  ProprinterPrinter(Bytes bytes, DotSink& sink, const ReadOptions& options)
-      : Printer(bytes, Family::kProprinter, sink, options, kProprinterSkips) {}
+  ProprinterPrinter(ByteSource& source, DotSink& sink, const ReadOptions& options)
+      : Printer(source, Family::kProprinter, sink, options, kProprinterSkips) {}
 
  private:
   bool command(std::uint8_t c) override {
@@ -51,13 +51,13 @@ class ProprinterPrinter : public Printer {
         download();
         return true;
       case kLowCodes:  // print mode: 0, 2 the printer's own set; 4, 6 the download set
-        if (const auto n = parameter(c)) downloadActive_ = (*n & 4) != 0;
+        if (const auto n = parameter(c)) download_active_ = (*n & 4) != 0;
         return true;
       case kSpacing72:
         if (const auto n = parameter(c)) pending_ = *n * k72nd;
         return true;
       case kSpacingSixth:
-        lineSpacing_ = pending_;
+        line_spacing_ = pending_;
         return true;
       default:
         return false;
@@ -68,7 +68,7 @@ class ProprinterPrinter : public Printer {
 
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
-    if (downloadActive_ && cell.defined) {
+    if (download_active_ && cell.defined) {
       printNinePinCell(cell, false);
     } else {
       printOwnCharacter(code, 1);
@@ -115,8 +115,8 @@ class ProprinterPrinter : public Printer {
 
 }  // namespace
 
-Reading readProprinter(Bytes bytes, DotSink& sink, const ReadOptions& options) {
-  return ProprinterPrinter(bytes, sink, options).run();
+Reading readProprinter(ByteSource& source, DotSink& sink, const ReadOptions& options) {
+  return ProprinterPrinter(source, sink, options).run();
 }
 
 }  // namespace printview

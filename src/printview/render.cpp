@@ -1,13 +1,13 @@
 #include "printview/render.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
+
+#include "formats/png_writer.h"
 
 namespace printview {
 namespace {
@@ -30,24 +30,13 @@ PageImage blankImage(int width, int height, int dpi) {
   return image;
 }
 
-struct Sink {
-  std::vector<std::uint8_t> out;
-};
-
-void writeToSink(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-  sink->out.insert(sink->out.end(), data, data + length);
-}
-
-void flushSink(png_structp) {}
-
 }  // namespace
 
-PageRasteriser::PageRasteriser(std::int64_t dotDiameter, int dpi, PageDone done, PageWanted wanted)
+PageRasteriser::PageRasteriser(std::int64_t dot_diameter, int dpi, PageDone done, PageWanted wanted)
     : dpi_(dpi),
       done_(std::move(done)),
       wanted_(std::move(wanted)),
-      radius_(static_cast<double>(dotDiameter) / 2.0 * dpi / static_cast<double>(kUnitsPerInch)) {
+      radius_(static_cast<double>(dot_diameter) / 2.0 * dpi / static_cast<double>(kUnitsPerInch)) {
   const std::int64_t exact =
       kUnitsPerInch / std::gcd(kUnitsPerInch, static_cast<std::int64_t>(dpi));
   phases_ = std::min(exact, kMaxPhases);
@@ -56,11 +45,11 @@ PageRasteriser::PageRasteriser(std::int64_t dotDiameter, int dpi, PageDone done,
   page_ = blankImage(pixels(kPaperWidth, dpi), 0, dpi);
   page_.height = pixels(kPageLength, dpi);
   // The next page's top as far down as a dot of the current line can reach.
-  bandUnits_ = kMaxPinReach;
+  band_units_ = kMaxPinReach;
   band_ = blankImage(page_.width,
                      pixels(kMaxPinReach, dpi) + static_cast<int>(std::ceil(radius_)) + 2, dpi);
-  currentWanted_ = !wanted_ || wanted_(0);
-  nextWanted_ = !wanted_ || wanted_(1);
+  current_wanted_ = !wanted_ || wanted_(0);
+  next_wanted_ = !wanted_ || wanted_(1);
 }
 
 PageRasteriser::~PageRasteriser() = default;
@@ -68,12 +57,12 @@ PageRasteriser::~PageRasteriser() = default;
 // The pixels a dot covers, as one span a pixel row around the pixel that holds its centre; a
 // pixel is ink when its own centre is inside the dot. Each span is also kept as a 4-byte AND
 // mask for each bit the centre pixel can take in its byte, so a dot is stamped a word a row.
-PageRasteriser::Shape& PageRasteriser::shapeFor(std::int64_t subX, std::int64_t subY) {
-  Shape& shape = shapes_[static_cast<std::size_t>(subY * phases_ + subX)];
+PageRasteriser::Shape& PageRasteriser::shapeFor(std::int64_t sub_x, std::int64_t sub_y) {
+  Shape& shape = shapes_[static_cast<std::size_t>(sub_y * phases_ + sub_x)];
   if (shape.ready) return shape;
   shape.ready = true;
-  const double cx = static_cast<double>(subX) / static_cast<double>(phases_);
-  const double cy = static_cast<double>(subY) / static_cast<double>(phases_);
+  const double cx = static_cast<double>(sub_x) / static_cast<double>(phases_);
+  const double cy = static_cast<double>(sub_y) / static_cast<double>(phases_);
   const double r = radius_;
   for (int py = static_cast<int>(std::floor(cy - r)); py <= static_cast<int>(std::ceil(cy + r));
        ++py) {
@@ -86,8 +75,8 @@ PageRasteriser::Shape& PageRasteriser::shapeFor(std::int64_t subX, std::int64_t 
   }
   // At low resolutions a dot may cover no pixel centre: it still inks the pixel it is in.
   if (shape.spans.empty()) shape.spans.push_back({0, 0, 0});
-  shape.firstByte = 1 << 20;
-  shape.lastByte = -(1 << 20);
+  shape.first_byte = 1 << 20;
+  shape.last_byte = -(1 << 20);
   for (const Span& span : shape.spans) {
     shape.top = std::min(shape.top, span.dy);
     shape.bottom = std::max(shape.bottom, span.dy);
@@ -115,28 +104,28 @@ PageRasteriser::Shape& PageRasteriser::shapeFor(std::int64_t subX, std::int64_t 
       std::uint32_t keep = 0;
       std::memcpy(&keep, mask.data(), sizeof keep);
       shape.rows[static_cast<std::size_t>(bit)].push_back({span.dy, byte, keep});
-      shape.firstByte = std::min(shape.firstByte, byte);
-      shape.lastByte = std::max(shape.lastByte, byte + 3);
+      shape.first_byte = std::min(shape.first_byte, byte);
+      shape.last_byte = std::max(shape.last_byte, byte + 3);
     }
   }
   return shape;
 }
 
-void PageRasteriser::stamp(PageImage& image, std::int64_t unitsAcross, std::int64_t unitsDown) {
-  const std::int64_t nx = unitsAcross * dpi_;
-  const std::int64_t ny = unitsDown * dpi_;
+void PageRasteriser::stamp(PageImage& image, std::int64_t units_across, std::int64_t units_down) {
+  const std::int64_t nx = units_across * dpi_;
+  const std::int64_t ny = units_down * dpi_;
   const int ax = static_cast<int>(nx / kUnitsPerInch);
   const int ay = static_cast<int>(ny / kUnitsPerInch);
   const Shape& shape = shapeFor(nx % kUnitsPerInch * phases_ / kUnitsPerInch,
                                 ny % kUnitsPerInch * phases_ / kUnitsPerInch);
   const auto& rows = shape.rows[static_cast<std::size_t>(ax & 7)];
-  const int centreByte = ax >> 3;
+  const int centre_byte = ax >> 3;
   if (!rows.empty() && ay + shape.top >= 0 && ay + shape.bottom < image.height &&
-      centreByte + shape.firstByte >= 0 &&
-      centreByte + shape.lastByte < static_cast<int>(image.stride)) {
+      centre_byte + shape.first_byte >= 0 &&
+      centre_byte + shape.last_byte < static_cast<int>(image.stride)) {
     std::uint8_t* base =
         image.bits.data() +
-        static_cast<std::ptrdiff_t>(ay) * static_cast<std::ptrdiff_t>(image.stride) + centreByte;
+        static_cast<std::ptrdiff_t>(ay) * static_cast<std::ptrdiff_t>(image.stride) + centre_byte;
     for (const Row& row : rows) {
       std::uint8_t* at =
           base + static_cast<std::ptrdiff_t>(row.dy) * static_cast<std::ptrdiff_t>(image.stride) +
@@ -171,11 +160,11 @@ void PageRasteriser::dot(std::int64_t x, std::int64_t y) {
   const std::int64_t across = x + kLeftMargin;
   if (page == current_ + 1) {
     const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
-    if (down <= bandUnits_) {
-      bandLowest_ = std::max(bandLowest_, down);
-      if (nextWanted_) {
+    if (down <= band_units_) {
+      band_lowest_ = std::max(band_lowest_, down);
+      if (next_wanted_) {
         stamp(band_, across, down);
-        bandDrawn_ = true;
+        band_drawn_ = true;
       }
       return;
     }
@@ -183,10 +172,10 @@ void PageRasteriser::dot(std::int64_t x, std::int64_t y) {
   while (current_ < page) nextPage();
   const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
   lowest_ = std::max(lowest_, down);
-  if (currentWanted_) {
+  if (current_wanted_) {
     ensurePage();
     stamp(page_, across, down);
-    pageDrawn_ = true;
+    page_drawn_ = true;
   }
 }
 
@@ -197,30 +186,30 @@ void PageRasteriser::ensurePage() {
 }
 
 void PageRasteriser::nextPage() {
-  if (currentWanted_ && done_) {
+  if (current_wanted_ && done_) {
     ensurePage();
     done_(current_, page_, false);
   }
   // Only drawn pictures are cleared: runs of blank or unwanted pages cost nothing.
-  if (pageDrawn_) std::fill(page_.bits.begin(), page_.bits.end(), std::uint8_t{0xFF});
-  pageDrawn_ = bandDrawn_;
-  if (bandDrawn_) {
+  if (page_drawn_) std::fill(page_.bits.begin(), page_.bits.end(), std::uint8_t{0xFF});
+  page_drawn_ = band_drawn_;
+  if (band_drawn_) {
     ensurePage();
     std::copy(band_.bits.begin(), band_.bits.end(), page_.bits.begin());
     std::fill(band_.bits.begin(), band_.bits.end(), std::uint8_t{0xFF});
-    bandDrawn_ = false;
+    band_drawn_ = false;
   }
-  lowest_ = bandLowest_;
-  bandLowest_ = -1;
+  lowest_ = band_lowest_;
+  band_lowest_ = -1;
   ++current_;
-  currentWanted_ = nextWanted_;
-  nextWanted_ = !wanted_ || wanted_(current_ + 1);
+  current_wanted_ = next_wanted_;
+  next_wanted_ = !wanted_ || wanted_(current_ + 1);
 }
 
 void PageRasteriser::finish() {
   if (finished_) return;
   finished_ = true;
-  if (bandLowest_ >= 0) nextPage();
+  if (band_lowest_ >= 0) nextPage();
   const int full = page_.height;
   int cropped = dpi_ / 2;
   if (lowest_ >= 0) {
@@ -228,7 +217,7 @@ void PageRasteriser::finish() {
         static_cast<double>(lowest_ * dpi_) / static_cast<double>(kUnitsPerInch) + radius_;
     cropped = static_cast<int>(std::ceil(lowest)) + dpi_ / 4;
   }
-  if (currentWanted_ && done_) {
+  if (current_wanted_ && done_) {
     ensurePage();
     page_.height = std::min(full, cropped);
     done_(current_, page_, true);
@@ -238,7 +227,7 @@ void PageRasteriser::finish() {
 
 std::vector<PageImage> renderPages(const Paper& paper, int dpi) {
   std::vector<PageImage> pages;
-  PageRasteriser rasteriser(paper.dotDiameter, dpi, [&](int, const PageImage& image, bool) {
+  PageRasteriser rasteriser(paper.dot_diameter, dpi, [&](int, const PageImage& image, bool) {
     PageImage copy = image;
     copy.bits.resize(copy.stride * static_cast<std::size_t>(copy.height));
     pages.push_back(std::move(copy));
@@ -251,7 +240,7 @@ std::vector<PageImage> renderPages(const Paper& paper, int dpi) {
 PageImage renderPage(const Paper& paper, int page, int dpi) {
   PageImage result;
   PageRasteriser rasteriser(
-      paper.dotDiameter, dpi,
+      paper.dot_diameter, dpi,
       [&](int, const PageImage& image, bool) {
         result = image;
         result.bits.resize(result.stride * static_cast<std::size_t>(result.height));
@@ -263,35 +252,17 @@ PageImage renderPage(const Paper& paper, int page, int dpi) {
 }
 
 std::vector<std::uint8_t> encodePng(const PageImage& image, int compression) {
-  Sink sink;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) throw std::runtime_error("libpng could not start");
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("libpng could not start");
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  formats::PngOptions options;
+  options.compression = std::clamp(compression, 0, 9);
+  options.unfiltered = true;
+  // The pHYs chunk counts pixels per metre.
+  options.pixels_per_metre = static_cast<unsigned>(std::lround(image.dpi / 0.0254));
+  const formats::PngPicture picture{image.width, image.height, 1, image.bits.data(), image.stride};
+  std::string out;
+  if (!formats::appendPng(picture, options, out)) {
     throw std::runtime_error("libpng failed to encode the page");
   }
-  png_set_write_fn(png, &sink, writeToSink, flushSink);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // The pHYs chunk counts pixels per metre.
-  const auto perMetre = static_cast<png_uint_32>(std::lround(image.dpi / 0.0254));
-  png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-  // Row filters buy nothing on a 1-bit page of sparse dots.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, std::clamp(compression, 0, 9));
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, &image.bits[static_cast<std::size_t>(y) * image.stride]);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::move(sink.out);
+  return {out.begin(), out.end()};
 }
 
 }  // namespace printview

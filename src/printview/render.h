@@ -53,7 +53,7 @@ class PageRasteriser : public DotSink {
   // Pages for which wanted(page) is false are only counted, not drawn.
   using PageWanted = std::function<bool(int page)>;
 
-  PageRasteriser(std::int64_t dotDiameter, int dpi, PageDone done, PageWanted wanted = {});
+  PageRasteriser(std::int64_t dot_diameter, int dpi, PageDone done, PageWanted wanted = {});
   ~PageRasteriser() override;
   PageRasteriser(const PageRasteriser&) = delete;
   PageRasteriser& operator=(const PageRasteriser&) = delete;
@@ -80,10 +80,10 @@ class PageRasteriser : public DotSink {
     bool ready = false;
     std::vector<Span> spans;
     std::array<std::vector<Row>, 8> rows;  // by the centre pixel's bit in its byte
-    int top = 0, bottom = 0, firstByte = 0, lastByte = 0;
+    int top = 0, bottom = 0, first_byte = 0, last_byte = 0;
   };
-  Shape& shapeFor(std::int64_t subX, std::int64_t subY);
-  void stamp(PageImage& image, std::int64_t units, std::int64_t unitsDown);
+  Shape& shapeFor(std::int64_t sub_x, std::int64_t sub_y);
+  void stamp(PageImage& image, std::int64_t units, std::int64_t units_down);
   void nextPage();
   void ensurePage();
 
@@ -96,14 +96,14 @@ class PageRasteriser : public DotSink {
   PageImage page_;  // the page being drawn, full height
   PageImage band_;  // the top of the page after it
   int current_ = 0;
-  bool currentWanted_ = true;
-  bool nextWanted_ = true;
-  std::int64_t lowest_ = -1;      // lowest dot centre on the current page, units below its top
-  std::int64_t bandLowest_ = -1;  // the same for the next page
-  std::int64_t bandUnits_;
+  bool current_wanted_ = true;
+  bool next_wanted_ = true;
+  std::int64_t lowest_ = -1;       // lowest dot centre on the current page, units below its top
+  std::int64_t band_lowest_ = -1;  // the same for the next page
+  std::int64_t band_units_;
   std::size_t misplaced_ = 0;
-  bool pageDrawn_ = false;
-  bool bandDrawn_ = false;
+  bool page_drawn_ = false;
+  bool band_drawn_ = false;
   bool finished_ = false;
 };
 

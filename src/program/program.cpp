@@ -1,7 +1,5 @@
 #include "program/program.h"
 
-#include <getopt.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,6 +10,7 @@
 #include "graphics/screenshot.h"
 #include "pc/error.h"
 #include "pc/host/host_files.h"
+#include "pc/host/options.h"
 #include "pc/host/printer_port.h"
 #include "pc/host/safe_write.h"
 #include "term/terminal_console.h"
@@ -32,20 +31,13 @@ std::optional<int> selectorOfName(std::string_view name) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args, bool with_editor) {
   CommandLine line;
-  std::vector<std::string> words = {"program"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  std::vector<option> options = {
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, kVersion},
-      {"printer", required_argument, nullptr, kPrinter},
-      {"printer-timeout", required_argument, nullptr, kPrinterTimeout},
+  std::vector<pc::OptionSpec> specs = {
+      {"help", false, 'h'},
+      {"version", false, kVersion},
+      {"printer", true, kPrinter},
+      {"printer-timeout", true, kPrinterTimeout},
   };
-  if (with_editor) options.push_back({"editor", required_argument, nullptr, kEditor});
-  options.push_back({nullptr, 0, nullptr, 0});
+  if (with_editor) specs.push_back({"editor", true, kEditor});
 
   auto refuse = [&](std::string message, bool suggest_help) {
     if (line.error.empty()) {
@@ -53,14 +45,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, bool with_edi
       line.suggest_help = suggest_help;
     }
   };
-  const int argc = static_cast<int>(words.size());
-  opterr = 0;  // the messages are ours
-  optind = 0;  // a fresh scan each time
-  for (;;) {
-    const int c = ::getopt_long(argc, argv.data(), ":h", options.data(), nullptr);
-    if (c == -1) break;
-    const std::string word = optind > 0 && optind <= argc ? words[optind - 1] : std::string();
-    switch (c) {
+  const pc::GivenArguments given = pc::readOptions(args, specs);
+  for (const pc::GivenOption& o : given.options) {
+    switch (o.id) {
       case 'h':
         line.help = true;
         break;
@@ -68,36 +55,33 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, bool with_edi
         line.version = true;
         break;
       case kPrinter:
-        line.printer = optarg;
+        line.printer = o.value;
         break;
       case kPrinterTimeout:
-        if (!pc::printerTimeoutMs(optarg)) {
-          refuse(
-              "invalid printer time-out '" + std::string(optarg) + "' (seconds; 0 waits for ever)",
-              true);
+        if (!pc::printerTimeoutMs(o.value)) {
+          refuse("invalid printer time-out '" + o.value + "' (seconds; 0 waits for ever)", true);
         }
-        line.printer_timeout = optarg;
+        line.printer_timeout = o.value;
         break;
       case kEditor:
-        if (!selectorOfName(optarg)) {
-          refuse("unknown editor '" + std::string(optarg) + "' (" + std::string(kEditorNames) + ")",
-                 false);
+        if (!selectorOfName(o.value)) {
+          refuse("unknown editor '" + o.value + "' (" + std::string(kEditorNames) + ")", false);
         }
-        line.editor = optarg;
+        line.editor = o.value;
         break;
-      case ':':
-        refuse("option '" + word.substr(0, word.find('=')) + "' requires an argument", true);
+      case pc::kMissingValue:
+        refuse("option '" + o.word.substr(0, o.word.find('=')) + "' requires an argument", true);
         break;
       default:
-        if (optopt != 0) {
-          refuse("invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'", true);
+        if (o.letter != 0) {
+          refuse("invalid option -- '" + std::string(1, o.letter) + "'", true);
         } else {
-          refuse("unrecognized option '" + word + "'", true);
+          refuse("unrecognized option '" + o.word + "'", true);
         }
         break;
     }
   }
-  if (optind < argc) refuse("unexpected argument '" + words[optind] + "'", true);
+  if (!given.operands.empty()) refuse("unexpected argument '" + given.operands.front() + "'", true);
   return line;
 }
 
@@ -245,7 +229,7 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   int status = 0;
   std::optional<pc::Hangup> hangup;
   // Everything that may still run or hold a file goes before the terminal is given back.
-  auto endWork = [&] {
+  auto end_work = [&] {
     files.abandonAll();
     port.abandon();
   };
@@ -255,7 +239,10 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
                                   pc::Screen::kCols, min_rows);
     const Watching watching(port, showing_printer, fs, console);
     const char* shot = std::getenv(graphics::kScreenshotEnvVariable);
-    graphics::ScreenshotConsole shots(console, screen, shot ? shot : "", pc::writeFileSafely);
+    graphics::ScreenshotConsole shots(console, screen, shot ? shot : "",
+                                      [](const std::string& path, std::string_view bytes) {
+                                        return pc::writeFileSafely(path, bytes);
+                                      });
     pc::Machine machine{screen, shots, printer, files, fonts};
     try {
       body(machine);
@@ -265,10 +252,10 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
       hangup = h;
     }
     shot_error = shots.lastError();
-    endWork();
+    end_work();
     term::restoreTerminal();
   } catch (const std::exception& e) {
-    endWork();
+    end_work();
     term::restoreTerminal();
     say(text, e.what());
     status = 1;

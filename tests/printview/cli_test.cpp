@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "png_read.h"
@@ -136,6 +139,36 @@ TEST_F(Command, FileProblems) {
       << err_.str();
 }
 
+// A pipe that gives some bytes and then fails.
+class FailingAfter : public std::streambuf {
+ public:
+  explicit FailingAfter(const Bytes& bytes) : bytes_(bytes.begin(), bytes.end()) {
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("the pipe broke"); }
+
+ private:
+  std::string bytes_;
+};
+
+TEST_F(Command, AStreamThatFailsMidwayIsSaidAfterWhatCameBefore) {
+  Bytes s = bitImage('L', Bytes{0x80});
+  s.resize(s.size() + 200000, CR);  // more than one read takes
+  FailingAfter pipe(s);
+  std::istream in(&pipe);
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommand({"--printer", "fx", "-", file("part.png")}, {in, out, err, false}), 1);
+  EXPECT_NE(err.str().find("printview: cannot read standard input"), std::string::npos)
+      << err.str();
+  // The dot that arrived before the failure is on the page.
+  const DecodedPng png = readPng("part.png");
+  int ink = 0;
+  for (const auto& row : png.rows) ink += static_cast<int>(std::count(row.begin(), row.end(), 0));
+  EXPECT_GT(ink, 0);
+}
+
 TEST_F(Command, BadArgumentsSayWhatIsWrong) {
   const std::string in = write("ok.prn", Bytes{'A'});
   struct Bad {
@@ -237,16 +270,40 @@ TEST_F(Command, WriteFailuresExitOne) {
       << err_.str();
 }
 
-TEST_F(Command, InputOverSixtyFourMebibytesIsRefused) {
+TEST_F(Command, InputOfAnyLengthIsReadAsItComes) {
+  // Past 64 MiB of paper feeds and blanks, the dot at the very end is still drawn.
   const std::string big = file("big.prn");
   { std::ofstream(big, std::ios::binary).put('A'); }
-  fs::resize_file(big, kMaxInputBytes + 1);  // sparse: no disk space used
-  EXPECT_EQ(run({big, file("big.png")}), 1);
-  EXPECT_NE(err_.str().find("cannot read " + big + ": it is larger than 64 MiB"), std::string::npos)
+  fs::resize_file(big, (std::uintmax_t{64} << 20) + 1);  // sparse: no disk space used
+  {
+    std::ofstream more(big, std::ios::binary | std::ios::app);
+    const Bytes image = bitImage('L', Bytes{0x80});
+    more.write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
+  }
+  ASSERT_EQ(run({"--printer", "fx", big, file("big.png")}), 0) << err_.str();
+  const DecodedPng png = readPng("big.png");
+  int ink = 0;
+  for (const auto& row : png.rows) ink += static_cast<int>(std::count(row.begin(), row.end(), 0));
+  EXPECT_GT(ink, 0);
+}
+
+TEST_F(Command, AGuessFarIntoAPipeRendersAsTheSameFileDoes) {
+  // The LQ mode command that decides comes after more than any one read of the stream, and
+  // the dots before it are drawn at the LQ-1500's pitch all the same.
+  Bytes s = bitImage('L', Bytes{0xFF, 0x81, 0xFF});
+  for (int i = 0; i < 40000; ++i) s << Bytes{' ', ' ', ' ', ' ', ' ', CR};
+  s << Bytes{ESC, 'x', 1} << bitImage('L', Bytes{0xFF});
+  const std::string in = write("far.prn", s);
+  ASSERT_EQ(run({in, file("from-file.png")}), 0) << err_.str();
+  EXPECT_NE(err_.str().find("printer lq1500 (guessed: an LQ mode command ESC x at offset 240"),
+            std::string::npos)
       << err_.str();
-  EXPECT_FALSE(fs::exists(file("big.png")));
-  fs::resize_file(big, kMaxInputBytes);  // the limit itself is read
-  EXPECT_EQ(run({"--printer", "fx", big, file("big.png")}), 0) << err_.str();
+  ASSERT_EQ(run({"-", "-"}, s), 0) << err_.str();
+  std::ifstream kept(file("from-file.png"), std::ios::binary);
+  const std::string from_file{std::istreambuf_iterator<char>(kept),
+                              std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(out_.str() == from_file) << "the pictures differ";
 }
 
 TEST_F(Command, PdfHoldsEveryPageAtTrueSize) {
@@ -254,8 +311,8 @@ TEST_F(Command, PdfHoldsEveryPageAtTrueSize) {
   ASSERT_EQ(run({"--format", "pdf", in}), 0) << err_.str();
   EXPECT_NE(err_.str().find("wrote " + file("two.pdf") + " (2 pages)"), std::string::npos)
       << err_.str();
-  std::ifstream pdfFile(file("two.pdf"), std::ios::binary);
-  const std::string pdf{std::istreambuf_iterator<char>(pdfFile), std::istreambuf_iterator<char>()};
+  std::ifstream pdf_file(file("two.pdf"), std::ios::binary);
+  const std::string pdf{std::istreambuf_iterator<char>(pdf_file), std::istreambuf_iterator<char>()};
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   auto count = [&](const std::string& what) {
     int n = 0;
@@ -278,6 +335,73 @@ TEST_F(Command, PdfHoldsEveryPageAtTrueSize) {
   EXPECT_NE(out_.str().find("%%EOF"), std::string::npos);
 }
 
+// The pictures of a PDF file, inflated, in page order: each object that is an image mask
+// and the number of the object that holds its length.
+std::vector<std::string> pdfPictures(const std::string& pdf) {
+  std::vector<std::string> pictures;
+  for (std::size_t at = pdf.find("/ImageMask true"); at != std::string::npos;
+       at = pdf.find("/ImageMask true", at + 1)) {
+    const std::size_t length_at = pdf.find("/Length ", at) + 8;
+    const int length_object = std::stoi(pdf.substr(length_at));
+    const std::size_t value_at = pdf.find("\n" + std::to_string(length_object) + " 0 obj\n") +
+                                 std::to_string(length_object).size() + 8;
+    const auto length = static_cast<std::size_t>(std::stoul(pdf.substr(value_at)));
+    const std::size_t data = pdf.find(">>\nstream\n", at) + 10;
+    std::string picture(std::size_t{8} << 20, '\0');
+    uLongf size = static_cast<uLongf>(picture.size());
+    EXPECT_EQ(
+        uncompress(reinterpret_cast<Bytef*>(picture.data()), &size,
+                   reinterpret_cast<const Bytef*>(pdf.data() + data), static_cast<uLong>(length)),
+        Z_OK);
+    picture.resize(size);
+    pictures.push_back(picture);
+  }
+  return pictures;
+}
+
+TEST_F(Command, PdfPagesAreThePngPagesAtTheCompressionAsked) {
+  Bytes s = twoPages();
+  s << Bytes{CR} << bitImage('K', Bytes{0xAA, 0x55, 0xFF});
+  const std::string in = write("two.prn", s);
+  // At 90 dots per inch a page is small enough to compare pixel by pixel.
+  ASSERT_EQ(run({"--printer", "fx", "--dpi", "90", in, file("png.png")}), 0) << err_.str();
+  auto read = [&](const std::string& name) {
+    std::ifstream f(file(name), std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  };
+  std::map<int, std::size_t> sizes;
+  for (const int level : {0, 1, 9}) {
+    const std::string name = "c" + std::to_string(level) + ".pdf";
+    ASSERT_EQ(run({"--printer", "fx", "--dpi", "90", "--compression", std::to_string(level), in,
+                   file(name)}),
+              0)
+        << err_.str();
+    const std::string pdf = read(name);
+    sizes[level] = pdf.size();
+    const std::vector<std::string> pictures = pdfPictures(pdf);
+    ASSERT_EQ(pictures.size(), 2u);
+    for (int page = 0; page < 2; ++page) {
+      const DecodedPng png = readPng("png-" + std::to_string(page + 1) + ".png");
+      const std::size_t stride = (png.width + 7) / 8;
+      ASSERT_EQ(pictures[page].size(), stride * png.height) << "page " << page + 1;
+      // A mask paints its 0 bits: the ink of the PNG, pixel for pixel.
+      int differ = 0;
+      for (std::size_t y = 0; y < png.height; ++y) {
+        for (std::size_t x = 0; x < png.width; ++x) {
+          const auto byte = static_cast<std::uint8_t>(pictures[page][y * stride + x / 8]);
+          const bool painted = ((byte >> (7 - x % 8)) & 1) == 0;
+          if (painted != png.ink(static_cast<int>(x), static_cast<int>(y))) ++differ;
+        }
+      }
+      EXPECT_EQ(differ, 0) << "page " << page + 1 << " at level " << level;
+    }
+  }
+  // Level 0 stores the 1-bit pictures as they are; a higher level makes the file smaller.
+  EXPECT_GT(sizes[0], std::size_t{(765 + 7) / 8 * 990});
+  EXPECT_LT(sizes[9], sizes[1]);
+  EXPECT_LT(sizes[1], sizes[0]);
+}
+
 TEST_F(Command, PagesDpiAndCompression) {
   Bytes three = twoPages();
   three << Bytes{'\f'} << bitImage('L', Bytes{0x80});
@@ -297,7 +421,7 @@ TEST_F(Command, PagesDpiAndCompression) {
   const DecodedPng low = readPng("low-1.png");
   EXPECT_EQ(low.width, 612u);
   EXPECT_EQ(low.height, 792u);
-  EXPECT_EQ(low.resX, 2835u);
+  EXPECT_EQ(low.res_x, 2835u);
   EXPECT_TRUE(low.ink(18, 18));
   EXPECT_FALSE(low.ink(19, 18));
   EXPECT_FALSE(low.ink(18, 19));

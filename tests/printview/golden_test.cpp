@@ -72,7 +72,7 @@ struct GoldenCase {
   const char* printer;
   unsigned width, height;
   std::uint64_t hash;
-  int cropX, cropY, cropWidth, cropHeight;
+  int crop_x, crop_y, crop_width, crop_height;
 };
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {
@@ -102,13 +102,13 @@ TEST_P(Golden, PageIsPixelIdenticalToTheKeptPicture) {
   const DecodedPng page = decodePng(readAll(out));
 
   PageImage crop;
-  crop.width = c.cropWidth;
-  crop.height = c.cropHeight;
+  crop.width = c.crop_width;
+  crop.height = c.crop_height;
   crop.stride = static_cast<std::size_t>((crop.width + 7) / 8);
   crop.bits.assign(crop.stride * static_cast<std::size_t>(crop.height), 0xFF);
   for (int y = 0; y < crop.height; ++y) {
     for (int x = 0; x < crop.width; ++x) {
-      if (page.ink(c.cropX + x, c.cropY + y)) {
+      if (page.ink(c.crop_x + x, c.crop_y + y)) {
         crop.bits[static_cast<std::size_t>(y) * crop.stride + static_cast<std::size_t>(x / 8)] &=
             static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
       }
@@ -124,17 +124,17 @@ TEST_P(Golden, PageIsPixelIdenticalToTheKeptPicture) {
   }
 
   const DecodedPng want = decodePng(readAll(kept));
-  ASSERT_EQ(want.width, static_cast<unsigned>(c.cropWidth));
-  ASSERT_EQ(want.height, static_cast<unsigned>(c.cropHeight));
+  ASSERT_EQ(want.width, static_cast<unsigned>(c.crop_width));
+  ASSERT_EQ(want.height, static_cast<unsigned>(c.crop_height));
   int inked = 0;
-  for (int y = 0; y < c.cropHeight; ++y) {
-    for (int x = 0; x < c.cropWidth; ++x) {
+  for (int y = 0; y < c.crop_height; ++y) {
+    for (int x = 0; x < c.crop_width; ++x) {
       inked += want.ink(x, y);
-      ASSERT_EQ(page.ink(c.cropX + x, c.cropY + y), want.ink(x, y))
-          << "pixel " << c.cropX + x << "," << c.cropY + y;
+      ASSERT_EQ(page.ink(c.crop_x + x, c.crop_y + y), want.ink(x, y))
+          << "pixel " << c.crop_x + x << "," << c.crop_y + y;
     }
   }
-  EXPECT_GT(inked, c.cropWidth * c.cropHeight / 8);  // the region shows dots, not paper
+  EXPECT_GT(inked, c.crop_width * c.crop_height / 8);  // the region shows dots, not paper
   EXPECT_EQ(page.width, c.width);
   EXPECT_EQ(page.height, c.height);
   EXPECT_EQ(pixelHash(page), c.hash) << std::hex << "0x" << pixelHash(page);

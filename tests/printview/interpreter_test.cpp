@@ -33,13 +33,13 @@ std::set<Dot> dotSet(const Paper& p) {
 
 // The dots one 9-pin column byte fires with its top bit on pin firstPin (0 = top).
 void addColumn(std::set<Dot>& dots, std::int64_t x, std::int64_t y, std::uint8_t bits,
-               int firstPin) {
+               int first_pin) {
   for (int b = 7; b >= 0; --b) {
-    if ((bits >> b) & 1) dots.insert({x, y + (7 - b + firstPin) * kPin9});
+    if ((bits >> b) & 1) dots.insert({x, y + (7 - b + first_pin) * kPin9});
   }
 }
 
-std::string problems(const Paper& p) {
+std::string problems(const Reading& p) {
   std::string s;
   for (const auto& e : p.errors) s += "error@" + std::to_string(e.offset) + ": " + e.text + "\n";
   for (const auto& w : p.warnings) s += "warn@" + std::to_string(w.offset) + ": " + w.text + "\n";
@@ -51,7 +51,7 @@ std::string problems(const Paper& p) {
 struct FxShiftCase {
   const char* name;
   int attribute;
-  int firstPin;
+  int first_pin;
 };
 
 class FxDownloadPrintedThrice : public ::testing::TestWithParam<FxShiftCase> {};
@@ -69,11 +69,11 @@ TEST_P(FxDownloadPrintedThrice, PatternRepeatsTwelveColumnsApart) {
   for (int copy = 0; copy < 3; ++copy) {
     for (int col = 0; col < 11; ++col) {
       addColumn(want, (12 * copy + col) * kCol120, kSixth, kPattern[static_cast<std::size_t>(col)],
-                c.firstPin);
+                c.first_pin);
     }
   }
   EXPECT_EQ(dotSet(paper), want);
-  EXPECT_EQ(paper.dotDiameter, kPin9);
+  EXPECT_EQ(paper.dot_diameter, kPin9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attribute, FxDownloadPrintedThrice,
@@ -83,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Attribute, FxDownloadPrintedThrice,
 
 TEST(FxDownload, PrintCurrentCharStreamShowsTheMatrixOnce) {
   // F2: define with width 11, activate, ESC I 1, then the code; all on the text channel.
-  NineColumns topLeft{};
-  topLeft[0] = 0x80;
+  NineColumns top_left{};
+  top_left[0] = 0x80;
   Bytes raw;
-  raw << fxDefine(65, 139, topLeft) << Bytes{ESC, '%', 1, 0, CR, ESC, 'I', 1, CR, 65, CR};
+  raw << fxDefine(65, 139, top_left) << Bytes{ESC, '%', 1, 0, CR, ESC, 'I', 1, CR, 65, CR};
   const Paper paper = interpret(textChannel(raw), Family::kFx);
   ASSERT_TRUE(paper.errors.empty()) << problems(paper);
   EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 2 * kSixth}}));
@@ -227,7 +227,7 @@ struct ProprinterCase {
   const char* name;
   int mode;
   int attribute;
-  int firstPin;
+  int first_pin;
 };
 
 class ProprinterDownload : public ::testing::TestWithParam<ProprinterCase> {};
@@ -241,7 +241,7 @@ TEST_P(ProprinterDownload, PrintCurrentCharShowsTheDownload) {
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
   std::set<Dot> want;
   for (int col = 0; col < 11; ++col) {
-    addColumn(want, col * kCol120, 0, kPattern[static_cast<std::size_t>(col)], c.firstPin);
+    addColumn(want, col * kCol120, 0, kPattern[static_cast<std::size_t>(col)], c.first_pin);
   }
   EXPECT_EQ(dotSet(paper), want);
 }
@@ -282,7 +282,7 @@ TEST_P(BitImages, ColumnsAtTheirDensityAndTheHeadMovesOn) {
   Bytes s = bitImage(c.letter, columns);
   s << bitImage(c.letter, Bytes{0x80}) << Bytes{CR, LF};
   // As designed: the fast modes' dropped dots are tested on their own below.
-  const Paper paper = interpret(s, Family::kFx, {.asDesigned = true});
+  const Paper paper = interpret(s, Family::kFx, {.as_designed = true});
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
   std::set<Dot> want;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -307,7 +307,7 @@ struct ModeCase {
   Bytes command;  // up to the column count
   bool wide;      // 24 dots, 3 bytes a column
   std::int64_t pitch;
-  std::int64_t pinPitch;
+  std::int64_t pin_pitch;
 };
 
 class ImageModes : public ::testing::TestWithParam<ModeCase> {};
@@ -319,8 +319,8 @@ TEST_P(ImageModes, ColumnsAtTheModesPitchOnTheFamilysPins) {
   s << (c.wide ? Bytes{0x80, 0, 0, 0, 0, 0x01} : Bytes{0x80, 0x01});
   const Paper paper = interpret(s, c.family);
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
-  const int lastPin = c.wide ? 23 : 7;
-  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 0}, {c.pitch, lastPin * c.pinPitch}}));
+  const int last_pin = c.wide ? 23 : 7;
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, 0}, {c.pitch, last_pin * c.pin_pitch}}));
 }
 
 constexpr std::int64_t kCol60 = 2 * kCol120;
@@ -354,7 +354,7 @@ struct AdjacentCase {
   const char* name;
   Family family;
   Bytes stream;
-  bool asDesigned;
+  bool as_designed;
   std::vector<std::pair<std::int64_t, std::uint8_t>> printed;  // x, column byte on the top line
   const char* note;                                            // "" when nothing is dropped
 };
@@ -363,7 +363,7 @@ class AdjacentDots : public ::testing::TestWithParam<AdjacentCase> {};
 
 TEST_P(AdjacentDots, AreLeftOutAndCounted) {
   const AdjacentCase& c = GetParam();
-  const Paper paper = interpret(c.stream, c.family, {.asDesigned = c.asDesigned});
+  const Paper paper = interpret(c.stream, c.family, {.as_designed = c.as_designed});
   ASSERT_TRUE(paper.errors.empty()) << problems(paper);
   std::set<Dot> want;
   for (const auto& [x, bits] : c.printed) addColumn(want, x, 0, bits, 0);
@@ -476,11 +476,11 @@ TEST(Text, WrapsToTheNextLineAfterEightyCharacters) {
   const Paper one = interpret(Bytes{'A'}, Family::kFx);
   Bytes s(81, 'A');
   const Paper paper = interpret(s, Family::kFx);
-  std::set<Dot> lastChar;
+  std::set<Dot> last_char;
   for (const Dot& d : paper.dots) {
-    if (d.y >= kSixth) lastChar.insert({d.x, d.y - kSixth});
+    if (d.y >= kSixth) last_char.insert({d.x, d.y - kSixth});
   }
-  EXPECT_EQ(lastChar, dotSet(one));
+  EXPECT_EQ(last_char, dotSet(one));
 }
 
 // ---- two-pass printing
@@ -496,11 +496,11 @@ TEST(TwoPass, PrintCurrentCharInterleavesTheSixteenRows) {
 
   // ESC 3 8 and a line feed: the first pass prints 8/216 inch down.
   const std::int64_t top = 8 * k216th;
-  auto rowY = [&](int r) { return top + (3 * (r / 2) + r % 2) * k216th; };
+  auto row_y = [&](int r) { return top + (3 * (r / 2) + r % 2) * k216th; };
   std::set<Dot> want;
   for (int r = 0; r < 16; ++r) {
     for (int col = 0; col < 24; ++col) {
-      if (twoPassDot(m, r, col)) want.insert({col * kCol240, rowY(r)});
+      if (twoPassDot(m, r, col)) want.insert({col * kCol240, row_y(r)});
     }
   }
   EXPECT_EQ(dotSet(paper), want);
@@ -553,7 +553,7 @@ TEST_P(LqDefine, ColumnsAtTheModesSpacingWithLeftAndRightSpace) {
     for (int pin = 8; pin < 16; ++pin) want.insert({x + 2 * c.pitch, pin * kPin24});
   }
   EXPECT_EQ(dotSet(paper), want);
-  EXPECT_EQ(paper.dotDiameter, kPin24);
+  EXPECT_EQ(paper.dot_diameter, kPin24);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LqDefine,
@@ -780,13 +780,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "unknown mode 34"}),
     CaseName());
 
-// Cutting an editor's stream anywhere keeps the dots printed before the cut, in order, and
-// nothing else.
-TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
-  struct Whole {
-    Family family;
-    Bytes stream;
-  };
+struct Whole {
+  Family family;
+  Bytes stream;
+};
+
+// A stream of each family as the editors send them.
+std::vector<Whole> editorStreams() {
   TwoPassMatrix m{};
   for (std::size_t r = 0; r < m.size(); ++r) m[r] = 0x00A5A5A5u >> (r % 3);
   Bytes fx = textChannel(Bytes{ESC, '%', 1, 0, ESC, '6', ESC, ':', 0, 0, 0, ESC, 'I', '1'});
@@ -796,8 +796,13 @@ TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
   pro << proprinterDownload(65, 0, kPattern) << "AB" << Bytes{CR, LF};
   Bytes lq{ESC, 'x', 1, ESC, '%', 1, 0};
   lq << lqDefine(65, 2, 3, Bytes(30, 0x99)) << "AZ" << Bytes{CR, LF};
-  for (const Whole& w :
-       {Whole{Family::kFx, fx}, Whole{Family::kProprinter, pro}, Whole{Family::kLq1500, lq}}) {
+  return {{Family::kFx, fx}, {Family::kProprinter, pro}, {Family::kLq1500, lq}};
+}
+
+// Cutting an editor's stream anywhere keeps the dots printed before the cut, in order, and
+// nothing else.
+TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
+  for (const Whole& w : editorStreams()) {
     const Paper full = interpret(w.stream, w.family);
     ASSERT_TRUE(full.errors.empty()) << problems(full);
     for (std::size_t n = 0; n < w.stream.size(); ++n) {
@@ -805,6 +810,50 @@ TEST(BrokenStreams, EveryPrefixPrintsAPrefixOfTheDots) {
       ASSERT_LE(part.dots.size(), full.dots.size()) << n;
       ASSERT_TRUE(std::equal(part.dots.begin(), part.dots.end(), full.dots.begin()))
           << familyName(w.family) << " cut at " << n;
+    }
+  }
+}
+
+// Bytes a few at a time, as a slow pipe gives them.
+class Trickle : public ByteSource {
+ public:
+  Trickle(const Bytes& bytes, std::size_t step) : bytes_(bytes), step_(step) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    const std::size_t n = std::min({size, step_, bytes_.size() - at_});
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, into);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t step_;
+  std::size_t at_ = 0;
+};
+
+// However the stream arrives, it reads as the whole of it does: the same dots, the same
+// problems at the same offsets, the same guess. The cut streams end inside a command.
+TEST(StreamsInPieces, ReadAsTheWholeStream) {
+  std::vector<Whole> streams = editorStreams();
+  for (const Whole& w : editorStreams()) {
+    streams.push_back({w.family, Bytes(w.stream.begin(), w.stream.end() - 5)});
+  }
+  for (const Whole& w : streams) {
+    const Paper whole = interpret(w.stream, w.family);
+    for (const std::size_t step : {1, 2, 3, 7, 4096}) {
+      struct Keep : DotSink {
+        std::vector<Dot> dots;
+        void dot(std::int64_t x, std::int64_t y) override { dots.push_back({x, y}); }
+      } keep;
+      Trickle source(w.stream, step);
+      const Reading reading = interpret(source, w.family, keep);
+      const std::string where = std::string(familyName(w.family)) + " of " +
+                                std::to_string(w.stream.size()) + " bytes, " +
+                                std::to_string(step) + " at a time";
+      EXPECT_TRUE(keep.dots == whole.dots) << where;
+      EXPECT_EQ(problems(reading), problems(whole)) << where;
+      Trickle again(w.stream, step);
+      EXPECT_EQ(guessFamily(again).family, guessFamily(w.stream).family) << where;
     }
   }
 }

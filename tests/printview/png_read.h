@@ -12,10 +12,10 @@ namespace printview::test {
 struct DecodedPng {
   png_uint_32 width = 0;
   png_uint_32 height = 0;
-  int bitDepth = 0;
-  int colorType = 0;
-  png_uint_32 resX = 0;
-  png_uint_32 resY = 0;
+  int bit_depth = 0;
+  int color_type = 0;
+  png_uint_32 res_x = 0;
+  png_uint_32 res_y = 0;
   int unit = -1;
   std::vector<std::vector<std::uint8_t>> rows;  // one byte a pixel after expansion
 
@@ -49,9 +49,9 @@ inline DecodedPng decodePng(const std::vector<std::uint8_t>& data) {
   png_read_info(png, info);
   d.width = png_get_image_width(png, info);
   d.height = png_get_image_height(png, info);
-  d.bitDepth = png_get_bit_depth(png, info);
-  d.colorType = png_get_color_type(png, info);
-  png_get_pHYs(png, info, &d.resX, &d.resY, &d.unit);
+  d.bit_depth = png_get_bit_depth(png, info);
+  d.color_type = png_get_color_type(png, info);
+  png_get_pHYs(png, info, &d.res_x, &d.res_y, &d.unit);
   png_set_packing(png);
   png_read_update_info(png, info);
   d.rows.assign(d.height, std::vector<std::uint8_t>(d.width));

@@ -40,11 +40,11 @@ TEST(Png, RoundTripKeepsSizeResolutionAndDots) {
   const DecodedPng png = decodePng(encodePng(renderPage(paper, 0)));
   EXPECT_EQ(png.width, 6120u);  // 8.5 inches
   EXPECT_EQ(png.height, 365u);  // the dot's bottom plus a quarter inch
-  EXPECT_EQ(png.bitDepth, 1);
-  EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_GRAY);
+  EXPECT_EQ(png.bit_depth, 1);
+  EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_GRAY);
   EXPECT_EQ(png.unit, PNG_RESOLUTION_METER);
-  EXPECT_EQ(png.resX, kPixelsPerMetre);
-  EXPECT_EQ(png.resY, kPixelsPerMetre);
+  EXPECT_EQ(png.res_x, kPixelsPerMetre);
+  EXPECT_EQ(png.res_y, kPixelsPerMetre);
 
   EXPECT_TRUE(png.ink(kOrigin, kOrigin));
   EXPECT_TRUE(png.ink(kOrigin + 18, kOrigin));

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "pc/charset.h"
+#include "pc/host/file_io.h"
 #include "pc/host/host_errors.h"
 #include "pc/host/safe_write.h"
 
@@ -60,13 +61,8 @@ class HostInputFile : public InputFile {
 };
 
 // Writes all of `data` to `fd`, or throws the mapped error.
-void writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) raiseHostError(errno, HostOp::kTransfer);
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
+void writeAllOrRaise(int fd, std::string_view data) {
+  if (const int error = writeAll(fd, data); error != 0) raiseHostError(error, HostOp::kTransfer);
 }
 
 // The whole file is kept in memory until commit(), so that nothing reaches the disk while
@@ -190,7 +186,7 @@ bool writeNew(const std::string& path, std::string_view bytes) {
     raiseHostError(errno, HostOp::kOpenWrite);
   }
   try {
-    writeAll(fd, bytes);
+    writeAllOrRaise(fd, bytes);
     if (::fsync(fd) != 0) raiseHostError(errno, HostOp::kTransfer);
     if (::close(fd) != 0 && errno != EINTR) raiseHostError(errno, HostOp::kTransfer);
   } catch (...) {

@@ -10,6 +10,8 @@
 #include <climits>
 #include <optional>
 
+#include "pc/host/file_io.h"
+
 namespace pc {
 namespace {
 
@@ -56,15 +58,13 @@ std::optional<std::string> followLinks(std::string path, int& error) {
   return std::nullopt;
 }
 
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
+// What is written: bytes in memory or the content of a scratch file.
+struct Content {
+  std::string_view bytes;
+  const ScratchFile* file = nullptr;
+  std::size_t size() const { return file != nullptr ? file->size() : bytes.size(); }
+  int writeTo(int fd) const { return file != nullptr ? file->copyTo(fd) : writeAll(fd, bytes); }
+};
 
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
@@ -81,12 +81,12 @@ void syncFolder(const std::string& folder) {
 
 // Temporary beside the target, synced, renamed over it. Returns errno, 0 when done.
 int replaceByRename(const std::string& target, const std::string& folder, mode_t mode,
-                    std::string_view bytes) {
+                    const Content& bytes) {
   SignalsHeld held;
   std::string temp = folder + "/.glyphcraft-XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
-  int err = writeAll(fd, bytes);
+  int err = bytes.writeTo(fd);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   // mkstemp made the file 0600; give it the mode the target had or would get.
   if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
@@ -102,11 +102,11 @@ int replaceByRename(const std::string& target, const std::string& folder, mode_t
 
 // Over the old bytes, then cut to length: keeps owner, group, links and mode, and needs no
 // room beyond the longer of the two contents.
-int writeInPlace(const std::string& target, std::string_view bytes) {
+int writeInPlace(const std::string& target, const Content& bytes) {
   SignalsHeld held;
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno;
-  int err = writeAll(fd, bytes);
+  int err = bytes.writeTo(fd);
   if (err == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
@@ -122,9 +122,7 @@ gid_t groupOfNewFile(const struct stat& folder) {
   return (folder.st_mode & S_ISGID) != 0 ? folder.st_gid : ::getegid();
 }
 
-}  // namespace
-
-WriteResult writeFileSafely(const std::string& path, std::string_view bytes) noexcept {
+WriteResult writeContent(const std::string& path, const Content& bytes) noexcept {
   WriteResult result;
   if (path.empty()) {
     result.error = ENOENT;
@@ -178,6 +176,17 @@ WriteResult writeFileSafely(const std::string& path, std::string_view bytes) noe
     result.error = ENOMEM;
     return result;
   }
+}
+
+}  // namespace
+
+WriteResult writeFileSafely(const std::string& path, std::string_view bytes) noexcept {
+  return writeContent(path, Content{bytes});
+}
+
+WriteResult writeFileSafely(const std::string& path, const ScratchFile& content) noexcept {
+  if (content.error() != 0) return WriteResult{content.error()};
+  return writeContent(path, Content{{}, &content});
 }
 
 }  // namespace pc

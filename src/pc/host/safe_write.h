@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/host/file_io.h"
+
 namespace pc {
 
 struct WriteResult {
@@ -20,5 +22,7 @@ struct WriteResult {
 // in place. Not a regular file: refused with not_regular. No temporary file outlives the call,
 // whatever ends it (the ending signals are held off while one exists).
 WriteResult writeFileSafely(const std::string& path, std::string_view bytes) noexcept;
+// The same with the content of a scratch file (its error, if it has one, is the result's).
+WriteResult writeFileSafely(const std::string& path, const ScratchFile& content) noexcept;
 
 }  // namespace pc

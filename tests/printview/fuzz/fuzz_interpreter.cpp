@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The page-at-a-time drawing relies on the paper only moving up and on no dot falling
     // further below the head than kMaxPinReach: its page bookkeeping (drawing nothing) must
     // agree with the whole paper.
-    printview::PageRasteriser pages(paper.dotDiameter, printview::kDotsPerInch, {},
+    printview::PageRasteriser pages(paper.dot_diameter, printview::kDotsPerInch, {},
                                     [](int) { return false; });
     for (const printview::Dot& d : paper.dots) pages.dot(d.x, d.y);
     pages.finish();

@@ -1,0 +1,40 @@
+#include "printview/input.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace printview {
+
+std::size_t SpanSource::read(std::uint8_t* into, std::size_t size) {
+  const std::size_t n = std::min(size, bytes_.size());
+  if (n > 0) std::memcpy(into, bytes_.data(), n);
+  bytes_ = bytes_.subspan(n);
+  return n;
+}
+
+bool InputWindow::ensure(std::size_t from, std::size_t n) {
+  const std::size_t want = from + n;  // the first offset not needed
+  if (from >= base_ && want <= base_ + length_) return true;
+  if (at_end_) return false;
+  // What is no longer needed makes room: the window holds one command, not the stream.
+  if (released_ > base_) {
+    const std::size_t drop = std::min(released_ - base_, length_);
+    std::memmove(bytes_.data(), bytes_.data() + drop, length_ - drop);
+    base_ += drop;
+    length_ -= drop;
+  }
+  if (from < base_) return false;  // released: never asked again by a careful reader
+  const std::size_t needed = want - base_;
+  if (bytes_.size() < needed + kPiece) bytes_.resize(std::max(needed, kPiece) + kPiece);
+  while (length_ < needed) {
+    const std::size_t got = source_.read(bytes_.data() + length_, bytes_.size() - length_);
+    if (got == 0) {
+      at_end_ = true;
+      return false;
+    }
+    length_ += got;
+  }
+  return true;
+}
+
+}  // namespace printview

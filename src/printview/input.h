@@ -1,0 +1,58 @@
+#pragma once
+// The printer stream as it is read: from a source in pieces, through a window that holds the
+// command being read and no more, so that memory does not grow with the stream.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace printview {
+
+// Where the bytes come from: a file, standard input, or bytes in memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `size` bytes into `into`; 0 only at the end (or when reading failed).
+  virtual std::size_t read(std::uint8_t* into, std::size_t size) = 0;
+};
+
+class SpanSource : public ByteSource {
+ public:
+  explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Bytes by their offset from the start of the stream. Offsets below the last release() are
+// gone; a byte is there once ensure() has said so, until the next ensure().
+class InputWindow {
+ public:
+  explicit InputWindow(ByteSource& source) : source_(source) {}
+
+  // True when the bytes [from, from + n) are in the window, reading on as needed.
+  bool ensure(std::size_t from, std::size_t n);
+  // Nothing at `offset` or after it.
+  bool endsAt(std::size_t offset) { return !ensure(offset, 1); }
+  std::uint8_t at(std::size_t offset) const { return bytes_[offset - base_]; }
+  const std::uint8_t* data(std::size_t offset) const { return &bytes_[offset - base_]; }
+  // The bytes before `offset` are needed no more.
+  void release(std::size_t offset) {
+    if (offset > released_) released_ = offset;
+  }
+  // The stream's length, once its end has been read.
+  std::size_t end() const { return base_ + length_; }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+  ByteSource& source_;
+  std::vector<std::uint8_t> bytes_;
+  std::size_t base_ = 0;      // the offset of bytes_[0]
+  std::size_t length_ = 0;    // bytes held from base_
+  std::size_t released_ = 0;  // the first offset still needed
+  bool at_end_ = false;
+};
+
+}  // namespace printview
