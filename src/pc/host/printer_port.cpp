@@ -170,9 +170,7 @@ PrinterPort::Kind PrinterPort::kindOf(const std::string& destination) {
 }
 
 PrinterPort::PrinterPort(std::string destination, int timeout_ms)
-    : destination_(std::move(destination)),
-      kind_(kindOf(destination_)),
-      timeout_ms_(timeout_ms) {
+    : destination_(std::move(destination)), kind_(kindOf(destination_)), timeout_ms_(timeout_ms) {
   std::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -193,8 +193,8 @@ TEST_F(CupsPrinter, QueueThatCannotTakeTheJobGivesItsNumber) {
     for (const bool text_channel : {true, false}) {
       PrinterPort port(c.destination, 2000);
       const int fds = openDescriptors();
-      EXPECT_EQ(errorOf([&] { port.write("A", text_channel); }), text_channel ? c.text_error
-                                                                              : c.byte_error);
+      EXPECT_EQ(errorOf([&] { port.write("A", text_channel); }),
+                text_channel ? c.text_error : c.byte_error);
       EXPECT_EQ(openDescriptors(), fds);
       EXPECT_NO_THROW(port.finish());
     }
@@ -214,8 +214,7 @@ TEST_F(CupsPrinter, SchedulerThatDoesNotAnswerTimesOutAndCtrlCLeavesTheWait) {
   for (const bool text_channel : {true, false}) {
     PrinterPort port("cups:raw", kTimeoutMs);
     int error = 0;
-    const long long ms =
-        millisOf([&] { error = errorOf([&] { port.write("A", text_channel); }); });
+    const long long ms = millisOf([&] { error = errorOf([&] { port.write("A", text_channel); }); });
     EXPECT_EQ(error, text_channel ? 24 : 71);
     EXPECT_GE(ms, kTimeoutMs - 20);
     EXPECT_LT(ms, kTimeoutMs + 1500);

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "host_test_dir.h"
+#include "pc/error.h"
 #include "pipe_console.h"
 #include "printer_servers.h"
-#include "pc/error.h"
 
 namespace pc {
 namespace {

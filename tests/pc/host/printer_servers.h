@@ -2,8 +2,8 @@
 // Print servers for the printer port's tests, each started by the test and ended by its own
 // id: a TCP listener on 127.0.0.1, and a CUPS scheduler on a private socket and folder.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -182,39 +182,45 @@ class CupsScheduler {
 out=${DEVICE_URI#capture:}
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.part" && mv "$out.part" "$out"
 )");
-    std::filesystem::permissions(dir_.path("bin/backend/capture"),
-                                 std::filesystem::perms::owner_all |
-                                     std::filesystem::perms::group_read |
-                                     std::filesystem::perms::group_exec |
-                                     std::filesystem::perms::others_read |
-                                     std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        dir_.path("bin/backend/capture"),
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+            std::filesystem::perms::others_exec);
     const std::string root = dir_.root().string();
     writeWhole(dir_.path("cupsd.conf"),
                "Listen " + socket() +
                    "\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                    "<Location />\nOrder allow,deny\nAllow all\n</Location>\n");
     std::string files_conf = "FileDevice Yes\n";
-    for (const auto& [key, sub] : {std::pair{"ServerRoot", ""}, {"ServerBin", "/bin"},
-                                   {"RequestRoot", "/spool"}, {"CacheDir", "/cache"},
-                                   {"StateDir", "/state"}, {"TempDir", "/tmp"},
-                                   {"ErrorLog", "/log/error_log"}, {"AccessLog", "/log/access_log"},
-                                   {"PageLog", "/log/page_log"}, {"Printcap", "/printcap"}}) {
+    for (const auto& [key, sub] : {std::pair{"ServerRoot", ""},
+                                   {"ServerBin", "/bin"},
+                                   {"RequestRoot", "/spool"},
+                                   {"CacheDir", "/cache"},
+                                   {"StateDir", "/state"},
+                                   {"TempDir", "/tmp"},
+                                   {"ErrorLog", "/log/error_log"},
+                                   {"AccessLog", "/log/access_log"},
+                                   {"PageLog", "/log/page_log"},
+                                   {"Printcap", "/printcap"}}) {
       files_conf += std::string(key) + " " + root + sub + "\n";
     }
     writeWhole(dir_.path("cups-files.conf"), files_conf);
     std::string queues;
     for (const std::string name : {"raw", "halted", "closed"}) {
       queues += (name == "raw" ? "<DefaultPrinter " : "<Printer ") + name +
-                ">\nDeviceURI capture:" + output(name) +
-                "\nState " + (name == "halted" ? "Stopped" : "Idle") +
-                "\nAccepting " + (name == "closed" ? "No" : "Yes") + "\nShared No\n</Printer>\n";
+                ">\nDeviceURI capture:" + output(name) + "\nState " +
+                (name == "halted" ? "Stopped" : "Idle") + "\nAccepting " +
+                (name == "closed" ? "No" : "Yes") + "\nShared No\n</Printer>\n";
     }
     writeWhole(dir_.path("printers.conf"), queues);
 
     const std::string conf = dir_.path("cupsd.conf"), files = dir_.path("cups-files.conf");
     std::string program = kCupsd, f = "-f", c = "-c", s = "-s";
-    char* argv[] = {program.data(), f.data(), c.data(), const_cast<char*>(conf.c_str()),
-                    s.data(), const_cast<char*>(files.c_str()), nullptr};
+    char* argv[] = {program.data(), f.data(),
+                    c.data(),       const_cast<char*>(conf.c_str()),
+                    s.data(),       const_cast<char*>(files.c_str()),
+                    nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
