@@ -94,9 +94,12 @@ start_port() {
   PORT=$(cat "$d/port") || fail "the raw port did not start"
 }
 
-# The normal editor with one stored character; F1 then sends its FX download.
+# The normal editor with one stored character; F1 then sends its FX download. Its home is
+# the test's, so that a font rescued when a failing test ends it stays in the test's folder.
 start_with_a_character() {
-  tmux_start "$1" env CUPS_SERVER="$CUPS_SOCKET" "$PINFONT" --editor normal "${@:2}" "2>err.txt"
+  mkdir -p "$SERVERS/home"
+  tmux_start "$1" env CUPS_SERVER="$CUPS_SOCKET" HOME="$SERVERS/home" "$PINFONT" --editor normal \
+    "${@:2}" "2>err.txt"
   reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
   reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
   tmux_wait_for "HIT \\ (RET) To Cancel Command"

@@ -13,8 +13,11 @@ namespace {
 // libcups waits in steps of this length, and between them asks whether to go on: the
 // interrupt check and the time-out are looked at that often.
 constexpr int kStepMs = 100;
-// A connection attempt turned down sooner than this was refused, not left unanswered.
-constexpr int kAnsweredWithinMs = 20;
+// A connection attempt that ends this much before its step has run out was turned down, not
+// left unanswered.
+constexpr int kStepSlackMs = 10;
+// How long a job that is given up is called off for, at most.
+constexpr int kCancelMs = 1000;
 // The document is handed over in pieces, so that the time-out counts from the last piece
 // taken rather than from the start of a long download.
 constexpr std::size_t kPieceBytes = 4096;
@@ -93,7 +96,7 @@ CupsJob::Outcome CupsJob::connect() {
     http_ = httpConnect2(server, port, nullptr, AF_UNSPEC, cupsEncryption(), 1, step_ms, nullptr);
     if (http_ != nullptr) break;
     if (console_ != nullptr) console_->checkInterrupt();
-    if (monotonicMs() - start < std::min(step_ms, kAnsweredWithinMs)) return Outcome::kNoQueue;
+    if (monotonicMs() - start < step_ms - kStepSlackMs) return Outcome::kNoQueue;
   }
   httpSetTimeout(http_, kStepMs / 1000.0, onWait, this);
   return Outcome::kDone;
@@ -128,6 +131,7 @@ CupsJob::Outcome CupsJob::createJob() {
   since_ms_ = monotonicMs();
   job_id_ = cupsCreateJob(http_, queue_.c_str(), "glyphcraft", 0, nullptr);
   if (job_id_ == 0) return failed(outcomeOf(cupsLastError()));
+  job_open_ = true;
   since_ms_ = monotonicMs();
   if (cupsStartDocument(http_, queue_.c_str(), job_id_, "glyphcraft", CUPS_FORMAT_RAW, 1) !=
       HTTP_STATUS_CONTINUE) {
@@ -154,6 +158,7 @@ CupsJob::Outcome CupsJob::finish() {
   since_ms_ = monotonicMs();
   const ipp_status_t status = cupsFinishDocument(http_, queue_.c_str());
   if (!succeeded(status)) return failed(outcomeOf(status));
+  job_open_ = false;
   httpClose(http_);
   http_ = nullptr;
   return Outcome::kDone;
@@ -162,8 +167,25 @@ CupsJob::Outcome CupsJob::finish() {
 void CupsJob::abandon() noexcept {
   if (http_ != nullptr) httpClose(http_);
   http_ = nullptr;
+  // A scheduler that has stopped answering would not answer the cancel either.
+  if (job_open_ && !timed_out_) cancelJob();
+  job_open_ = false;
   interrupted_ = nullptr;
   timed_out_ = false;
+}
+
+int CupsJob::onCancelWait(http_t*, void* deadline_ms) {
+  return monotonicMs() < *static_cast<long long*>(deadline_ms) ? 1 : 0;
+}
+
+void CupsJob::cancelJob() noexcept {
+  long long deadline_ms = monotonicMs() + kCancelMs;
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              kCancelMs, nullptr);
+  if (http == nullptr) return;
+  httpSetTimeout(http, kStepMs / 1000.0, onCancelWait, &deadline_ms);
+  cupsCancelJob2(http, queue_.c_str(), job_id_, 0);
+  httpClose(http);
 }
 
 }  // namespace pc

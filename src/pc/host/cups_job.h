@@ -41,7 +41,9 @@ class CupsJob {
   Outcome write(std::string_view bytes);
   // Closes the document, which ends the job's input; the scheduler has then spooled it.
   Outcome finish();
-  // Drops the connection; a job left open is aborted by the scheduler.
+  // Drops the connection. A job left open is called off (waiting a second at most), so that
+  // it does not sit in the queue until the scheduler gives up on its missing document; not
+  // after a time-out, since a scheduler that does not answer would not answer that either.
   void abandon() noexcept;
 
   bool isOpen() const { return http_ != nullptr; }
@@ -50,6 +52,8 @@ class CupsJob {
 
  private:
   static int onWait(http_t* http, void* self);
+  static int onCancelWait(http_t* http, void* deadline_ms);
+  void cancelJob() noexcept;
   Outcome connect();
   Outcome checkQueue();
   Outcome createJob();
@@ -62,6 +66,7 @@ class CupsJob {
   http_t* http_ = nullptr;
   std::string queue_;
   int job_id_ = 0;
+  bool job_open_ = false;   // created, its document not yet closed
   long long since_ms_ = 0;  // the last progress
   bool timed_out_ = false;
   std::exception_ptr interrupted_;

@@ -173,6 +173,17 @@ TEST_F(CupsPrinter, EachPrintingCommandIsOneRawJobOnTheQueue) {
   EXPECT_EQ(cups_.printed("raw", 6), "next\r\n") << cups_.log();
 }
 
+TEST_F(CupsPrinter, CommandThatIsBrokenOffCallsItsJobOff) {
+  PrinterPort port("cups:raw");
+  port.write("half a download", false);
+  const int job = port.jobId();
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(cups_.jobState(job), IPP_JSTATE_HELD);  // still waiting for its bytes
+  port.abandon();                                   // as Ctrl-C or the end of the program does
+  EXPECT_EQ(cups_.jobState(job), IPP_JSTATE_CANCELED);
+  EXPECT_FALSE(std::filesystem::exists(cups_.output("raw")));
+}
+
 TEST_F(CupsPrinter, QueueThatCannotTakeTheJobGivesItsNumber) {
   struct Case {
     const char* what;

@@ -267,6 +267,21 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.part" && mv "$out.part" "$o
     within(10000, [&] { return readWhole(output(queue)).size() >= size; });
     return readWhole(output(queue));
   }
+  // The state of job `id` as the scheduler tells it (0: it does not answer).
+  int jobState(int id) const {
+    http_t* http = httpConnect2(socket().c_str(), ippPort(), nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    if (http == nullptr) return 0;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+                 ("ipp://localhost/jobs/" + std::to_string(id)).c_str());
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    const int value = state != nullptr ? ippGetInteger(state, 0) : 0;
+    ippDelete(response);
+    httpClose(http);
+    return value;
+  }
   // The scheduler's own account, for a failing test's message.
   std::string log() const { return readWhole(dir_.path("log/error_log")); }
   // A scheduler that hangs: it takes connections and answers nothing.
