@@ -20,9 +20,11 @@ namespace pc {
 class PipeConsole : public Console {
  public:
   PipeConsole() {
+    signalled = 0;  // a signal noted for an earlier console is not this one's
     if (::pipe(fds_) != 0) std::abort();
   }
   ~PipeConsole() override {
+    join();
     ::close(fds_[0]);
     ::close(fds_[1]);
   }

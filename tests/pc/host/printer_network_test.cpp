@@ -236,15 +236,19 @@ TEST_F(CupsPrinter, SchedulerThatDoesNotAnswerTimesOutAndCtrlCLeavesTheWait) {
   forever.watch(&console);
   console.type(3, 300);
   bool broke = false;
+  int error = 0;
   const long long ms = millisOf([&] {
     try {
       forever.write("A", false);
     } catch (const Break&) {
       broke = true;
+    } catch (const Error& e) {
+      error = e.number();
     }
   });
   console.join();
   EXPECT_TRUE(broke);
+  EXPECT_EQ(error, 0);
   EXPECT_LT(ms, 2000);
 
   cups_.resume();
