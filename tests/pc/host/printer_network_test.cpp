@@ -219,6 +219,24 @@ TEST_F(CupsPrinter, QueueThatCannotTakeTheJobGivesItsNumber) {
   EXPECT_EQ(cups_.printed("raw", 2), "ok") << cups_.log();
 }
 
+TEST_F(CupsPrinter, SchedulerThatStopsTakingTheDocumentTimesOut) {
+  constexpr int kTimeoutMs = 500;
+  PrinterPort port("cups:raw", kTimeoutMs);
+  port.write("x", false);
+  cups_.pause();
+  int error = 0;
+  // More than the connection holds.
+  const long long ms =
+      millisOf([&] { error = errorOf([&] { port.write(std::string(32 << 20, 'x'), false); }); });
+  EXPECT_EQ(error, 71);
+  EXPECT_GE(ms, kTimeoutMs - 20);
+  EXPECT_LT(ms, kTimeoutMs + 1500);
+  cups_.resume();
+  port.write("again", true);
+  port.finish();
+  EXPECT_EQ(cups_.printed("raw", 5), "again") << cups_.log();
+}
+
 TEST_F(CupsPrinter, SchedulerThatDoesNotAnswerTimesOutAndCtrlCLeavesTheWait) {
   constexpr int kTimeoutMs = 500;
   cups_.pause();
