@@ -22,6 +22,12 @@ constexpr int kCancelMs = 1000;
 // taken rather than from the start of a long download.
 constexpr std::size_t kPieceBytes = 4096;
 
+// libcups would otherwise ask for a password on the terminal, under the editor's screen and
+// with no bound; a queue that wants one is a queue this user cannot print on.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
+  return nullptr;
+}
+
 bool succeeded(ipp_status_t status) {
   return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
@@ -30,6 +36,10 @@ CupsJob::Outcome outcomeOf(ipp_status_t status) {
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_NOT_POSSIBLE:
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
       return CupsJob::Outcome::kNoQueue;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
     case IPP_STATUS_ERROR_BUSY:
@@ -70,6 +80,7 @@ CupsJob::Outcome CupsJob::failed(Outcome failure) {
 CupsJob::Outcome CupsJob::open(const std::string& queue) {
   abandon();
   job_id_ = 0;
+  cupsSetPasswordCB2(noPassword, nullptr);
   since_ms_ = monotonicMs();
   if (const Outcome o = connect(); o != Outcome::kDone) return o;
   queue_ = queue;

@@ -16,7 +16,8 @@ class CupsJob {
   // How a step ended; the port turns each into the error number of the path that asked.
   enum class Outcome {
     kDone,
-    kNoQueue,   // no scheduler at the address, no such queue, or no default queue
+    kNoQueue,   // no scheduler at the address, no such queue or no default queue, or a
+                // queue this user may not print on
     kNotReady,  // the queue is stopped or rejects jobs
     kTimedOut,  // the scheduler took nothing and said nothing for the time-out
     kFailed,    // the scheduler broke off or refused the job

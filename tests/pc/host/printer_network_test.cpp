@@ -196,6 +196,7 @@ TEST_F(CupsPrinter, QueueThatCannotTakeTheJobGivesItsNumber) {
       {"missing queue", "cups:nosuch", "", 68, 68},
       {"stopped queue", "cups:halted", "", 25, 71},
       {"queue that rejects jobs", "cups:closed", "", 25, 71},
+      {"queue for another user", "cups:private", "", 68, 68},
       {"no scheduler", "cups:raw", dir_.path("nobody.sock"), 68, 68},
   };
   for (const Case& c : cases) {

@@ -156,7 +156,8 @@ inline constexpr const char* kCupsd = "/usr/sbin/cupsd";
 inline constexpr const char* kCupsPrograms = "/usr/lib/cups";
 
 // A CUPS scheduler of the test's own, listening on a socket in `dir`, with raw queues: "raw"
-// (the default), "halted" (stopped) and "closed" (rejecting jobs). The scheduler's file device
+// (the default), "halted" (stopped), "closed" (rejecting jobs) and "private" (for another
+// user only). The scheduler's file device
 // takes no raw jobs, so the queues' device is a backend of the test's own that writes each job
 // to a file in `dir`. libcups in this process is pointed at the scheduler.
 class CupsScheduler {
@@ -207,11 +208,12 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.part" && mv "$out.part" "$o
     }
     writeWhole(dir_.path("cups-files.conf"), files_conf);
     std::string queues;
-    for (const std::string name : {"raw", "halted", "closed"}) {
+    for (const std::string name : {"raw", "halted", "closed", "private"}) {
       queues += (name == "raw" ? "<DefaultPrinter " : "<Printer ") + name +
                 ">\nDeviceURI capture:" + output(name) + "\nState " +
                 (name == "halted" ? "Stopped" : "Idle") + "\nAccepting " +
-                (name == "closed" ? "No" : "Yes") + "\nShared No\n</Printer>\n";
+                (name == "closed" ? "No" : "Yes") + "\nShared No\n" +
+                (name == "private" ? "AllowUser glyphcraft-nobody\n" : "") + "</Printer>\n";
     }
     writeWhole(dir_.path("printers.conf"), queues);
 
