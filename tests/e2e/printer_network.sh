@@ -76,7 +76,9 @@ State Stopped
 Accepting Yes
 </Printer>
 CONF
-  "$CUPSD" -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >/dev/null 2>&1 &
+  # It ends with this script, however the script ends, even while it is stopped.
+  setpriv --pdeathsig KILL "$CUPSD" -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" \
+    >"$d/log/output" 2>&1 &
   CUPSD_PID=$!
   PIDS+=("$CUPSD_PID")
   CUPS_SOCKET=$d/cups.sock
@@ -88,7 +90,7 @@ CONF
 start_port() {
   local d=$SERVERS/$1
   mkdir -p "$d"
-  python3 "$HERE/raw_port.py" "$1" "$d" &
+  setpriv --pdeathsig KILL python3 "$HERE/raw_port.py" "$1" "$d" &
   PIDS+=("$!")
   for _ in $(seq 100); do [ -s "$d/port" ] && break; sleep 0.1; done
   PORT=$(cat "$d/port") || fail "the raw port did not start"
