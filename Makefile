@@ -10,18 +10,20 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 # What the build needs: the compiler and CMake, python3 to generate the PC font from the
-# console fonts, and the libraries (ncursesw, libpng, libsixel, FreeType, zlib).
+# console fonts, and the libraries (ncursesw, libpng, libsixel, FreeType, zlib, and libcups
+# for printing to a CUPS queue).
 BUILD_PACKAGES := cmake make g++ pkg-config python3 console-setup-linux libncurses-dev \
-                  libpng-dev libsixel-dev libfreetype-dev zlib1g-dev
+                  libpng-dev libsixel-dev libfreetype-dev zlib1g-dev libcups2-dev
 # The Debian package adds dpkg-buildflags and dpkg-shlibdeps, and file, which CPack runs to
 # find the programs whose libraries become the package's dependencies.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # Testing adds GoogleTest, tmux for the end-to-end tests, clang for the fuzzers, clang-format
 # for the style check, man for the manual pages, lintian for the package, setpriv (util-linux)
-# to run as nobody, and the font tools and fonts the font-format tests read.
+# to run as nobody, the font tools and fonts the font-format tests read, and a CUPS scheduler
+# that the printer tests run on a private socket.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
                  clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
-                 otf2bdf fonts-dejavu-core
+                 otf2bdf fonts-dejavu-core cups-daemon
 
 .PHONY: all deps deps-package deps-test configure build run test install package clean
 

@@ -47,8 +47,11 @@ std::optional<int> printerTimeoutFrom(const CommandLine& line, const char* env_v
 // The --help lines the editor programs share: the printer options, and the keys of the
 // editing loop that are the same in every editor.
 inline constexpr std::string_view kPrinterOptionsHelp =
-    "  --printer DEST   where printer bytes go: a file or device (appended to), or\n"
-    "                   |command (fed the bytes of each printing command); default\n"
+    "  --printer DEST   where printer bytes go: a file or device (appended to),\n"
+    "                   |command (fed the bytes of each printing command),\n"
+    "                   cups:QUEUE (one raw job per printing command; cups: alone\n"
+    "                   is the default queue), or socket://HOST[:PORT] (a print\n"
+    "                   server's raw port, 9100 unless given); default\n"
     "                   GLYPHCRAFT_PRINTER, else lpt1.prn in the working directory\n"
     "  --printer-timeout SECONDS\n"
     "                   how long a printer may take nothing before the command stops\n"

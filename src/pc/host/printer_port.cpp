@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <linux/sockios.h>
+#include <netdb.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
 
 #include "pc/error.h"
 
@@ -78,7 +84,62 @@ int spawnCommand(const std::string& command, pid_t& child) {
   return fds[1];
 }
 
+// A name lookup running in the resolver's own thread. One that cannot be called off when the
+// wait for it ends is left to finish on its own: its memory is then never freed, since the
+// resolver may still write to it.
+struct Lookup {
+  addrinfo hints{};
+  std::string host;
+  std::string port;
+  gaicb request{};
+};
+
+void endLookup(Lookup* lookup) {
+  if (lookup == nullptr) return;
+  if (gai_error(&lookup->request) == EAI_INPROGRESS &&
+      gai_cancel(&lookup->request) == EAI_NOTCANCELED) {
+    return;
+  }
+  if (lookup->request.ar_result != nullptr) ::freeaddrinfo(lookup->request.ar_result);
+  delete lookup;
+}
+
+using LookupPtr = std::unique_ptr<Lookup, decltype(&endLookup)>;
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
+
+std::optional<SocketAddress> socketAddress(std::string_view destination) {
+  const std::string_view prefix = kSocketPrefix;
+  if (destination.substr(0, prefix.size()) != prefix) return std::nullopt;
+  std::string_view rest = destination.substr(prefix.size());
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  std::string_view host = rest;
+  std::string_view port = kDefaultSocketPort;
+  if (!rest.empty() && rest.front() == '[') {
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = rest.substr(1, close - 1);
+    const std::string_view after = rest.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') return std::nullopt;
+      port = after.substr(1);
+    }
+  } else if (const std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
+    // More than one colon is an IPv6 address, which needs its brackets before a port.
+    if (rest.find(':', colon + 1) != std::string_view::npos) return std::nullopt;
+    host = rest.substr(0, colon);
+    port = rest.substr(colon + 1);
+  }
+  if (host.empty() || host.find_first_of("/[]") != std::string_view::npos) return std::nullopt;
+  if (!allDigits(port) || port.size() > 5) return std::nullopt;
+  const int number = std::stoi(std::string(port));
+  if (number < 1 || number > 65535) return std::nullopt;
+  return SocketAddress{std::string(host), std::to_string(number)};
+}
 
 std::string printerDestination(std::optional<std::string> flag_value, const char* env_value) {
   if (flag_value && !flag_value->empty()) return *flag_value;
@@ -101,10 +162,15 @@ std::optional<int> printerTimeoutMs(std::string_view seconds) {
   return std::max(1, static_cast<int>(std::lround(value * 1000)));
 }
 
+PrinterPort::Kind PrinterPort::kindOf(const std::string& destination) {
+  if (!destination.empty() && destination.front() == '|') return Kind::kCommand;
+  if (destination.rfind(kCupsPrefix, 0) == 0) return Kind::kCups;
+  if (destination.rfind(kSocketPrefix, 0) == 0) return Kind::kSocket;
+  return Kind::kPath;
+}
+
 PrinterPort::PrinterPort(std::string destination, int timeout_ms)
-    : destination_(std::move(destination)),
-      is_command_(!destination_.empty() && destination_.front() == '|'),
-      timeout_ms_(timeout_ms) {
+    : destination_(std::move(destination)), kind_(kindOf(destination_)), timeout_ms_(timeout_ms) {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -152,10 +218,15 @@ PrinterPort::Wait PrinterPort::waitFor(int fd, short events, long long since_ms)
 }
 
 void PrinterPort::open(bool text_channel) {
-  if (is_command_) {
-    startCommand();
-  } else {
-    openPath(text_channel);
+  switch (kind_) {
+    case Kind::kCommand:
+      return startCommand();
+    case Kind::kCups:
+      return openCups(text_channel);
+    case Kind::kSocket:
+      return connectSocket(text_channel);
+    case Kind::kPath:
+      return openPath(text_channel);
   }
 }
 
@@ -191,13 +262,74 @@ void PrinterPort::openPath(bool text_channel) {
   is_device_ = ::fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+void PrinterPort::openCups(bool text_channel) {
+  cups_.setWaits(timeout_ms_, console_);
+  const CupsJob::Outcome outcome = cups_.open(destination_.substr(std::strlen(kCupsPrefix)));
+  if (outcome != CupsJob::Outcome::kDone) failCups(outcome, text_channel);
+}
+
+void PrinterPort::connectSocket(bool text_channel) {
+  const std::optional<SocketAddress> address = socketAddress(destination_);
+  if (!address) fail(ErrorNumber::kNoPrinter);
+  const long long since = monotonicMs();
+  LookupPtr lookup(new Lookup, endLookup);
+  lookup->host = address->host;
+  lookup->port = address->port;
+  lookup->hints.ai_socktype = SOCK_STREAM;
+  lookup->hints.ai_flags = AI_NUMERICSERV;
+  lookup->request.ar_name = lookup->host.c_str();
+  lookup->request.ar_service = lookup->port.c_str();
+  lookup->request.ar_request = &lookup->hints;
+  gaicb* requests[] = {&lookup->request};
+  if (::getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0) fail(ErrorNumber::kNoPrinter);
+  // The resolver gives no descriptor to watch: its wait is taken in steps, with the
+  // interrupt check between them.
+  while (gai_error(&lookup->request) == EAI_INPROGRESS) {
+    long long step_ms = kOpenRetryMs;
+    if (timeout_ms_ > 0) {
+      const long long left_ms = since + timeout_ms_ - monotonicMs();
+      if (left_ms <= 0) fail(timeoutError(text_channel));
+      step_ms = std::min(step_ms, left_ms);
+    }
+    const timespec step{0, static_cast<long>(step_ms * 1000000)};
+    ::gai_suspend(requests, 1, &step);
+    if (console_ != nullptr) console_->checkInterrupt();
+  }
+  if (gai_error(&lookup->request) != 0) fail(ErrorNumber::kNoPrinter);
+  for (const addrinfo* a = lookup->request.ar_result; a != nullptr; a = a->ai_next) {
+    if (connectTo(*a, text_channel, since)) return;
+  }
+  fail(ErrorNumber::kNoPrinter);
+}
+
+bool PrinterPort::connectTo(const addrinfo& address, bool text_channel, long long since_ms) {
+  fd_ = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                 address.ai_protocol);
+  if (fd_ < 0) return false;
+  bool connected = ::connect(fd_, address.ai_addr, address.ai_addrlen) == 0;
+  if (!connected && (errno == EINPROGRESS || errno == EINTR)) {
+    const Wait wait = waitFor(fd_, POLLOUT, since_ms);
+    if (wait == Wait::kTimedOut) fail(timeoutError(text_channel));
+    int error = 0;
+    socklen_t length = sizeof error;
+    connected = wait == Wait::kReady &&
+                ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+  }
+  if (!connected) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  return connected;
+}
+
 void PrinterPort::write(std::string_view bytes, bool text_channel) {
   last_text_channel_ = text_channel;
   try {
-    if (fd_ < 0) {
+    if (fd_ < 0 && !cups_.isOpen()) {
       first_text_channel_ = text_channel;
       open(text_channel);
     }
+    if (kind_ == Kind::kCups) return writeCups(bytes, text_channel);
     long long since = monotonicMs();
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -216,13 +348,39 @@ void PrinterPort::write(std::string_view bytes, bool text_channel) {
         if (wait == Wait::kFailed) fail(writeError(text_channel));
         continue;
       }
-      // A command that stops reading gives one number for one cause, however far it got.
-      fail(writeError(is_command_ ? first_text_channel_ : text_channel));
+      if (kind_ != Kind::kPath) failLater();
+      fail(writeError(text_channel));
     }
   } catch (...) {
     abandon();
     throw;
   }
+}
+
+void PrinterPort::writeCups(std::string_view bytes, bool text_channel) {
+  const CupsJob::Outcome outcome = cups_.write(bytes);
+  if (outcome == CupsJob::Outcome::kTimedOut) failCups(outcome, text_channel);
+  if (outcome != CupsJob::Outcome::kDone) failLater();
+}
+
+void PrinterPort::failLater() {
+  // A reader that stops taking bytes gives one number for one cause, however far it got.
+  fail(writeError(first_text_channel_));
+}
+
+void PrinterPort::failCups(CupsJob::Outcome outcome, bool text_channel) {
+  switch (outcome) {
+    case CupsJob::Outcome::kNoQueue:
+      fail(ErrorNumber::kNoPrinter);
+    case CupsJob::Outcome::kNotReady:
+      fail(text_channel ? ErrorNumber::kPrinterIoError : ErrorNumber::kNotReady);
+    case CupsJob::Outcome::kTimedOut:
+      fail(timeoutError(text_channel));
+    case CupsJob::Outcome::kDone:
+    case CupsJob::Outcome::kFailed:
+      break;
+  }
+  fail(writeError(text_channel));
 }
 
 std::uint8_t PrinterPort::status() {
@@ -234,10 +392,36 @@ std::uint8_t PrinterPort::status() {
   return 0;
 }
 
+void PrinterPort::finishSocket(bool text_channel) {
+  // Everything is sent once the printer's side has acknowledged it: closing before then could
+  // lose the end of the download if the printer has sent something back unread.
+  ::shutdown(fd_, SHUT_WR);
+  long long since = monotonicMs();
+  int unsent = 0;
+  int last_unsent = -1;
+  while (::ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent > 0) {
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+      failLater();
+    }
+    if (unsent != last_unsent) since = monotonicMs();
+    last_unsent = unsent;
+    if (waitFor(-1, 0, since) == Wait::kTimedOut) fail(timeoutError(text_channel));
+  }
+}
+
 void PrinterPort::finish() {
   const bool text_channel = last_text_channel_;
   try {
+    if (cups_.isOpen()) {
+      const CupsJob::Outcome outcome = cups_.finish();
+      if (outcome == CupsJob::Outcome::kTimedOut) failCups(outcome, text_channel);
+      if (outcome != CupsJob::Outcome::kDone) failCups(outcome, first_text_channel_);
+      return;
+    }
     if (fd_ >= 0) {
+      if (kind_ == Kind::kSocket) finishSocket(text_channel);
       const int fd = fd_;
       fd_ = -1;
       is_device_ = false;
@@ -264,6 +448,7 @@ void PrinterPort::abandon() noexcept {
   fd_ = -1;
   is_device_ = false;
   child_.end();
+  cups_.abandon();
 }
 
 }  // namespace pc

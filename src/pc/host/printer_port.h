@@ -1,6 +1,6 @@
 #pragma once
-// The printer port on the host: a device or file that receives the bytes, or a shell command
-// that reads them on its standard input.
+// The printer port on the host: a device or file that receives the bytes, a shell command
+// that reads them on its standard input, a CUPS queue, or a printer on the network.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +9,10 @@
 #include "pc/console.h"
 #include "pc/error.h"
 #include "pc/host/child_process.h"
+#include "pc/host/cups_job.h"
 #include "pc/printer.h"
+
+struct addrinfo;
 
 namespace pc {
 
@@ -17,6 +20,17 @@ inline constexpr const char* kDefaultPrinterDestination = "lpt1.prn";
 inline constexpr const char* kPrinterEnvVariable = "GLYPHCRAFT_PRINTER";
 inline constexpr const char* kPrinterTimeoutEnvVariable = "GLYPHCRAFT_PRINTER_TIMEOUT";
 inline constexpr int kDefaultPrinterTimeoutMs = 10000;
+inline constexpr const char* kCupsPrefix = "cups:";
+inline constexpr const char* kSocketPrefix = "socket://";
+inline constexpr const char* kDefaultSocketPort = "9100";
+
+// HOST and PORT of "socket://HOST[:PORT][/]" (HOST may be "[v6 address]"); nothing when the
+// text is not of that form or the port is not 1 to 65535.
+struct SocketAddress {
+  std::string host;
+  std::string port;
+};
+std::optional<SocketAddress> socketAddress(std::string_view destination);
 
 // The destination in force: the command-line value, else the environment's, else lpt1.prn.
 // An empty value counts as not given.
@@ -26,19 +40,28 @@ std::string printerDestination(std::optional<std::string> flag_value, const char
 // when it is not a number of seconds.
 std::optional<int> printerTimeoutMs(std::string_view seconds);
 
-// `destination` is a path (bytes appended; a missing file is created, a missing /dev/ device
-// is no printer) or "|command" (run by /bin/sh in a process group of its own once for each
-// editor command that prints, its output discarded). Nothing is opened or started before the
-// first byte, so a run that never prints leaves no trace.
+// `destination` is one of
+// - a path (bytes appended; a missing file is created, a missing /dev/ device is no printer);
+// - "|command" (run by /bin/sh in a process group of its own once for each editor command
+//   that prints, its output discarded);
+// - "cups:QUEUE" or "cups:" for the default queue: one raw job for each editor command that
+//   prints, on the scheduler that libcups names (CUPS_SERVER, client.conf);
+// - "socket://HOST[:PORT]": one TCP connection (port 9100 unless given) for each editor
+//   command that prints, as print servers offer for raw printing.
+// Nothing is opened, started or connected before the first byte, so a run that never prints
+// leaves no trace.
 //
 // Every byte goes out when it is given, so an error stops the command at the failing byte with
 // the number of the path that sent it: the text channel 24 (time-out), 25 (write failed), the
 // single bytes 71 (not ready) and 72. A destination that cannot be opened at all is 68 on
-// either path. Devices and pipes are opened without blocking; whenever the printer takes
-// nothing for `timeout_ms` (0: for ever) while it is opened, written to, or while a command is
-// waited for at the end, the command gives up with the time-out number. During every wait
-// the console's interrupt descriptor is watched and its check run, so that Ctrl-C (pc::Break)
-// and an ending signal (pc::Hangup) leave the wait; the command is then ended.
+// either path: no such folder or device, no scheduler or no such queue, a host that cannot be
+// found, a connection refused or unreachable. A stopped queue or one that rejects jobs is a
+// printer that is not ready: 25 on the text channel, 71 on the single bytes. Devices, pipes
+// and connections are opened without blocking; whenever the printer takes nothing for
+// `timeout_ms` (0: for ever) while it is opened, written to, or while a command or a
+// scheduler is waited for at the end, the command gives up with the time-out number. During
+// every wait the console's interrupt descriptor is watched and its check run, so that Ctrl-C
+// (pc::Break) and an ending signal (pc::Hangup) leave the wait; the command is then ended.
 //
 // Writing to a command or pipe whose reader has gone must fail with EPIPE rather than kill the
 // program, so the constructor sets SIGPIPE to be ignored for the process (a command gets the
@@ -63,20 +86,35 @@ class PrinterPort : public PrinterDevice {
   void abandon() noexcept;
 
   const std::string& destination() const { return destination_; }
+  // The number the scheduler gave the last CUPS job (0: none yet).
+  int jobId() const { return cups_.jobId(); }
 
  private:
+  enum class Kind { kPath, kCommand, kCups, kSocket };
   enum class Wait { kReady, kTimedOut, kFailed };
 
+  static Kind kindOf(const std::string& destination);
   void open(bool text_channel);
   void openPath(bool text_channel);
   void startCommand();
+  void openCups(bool text_channel);
+  void connectSocket(bool text_channel);
+  // Connects `fd_` (not blocking) to `address` within the time-out counted from `since_ms`;
+  // false when the address refuses or cannot be reached.
+  bool connectTo(const addrinfo& address, bool text_channel, long long since_ms);
+  void writeCups(std::string_view bytes, bool text_channel);
+  void finishSocket(bool text_channel);
+  // The number of a failure that depends on how far a destination with a reader of its own
+  // got: that of the command's first byte.
+  [[noreturn]] void failLater();
+  [[noreturn]] void failCups(CupsJob::Outcome outcome, bool text_channel);
   // Waits until `fd` has `events` (fd -1: one retry period), the time-out counted from
   // `since_ms`; kFailed when the wait itself cannot be made.
   Wait waitFor(int fd, short events, long long since_ms);
   [[noreturn]] void fail(ErrorNumber number);
 
   std::string destination_;
-  bool is_command_;
+  Kind kind_;
   int timeout_ms_;
   Console* console_ = nullptr;
   int fd_ = -1;
@@ -86,6 +124,7 @@ class PrinterPort : public PrinterDevice {
   // reported by it, since how much the command took before giving up is a matter of timing.
   bool first_text_channel_ = true;
   ChildProcess child_;
+  CupsJob cups_;
 };
 
 }  // namespace pc

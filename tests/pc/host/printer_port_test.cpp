@@ -18,6 +18,8 @@
 
 #include "host_test_dir.h"
 #include "pc/error.h"
+#include "pipe_console.h"
+#include "printer_servers.h"
 
 namespace pc {
 namespace {
@@ -304,58 +306,20 @@ TEST(PrinterPort, DestroyedPortEndsARunningCommand) {
   EXPECT_TRUE(noChildren());
 }
 
-// A keyboard in a pipe: a byte 3 written to it is Ctrl-C; `signalled` set by a handler is an
-// ending signal.
-class PipeConsole : public Console {
- public:
-  PipeConsole() {
-    if (::pipe(fds_) != 0) std::abort();
-  }
-  ~PipeConsole() override {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  std::optional<Key> readKey(int) override { return std::nullopt; }
-  int interruptFd() const override { return fds_[0]; }
-  void checkInterrupt() override {
-    ++checks;
-    if (signalled != 0) throw Hangup(SIGTERM);
-    pollfd p{fds_[0], POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return;
-    char c = 0;
-    if (::read(fds_[0], &c, 1) == 1 && c == 3) throw Break();
-    other_keys += c;
-  }
-  void type(char c, int after_ms) {
-    typist_ = std::thread([this, c, after_ms] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
-      [[maybe_unused]] const ssize_t n = ::write(fds_[1], &c, 1);
-    });
-  }
-  void join() {
-    if (typist_.joinable()) typist_.join();
-  }
-
-  int checks = 0;
-  std::string other_keys;
-  static inline volatile std::sig_atomic_t signalled = 0;
-
- private:
-  int fds_[2];
-  std::thread typist_;
-};
-
 TEST(PrinterPort, CtrlCLeavesEveryWait) {
   TempDir dir;
   const std::string fifo = dir.path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string pid_file = dir.path("pid");
+  test_servers::TcpListener stalled(test_servers::TcpListener::Mode::kStalls);
   struct Case {
     const char* what;
     std::string destination;
     std::function<void(PrinterPort&)> op;
   };
   const Case cases[] = {
+      {"writing to a print server that stops reading", stalled.destination(),
+       [](PrinterPort& p) { p.write(std::string(32 << 20, 'x'), false); }},
       {"opening a pipe nobody reads", fifo, [](PrinterPort& p) { p.write("A", true); }},
       {"writing to a full pipe", "|echo $$ > '" + pid_file + "'; sleep 30",
        [](PrinterPort& p) { p.write(std::string(1 << 20, 'x'), false); }},

@@ -1,0 +1,76 @@
+#pragma once
+// One raw job on a CUPS queue, through libcups: created when it is opened, the bytes streamed
+// into it as they come, closed by finish.
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "pc/console.h"
+
+typedef struct _http_s http_t;
+
+namespace pc {
+
+class CupsJob {
+ public:
+  // How a step ended; the port turns each into the error number of the path that asked.
+  enum class Outcome {
+    kDone,
+    kNoQueue,   // no scheduler at the address, no such queue or no default queue, or a
+                // queue this user may not print on
+    kNotReady,  // the queue is stopped or rejects jobs
+    kTimedOut,  // the scheduler took nothing and said nothing for the time-out
+    kFailed,    // the scheduler broke off or refused the job
+  };
+
+  CupsJob() = default;
+  ~CupsJob() { abandon(); }
+  CupsJob(const CupsJob&) = delete;
+  CupsJob& operator=(const CupsJob&) = delete;
+
+  // Every wait of the following steps gives up after `timeout_ms` (0: never) without progress,
+  // and runs the console's interrupt check at least every tenth of a second; when the check
+  // throws, the step abandons the job and throws the same.
+  void setWaits(int timeout_ms, Console* console) {
+    timeout_ms_ = timeout_ms;
+    console_ = console;
+  }
+
+  // Connects to the scheduler that libcups names (CUPS_SERVER, client.conf), checks that
+  // `queue` (empty: the default queue) takes jobs, creates the job and opens its document.
+  Outcome open(const std::string& queue);
+  Outcome write(std::string_view bytes);
+  // Closes the document, which ends the job's input; the scheduler has then spooled it.
+  Outcome finish();
+  // Drops the connection. A job left open is called off (waiting a second at most), so that
+  // it does not sit in the queue until the scheduler gives up on its missing document; not
+  // after a time-out, since a scheduler that does not answer would not answer that either.
+  void abandon() noexcept;
+
+  bool isOpen() const { return http_ != nullptr; }
+  // The scheduler's number of the job last opened (0: none).
+  int jobId() const { return job_id_; }
+
+ private:
+  static int onWait(http_t* http, void* self);
+  static int onCancelWait(http_t* http, void* deadline_ms);
+  void cancelJob() noexcept;
+  Outcome connect();
+  Outcome checkQueue();
+  Outcome createJob();
+  // After a libcups call: rethrows what the interrupt check threw, else `failure` (or
+  // kTimedOut when the wait ran out), abandoning the job either way.
+  Outcome failed(Outcome failure);
+
+  int timeout_ms_ = 0;
+  Console* console_ = nullptr;
+  http_t* http_ = nullptr;
+  std::string queue_;
+  int job_id_ = 0;
+  bool job_open_ = false;   // created, its document not yet closed
+  long long since_ms_ = 0;  // the last progress
+  bool timed_out_ = false;
+  std::exception_ptr interrupted_;
+};
+
+}  // namespace pc

@@ -1,0 +1,280 @@
+// The printer port on a print server's raw TCP port and on a CUPS queue, against real
+// servers that the tests start themselves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_test_dir.h"
+#include "pc/error.h"
+#include "pc/host/printer_port.h"
+#include "pipe_console.h"
+#include "printer_servers.h"
+
+namespace pc {
+namespace {
+
+using test_servers::CupsScheduler;
+using test_servers::TcpListener;
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+long long millisOf(const std::function<void()>& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+int openDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// What one editor command sends: text with its end of line, then download bytes that a text
+// channel would change (13) or a careless writer would stop at (0, 26).
+const std::string kDownload = std::string("AB\r\n") + std::string("\x1b&\0\x21\x21\r\x1a\xff", 8);
+
+void sendDownload(PrinterPort& port) {
+  port.write(kDownload.substr(0, 4), true);
+  port.write(kDownload.substr(4), false);
+  port.write(std::string(100000, '\x55'), false);  // more than one piece or segment
+}
+
+const std::string kDownloadBytes = kDownload + std::string(100000, '\x55');
+
+TEST(SocketAddress, HostAndPortAsWritten) {
+  struct Case {
+    const char* destination;
+    std::optional<SocketAddress> address;
+  };
+  const Case cases[] = {
+      {"socket://printer", SocketAddress{"printer", "9100"}},
+      {"socket://10.0.0.5:9101", SocketAddress{"10.0.0.5", "9101"}},
+      {"socket://print-server.local:9100/", SocketAddress{"print-server.local", "9100"}},
+      {"socket://[::1]:9102", SocketAddress{"::1", "9102"}},
+      {"socket://[fe80::1]", SocketAddress{"fe80::1", "9100"}},
+      {"socket://host:09100", SocketAddress{"host", "9100"}},
+      {"socket://", std::nullopt},
+      {"socket://:9100", std::nullopt},
+      {"socket://host:", std::nullopt},
+      {"socket://host:0", std::nullopt},
+      {"socket://host:65536", std::nullopt},
+      {"socket://host:9100x", std::nullopt},
+      {"socket://::1", std::nullopt},
+      {"socket://[::1", std::nullopt},
+      {"socket://[::1]9100", std::nullopt},
+      {"socket://host/queue", std::nullopt},
+      {"cups:raw", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    const std::optional<SocketAddress> got = socketAddress(c.destination);
+    ASSERT_EQ(got.has_value(), c.address.has_value());
+    if (got) {
+      EXPECT_EQ(got->host, c.address->host);
+      EXPECT_EQ(got->port, c.address->port);
+    }
+  }
+}
+
+TEST(SocketPrinter, EachPrintingCommandIsOneConnectionWithItsBytes) {
+  TcpListener listener(TcpListener::Mode::kReads);
+  PrinterPort port(listener.destination());
+  const int fds = openDescriptors();
+  port.finish();  // a command that printed nothing connects to nothing
+  sendDownload(port);
+  port.finish();
+  port.write("second\r\n", true);
+  port.finish();
+  const std::vector<std::string> jobs = listener.jobs(2);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_TRUE(jobs[0] == kDownloadBytes) << jobs[0].size() << " bytes";
+  EXPECT_EQ(jobs[1], "second\r\n");
+  EXPECT_EQ(listener.accepted(), 2);
+  EXPECT_EQ(openDescriptors(), fds);
+}
+
+TEST(SocketPrinter, FailuresGiveTheirNumbersWithinTheTimeOut) {
+  constexpr int kTimeoutMs = 400;
+  TcpListener stalled(TcpListener::Mode::kStalls);
+  const std::string refused = "socket://127.0.0.1:" + std::to_string(test_servers::closedPort());
+  struct Case {
+    const char* what;
+    std::string destination;
+    std::size_t bytes;
+    int text_error;
+    int byte_error;
+  };
+  const Case cases[] = {
+      {"connection refused", refused, 1, 68, 68},
+      {"not a host and port", "socket://127.0.0.1:0", 1, 68, 68},
+      // More than the buffers on both sides hold.
+      {"printer that stops reading", stalled.destination(), 32 << 20, 24, 71},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool text_channel : {true, false}) {
+      PrinterPort port(c.destination, kTimeoutMs);
+      const int fds = openDescriptors();
+      int error = 0;
+      const long long ms = millisOf(
+          [&] { error = errorOf([&] { port.write(std::string(c.bytes, 'x'), text_channel); }); });
+      EXPECT_EQ(error, text_channel ? c.text_error : c.byte_error);
+      EXPECT_LT(ms, kTimeoutMs + 1500);
+      if (c.text_error == 24) {
+        EXPECT_GE(ms, kTimeoutMs - 20);
+      }
+      // The stalled listener holds its side of the connection, which is in this process.
+      EXPECT_EQ(openDescriptors(), fds + (c.text_error == 24 ? 1 : 0));
+      EXPECT_NO_THROW(port.finish());
+    }
+  }
+}
+
+class CupsPrinter : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!cups_.whyNot().empty()) GTEST_SKIP() << cups_.whyNot();
+  }
+  TempDir dir_;
+  CupsScheduler cups_{dir_};
+};
+
+TEST_F(CupsPrinter, EachPrintingCommandIsOneRawJobOnTheQueue) {
+  PrinterPort port("cups:raw");
+  port.finish();
+  EXPECT_EQ(port.jobId(), 0);  // nothing printed, no job
+  sendDownload(port);
+  port.finish();
+  const int first = port.jobId();
+  EXPECT_GT(first, 0);
+  EXPECT_TRUE(cups_.printed("raw", kDownloadBytes.size()) == kDownloadBytes) << cups_.log();
+
+  // "cups:" alone is the default queue; the device file is written anew for each job.
+  std::filesystem::remove(cups_.output("raw"));
+  PrinterPort default_queue("cups:");
+  default_queue.write("next\r\n", true);
+  default_queue.finish();
+  EXPECT_GT(default_queue.jobId(), first);
+  EXPECT_EQ(cups_.printed("raw", 6), "next\r\n") << cups_.log();
+}
+
+TEST_F(CupsPrinter, CommandThatIsBrokenOffCallsItsJobOff) {
+  PrinterPort port("cups:raw");
+  port.write("half a download", false);
+  const int job = port.jobId();
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(cups_.jobState(job), IPP_JSTATE_HELD);  // still waiting for its bytes
+  port.abandon();                                   // as Ctrl-C or the end of the program does
+  EXPECT_EQ(cups_.jobState(job), IPP_JSTATE_CANCELED);
+  EXPECT_FALSE(std::filesystem::exists(cups_.output("raw")));
+}
+
+TEST_F(CupsPrinter, QueueThatCannotTakeTheJobGivesItsNumber) {
+  struct Case {
+    const char* what;
+    std::string destination;
+    std::string server;  // empty: the test's scheduler
+    int text_error;
+    int byte_error;
+  };
+  const Case cases[] = {
+      {"missing queue", "cups:nosuch", "", 68, 68},
+      {"stopped queue", "cups:halted", "", 25, 71},
+      {"queue that rejects jobs", "cups:closed", "", 25, 71},
+      {"queue for another user", "cups:private", "", 68, 68},
+      {"no scheduler", "cups:raw", dir_.path("nobody.sock"), 68, 68},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.server.empty()) cupsSetServer(c.server.c_str());
+    for (const bool text_channel : {true, false}) {
+      PrinterPort port(c.destination, 2000);
+      const int fds = openDescriptors();
+      EXPECT_EQ(errorOf([&] { port.write("A", text_channel); }),
+                text_channel ? c.text_error : c.byte_error);
+      EXPECT_EQ(openDescriptors(), fds);
+      EXPECT_NO_THROW(port.finish());
+    }
+    cupsSetServer(cups_.socket().c_str());
+  }
+  // Nothing reached the stopped queue's device, and the editor's next command prints.
+  EXPECT_FALSE(std::filesystem::exists(cups_.output("halted")));
+  PrinterPort port("cups:raw");
+  port.write("ok", false);
+  port.finish();
+  EXPECT_EQ(cups_.printed("raw", 2), "ok") << cups_.log();
+}
+
+TEST_F(CupsPrinter, SchedulerThatStopsTakingTheDocumentTimesOut) {
+  constexpr int kTimeoutMs = 500;
+  PrinterPort port("cups:raw", kTimeoutMs);
+  port.write("x", false);
+  cups_.pause();
+  int error = 0;
+  // More than the connection holds.
+  const long long ms =
+      millisOf([&] { error = errorOf([&] { port.write(std::string(32 << 20, 'x'), false); }); });
+  EXPECT_EQ(error, 71);
+  EXPECT_GE(ms, kTimeoutMs - 20);
+  EXPECT_LT(ms, kTimeoutMs + 1500);
+  cups_.resume();
+  port.write("again", true);
+  port.finish();
+  EXPECT_EQ(cups_.printed("raw", 5), "again") << cups_.log();
+}
+
+TEST_F(CupsPrinter, SchedulerThatDoesNotAnswerTimesOutAndCtrlCLeavesTheWait) {
+  constexpr int kTimeoutMs = 500;
+  cups_.pause();
+  for (const bool text_channel : {true, false}) {
+    PrinterPort port("cups:raw", kTimeoutMs);
+    int error = 0;
+    const long long ms = millisOf([&] { error = errorOf([&] { port.write("A", text_channel); }); });
+    EXPECT_EQ(error, text_channel ? 24 : 71);
+    EXPECT_GE(ms, kTimeoutMs - 20);
+    EXPECT_LT(ms, kTimeoutMs + 1500);
+  }
+
+  PipeConsole console;
+  PrinterPort forever("cups:raw", 0);
+  forever.watch(&console);
+  console.type(3, 300);
+  bool broke = false;
+  int error = 0;
+  const long long ms = millisOf([&] {
+    try {
+      forever.write("A", false);
+    } catch (const Break&) {
+      broke = true;
+    } catch (const Error& e) {
+      error = e.number();
+    }
+  });
+  console.join();
+  EXPECT_TRUE(broke);
+  EXPECT_EQ(error, 0);
+  EXPECT_LT(ms, 2000);
+
+  cups_.resume();
+  forever.write("again", false);
+  forever.finish();
+  EXPECT_EQ(cups_.printed("raw", 5), "again") << cups_.log();
+}
+
+}  // namespace
+}  // namespace pc
