@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "matrix/editor.h"
 
@@ -30,10 +31,7 @@ using FontStorage = SlotTable<257, 54>;
 
 // The normal editor's record: the printer's define-character command, byte for byte.
 namespace record {
-inline constexpr int kEscape = 0;     // 27
-inline constexpr int kAmpersand = 1;  // 38
-inline constexpr int kZero = 2;
-inline constexpr int kCode = 3;  // the record's key
+inline constexpr int kCode = 3;  // the record's key; ESC "&" 0 before it
 inline constexpr int kCodeAgain = 4;
 inline constexpr int kAttribute = 5;  // shift-down flag + width
 inline constexpr int kFirstColumn = 6;
@@ -41,12 +39,17 @@ inline constexpr int kColumns = 11;
 inline constexpr int kLength = kFirstColumn + kColumns;  // 17
 inline constexpr int kSortedLast = 18;                   // positions 3-18 travel in a sort
 inline constexpr int kNotShifted = 128;
+// The bytes before the code: ESC "&" 0.
+inline constexpr std::array<std::int16_t, kCode> kCommandStart = {27, 38, 0};
 }  // namespace record
 
 // Width of a record: the attribute byte less 128 when it is above 127.
 int recordWidth(int attribute);
 // Column byte of matrix column `col`: row 0 in bit 7 down to row 7 in bit 0.
 int packColumn(const matrix::DotMatrix& m, int col, int last_row);
+// Fills slot `slot` with a define command.
+void writeRecord(FontStorage& table, int slot, int code, int attribute,
+                 std::span<const std::uint8_t, record::kColumns> columns);
 // Fills slot `slot` with the define command of the matrix.
 void packRecord(FontStorage& table, int slot, const matrix::DotMatrix& m, int code, int width,
                 int shift_flag);

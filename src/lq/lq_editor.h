@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "font/download_output.h"
 #include "font/font_table.h"
+#include "font/printer_download.h"
 #include "font/rescue.h"
 #include "lq/font_codec.h"
 #include "matrix/editor.h"
@@ -91,7 +91,7 @@ class LqEditor : public matrix::Editor {
   // The mode selection and the two download questions: what F1 sends before the define
   // commands and what F5 writes. With a sink, the mode and each chosen setting go to it as soon
   // as they are known.
-  codec::Settings askDownloadSettings(font::DownloadOutput* sink);
+  codec::Settings askDownloadSettings(font::PrinterDownload* sink);
 
   // A slot as the font file's codec sees it, and back; the occupied slots in table order.
   codec::Character characterAt(int slot) const;

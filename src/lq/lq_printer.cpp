@@ -11,7 +11,7 @@ std::string modeSelection(FontType type) {
 
 }  // namespace
 
-codec::Settings LqEditor::askDownloadSettings(font::DownloadOutput* sink) {
+codec::Settings LqEditor::askDownloadSettings(font::PrinterDownload* sink) {
   codec::Settings settings;
   settings.type = type_;
   if (sink) sink->setting(codec::modeSelection(type_));

@@ -84,6 +84,11 @@ FxCommand fxCommand(const Character& c);
 // wires and 129 for one shifted down (bit 0 for IBM's printers, bit 7 for the emulations).
 ProprinterCommand proprinterCommand(const Character& c);
 
+// A command's bytes as the printer and the file take them.
+inline std::string_view bytesView(std::span<const std::uint8_t> command) {
+  return {reinterpret_cast<const char*>(command.data()), command.size()};
+}
+
 // The whole file: the chosen settings, one command per character in the given order (the
 // editor sorts by code first), then the end mark.
 std::string encodeFx(std::span<const Character> font, const FxSettings& settings);

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "matrix/startup.h"
-#include "normal/commands.h"
 
 namespace normal {
 namespace {
@@ -66,34 +65,34 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 bool NormalEditor::command(std::uint8_t code) {
   switch (code) {
     case pc::keys::f(1):
-      downloadFontToPrinter(*this);
+      downloadFontToPrinter();
       return true;
     case pc::keys::f(2):
-      printCurrentChar(*this);
+      printCurrentCharOnPrinter();
       return true;
     case pc::keys::f(3):
-      loadFontFromDisk(*this);
+      loadFontFromDisk();
       return true;
     case pc::keys::f(4):
-      displayCharacterFromFont(*this);
+      displayCharacterFromFont();
       return true;
     case pc::keys::f(5):
-      saveFontToDisk(*this);
+      saveFontToDisk();
       return true;
     case pc::keys::f(6):
-      saveCharacterToFont(*this);
+      saveCharacterToFont();
       return true;
     case pc::keys::f(9):
-      font::reviewFont(*this, font_);
+      reviewFont();
       return true;
     case pc::keys::shiftF(1):
-      printFont(*this);
+      printFontOnPrinter();
       return true;
     case pc::keys::shiftF(2):
-      printCurrentCharGraphics(*this);
+      printCurrentCharUsingGraphics();
       return true;
     case pc::keys::shiftF(4):
-      printFontGraphics(*this);
+      printFontUsingGraphics();
       return true;
     default:
       return false;
