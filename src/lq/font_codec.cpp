@@ -7,8 +7,8 @@
 namespace lq::codec {
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kDefine = 38;  // "&"
+constexpr std::uint8_t kEscape = command::kStart[0];
+constexpr std::uint8_t kDefine = command::kStart[1];  // "&"
 
 struct ReadError {
   int number;
@@ -74,10 +74,9 @@ std::string_view modeSelection(FontType type) {
 std::string defineCommand(const Character& c) {
   const int width = std::min(c.width, kMaxWidth);
   std::string out;
-  out.reserve(8 + kBands * kMaxWidth);
-  for (int b : {int{kEscape}, int{kDefine}, 0, c.code, c.code, c.left, c.width, c.right}) {
-    out.push_back(static_cast<char>(b));
-  }
+  out.reserve(commandLength(kMaxWidth));
+  for (std::uint8_t b : command::kStart) out.push_back(static_cast<char>(b));
+  for (int b : {c.code, c.code, c.left, c.width, c.right}) out.push_back(static_cast<char>(b));
   out.append(reinterpret_cast<const char*>(c.columns.data()), kBands * width);
   return out;
 }

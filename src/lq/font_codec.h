@@ -27,6 +27,18 @@ inline constexpr int kMaxCharacters = 129;
 // which leaves room for foreign bytes between the commands.
 inline constexpr std::size_t kReadLimit = 64 * 1024;
 
+// The define command: ESC "&" 0, the code twice, the left space, width and right space in
+// dots, then the column triplets of the width.
+namespace command {
+inline constexpr int kCode = 3;
+inline constexpr int kCodeAgain = 4;
+inline constexpr int kLeftSpace = 5;
+inline constexpr int kWidth = 6;
+inline constexpr int kRightSpace = 7;
+inline constexpr int kFirstColumn = 8;
+inline constexpr std::array<std::uint8_t, kCode> kStart = {27, 38, 0};
+}  // namespace command
+
 // One character as the font table holds it (the define command's fields, each a byte 0 to
 // 255; a width of at most kMaxWidth).
 struct Character {
@@ -52,6 +64,12 @@ struct Settings {
 std::string_view modeSelection(FontType type);
 inline constexpr std::string_view kActivateDownloadSet{"\x1b%\x01\x00", 4};
 inline constexpr std::string_view kCopyRomToRam{"\x1b:\x00\x00\x00", 5};
+
+// The bytes of a define command of width w.
+inline constexpr int commandLength(int width) {
+  return command::kFirstColumn + kBands * width;
+}
+static_assert(commandLength(kMaxWidth) == 119);
 
 // 27 38 0 code code left width right, then 3 x width column bytes (a width above 37 is sent
 // as 37 columns).

@@ -23,6 +23,8 @@ enum class Refusal {
   kAskInstead  // the question `again_prompt` in its place
 };
 
+// The character-value question of a command: by default any number, typed, and a refusal stops
+// the command.
 struct CodeQuestion {
   std::string_view prompt = kCharacterValuePrompt;
   int first = INT_MIN;  // the values the command takes
@@ -31,10 +33,36 @@ struct CodeQuestion {
   // command. Otherwise an empty reply is error 5, as the cancel test makes it.
   bool reuses_remembered = false;
   Refusal refusal = Refusal::kStop;
-  std::string_view again_prompt;
+  std::string_view again_prompt;  // for Refusal::kAskInstead
 
-  bool takes(int value) const { return value >= first && value <= last; }
+  constexpr CodeQuestion asking(std::string_view text) const {
+    CodeQuestion q = *this;
+    q.prompt = text;
+    return q;
+  }
+  constexpr CodeQuestion taking(int from, int to) const {
+    CodeQuestion q = *this;
+    q.first = from;
+    q.last = to;
+    return q;
+  }
+  constexpr CodeQuestion reusingRemembered() const {
+    CodeQuestion q = *this;
+    q.reuses_remembered = true;
+    return q;
+  }
+  constexpr CodeQuestion refusing(Refusal how, std::string_view again = {}) const {
+    CodeQuestion q = *this;
+    q.refusal = how;
+    q.again_prompt = again;
+    return q;
+  }
+  constexpr bool takes(int value) const { return value >= first && value <= last; }
 };
+
+// Any number, and a code 0 to 255.
+inline constexpr CodeQuestion kAnyValue{};
+inline constexpr CodeQuestion kCodeValue = kAnyValue.taking(0, 255);
 
 struct CharacterValue {
   int value = 0;

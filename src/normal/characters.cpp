@@ -10,11 +10,10 @@ namespace normal {
 void NormalEditor::saveCharacterToFont() {
   const bool fx = kind_ == PrinterKind::kFx;
   const auto code = matrix::askCharacterValue(
-      *this, {.first = fx ? 0 : 33,
-              .last = fx ? 255 : 126,
-              .reuses_remembered = true,
-              .refusal = fx ? matrix::Refusal::kStop : matrix::Refusal::kAskInstead,
-              .again_prompt = "VALUE MUST BE 33-126, CHARACTER VALUE IN DECIMAL?"});
+      *this,
+      fx ? matrix::kCodeValue.reusingRemembered()
+         : matrix::kAnyValue.taking(33, 126).reusingRemembered().refusing(
+               matrix::Refusal::kAskInstead, "VALUE MUST BE 33-126, CHARACTER VALUE IN DECIMAL?"));
   if (!code) return;
   int width = codec::kColumns;
   // A typed Proprinter character is always 11 dots wide.
@@ -38,7 +37,7 @@ void NormalEditor::saveCharacterToFont() {
 }
 
 void NormalEditor::displayCharacterFromFont() {
-  const auto code = matrix::askCharacterValue(*this, {});
+  const auto code = matrix::askCharacterValue(*this, matrix::kAnyValue);
   if (!code) return;
   state().remembered = code->value;
   if (state().last_slot < 0) {

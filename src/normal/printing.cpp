@@ -69,15 +69,13 @@ void NormalEditor::printProprinterChar(int value) {
 void NormalEditor::printCurrentCharOnPrinter() {
   if (kind_ == PrinterKind::kFx) {
     // Any number: printFxChar refuses one outside the codes as error 5.
-    const auto code = matrix::askCharacterValue(*this, {});
+    const auto code = matrix::askCharacterValue(*this, matrix::kAnyValue);
     if (!code) return;
     printFxChar(code->value);
   } else {
-    const auto code =
-        matrix::askCharacterValue(*this, {.first = 33,
-                                          .last = 126,
-                                          .refusal = matrix::Refusal::kAskInstead,
-                                          .again_prompt = "VALUE MUST BE BETWEEN 33-126, VALUE?"});
+    const auto code = matrix::askCharacterValue(
+        *this, matrix::kAnyValue.taking(33, 126).refusing(matrix::Refusal::kAskInstead,
+                                                          "VALUE MUST BE BETWEEN 33-126, VALUE?"));
     if (!code) return;
     printProprinterChar(code->value);
   }

@@ -1,6 +1,9 @@
-// The LQ font file: Save Font To Disk (F5) and Load Font From Disk (F3).
+// F5 Save Font To Disk and F3 Load Font From Disk: the LQ font file, which is the download
+// stream followed by the byte 26.
 #include "font/font_file.h"
+
 #include "lq/lq_editor.h"
+#include "matrix/dialogues.h"
 #include "textio/forms.h"
 
 namespace lq {
@@ -35,12 +38,26 @@ codec::Character LqEditor::characterAt(int slot) const {
 }
 
 void LqEditor::putCharacter(int slot, const codec::Character& c) {
+  const std::string command = codec::defineCommand(c);
   auto& r = font_.record(slot);
-  const std::array<int, 8> head = {27, 38, 0, c.code, c.code, c.left, c.width, c.right};
-  for (std::size_t k = 0; k < head.size(); ++k) r.at(k) = static_cast<std::int16_t>(head[k]);
-  for (int k = 0; k < codec::kBands * codec::kMaxWidth; ++k) {
-    r.at(record::kFirstColumn + k) = c.columns[k];
+  for (std::size_t k = 0; k < command.size(); ++k) {
+    r.at(k) = static_cast<std::uint8_t>(command[k]);
   }
+}
+
+codec::Character LqEditor::matrixCharacter(int code, const Spacing& spacing) const {
+  codec::Character c;
+  c.code = code;
+  c.left = spacing.left;
+  c.width = spacing.width;
+  c.right = spacing.right;
+  for (int j = 0; j < spacing.width; ++j) {
+    const auto triplet = packColumn(matrix(), j);
+    for (int b = 0; b < codec::kBands; ++b) {
+      c.columns[codec::kBands * j + b] = static_cast<std::uint8_t>(triplet.at(b));
+    }
+  }
+  return c;
 }
 
 std::vector<codec::Character> LqEditor::characters() const {
@@ -53,12 +70,8 @@ std::string LqEditor::rescueBytes() const {
   return codec::encode(characters(), codec::Settings{type_, false, false});
 }
 
-void LqEditor::saveFont() {
-  if (state().last_slot < 0) {
-    clearPromptLine();
-    dialog().say("   NO FONT");
-    return;
-  }
+void LqEditor::saveFontToDisk() {
+  if (matrix::refuseEmptyFont(*this, "   NO FONT")) return;
   std::string name;
   if (!askOrCancel("FILE NAME FOR SAVE?", name)) return;
   const std::string bytes = codec::encode(characters(), askDownloadSettings(nullptr));
@@ -69,7 +82,7 @@ void LqEditor::saveFont() {
   clearPromptLine();
 }
 
-void LqEditor::loadFont() {
+void LqEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("FONT FILE NAME FOR LOAD?", name)) return;
   const font::FileBytes file =
