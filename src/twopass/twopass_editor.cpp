@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "textio/forms.h"
-
 namespace twopass {
 namespace {
 
@@ -31,10 +29,6 @@ constexpr std::array<std::string_view, 17> kPanel = {
 };
 // clang-format on
 static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
-
-bool isCode(int value) {
-  return value >= 0 && value <= kLastCode;
-}
 
 }  // namespace
 
@@ -72,7 +66,7 @@ TwoPassEditor::TwoPassEditor(pc::Machine& machine)
 }
 
 bool TwoPassEditor::stored(int code) const {
-  return isCode(code) && font_.at(code, record::kCode) == code;
+  return code >= 0 && code <= kLastCode && font_.at(code, record::kCode) == code;
 }
 
 void TwoPassEditor::packSlot(int code) {
@@ -97,18 +91,13 @@ void TwoPassEditor::unpackSlot(int code) {
   }
 }
 
-void TwoPassEditor::refuse() {
-  clearPromptLine();
-  dialog().say("   ERROR");
-}
-
 bool TwoPassEditor::command(std::uint8_t code) {
   switch (code) {
     case pc::keys::f(1):
       printFont();
       return true;
     case pc::keys::f(2):
-      printCurrentChar();
+      printCurrentCharOnPrinter();
       return true;
     case pc::keys::f(3):
       loadFontFromDisk();
@@ -131,71 +120,6 @@ bool TwoPassEditor::command(std::uint8_t code) {
     default:
       return false;
   }
-}
-
-void TwoPassEditor::saveCharacterToFont() {
-  auto& dialog = this->dialog();
-  clearPromptLine();
-  const std::string reply = dialog.linePrompt("CHARACTER VALUE IN DECIMAL?");
-  int value = 0;
-  if (reply.empty()) {
-    value = state().remembered;
-    // The remembered value is whatever F4 or F9 was given; it may name no slot at all.
-    if (!isCode(value)) {
-      refuse();
-      return;
-    }
-  } else {
-    if (textio::isCancel(reply)) {
-      clearPromptLine();
-      return;
-    }
-    value = textio::numberReply(reply);
-    if (!isCode(value)) {
-      refuse();
-      return;
-    }
-  }
-  if (stored(value)) {
-    if (!confirmOverwrite()) return;
-  }
-  packSlot(value);
-  clearPromptLine();
-}
-
-void TwoPassEditor::displayCharacterFromFont() {
-  auto& dialog = this->dialog();
-  std::string reply;
-  if (!askOrCancel("CHARACTER VALUE IN DECIMAL?", reply)) return;
-  const int value = textio::numberReply(reply);
-  state().remembered = value;
-  if (!stored(value)) {
-    dialog.say("   CHARACTER NOT FOUND");
-    return;
-  }
-  unpackSlot(value);
-  drawMatrix();
-  clearPromptLine();
-  dialog.say("CHARACTER VALUE IN DECIMAL IS " + textio::printForm(value));
-  homeCursor();
-}
-
-void TwoPassEditor::reviewFont() {
-  std::string reply;
-  if (!askOrCancel("STARTING CHARACTER VALUE IN DECIMAL?", reply)) return;
-  int code = textio::numberReply(reply);
-  state().remembered = code;
-  // Only the slots up to the last slot index are visited, so a start beyond them is refused.
-  const int last = state().last_slot;
-  if (code < 0 || code > last) {
-    refuse();
-    return;
-  }
-  browse(code, last, [this](int c) {
-    unpackSlot(c);
-    drawMatrix();
-    return c;
-  });
 }
 
 void runEditor(pc::Machine& machine) {
