@@ -101,4 +101,38 @@ Decoded decode(std::string_view file, bool whole) {
   return out;
 }
 
+Character fromRecord(const pc::GlyphRecord& record) {
+  Character c;
+  c.code = record.code;
+  c.left = record.left;
+  c.width = record.width;
+  c.right = record.right;
+  std::copy_n(record.columns.begin(), std::min(record.columns.size(), c.columns.size()),
+              c.columns.begin());
+  return c;
+}
+
+pc::GlyphRecord toRecord(const Character& c) {
+  pc::GlyphRecord record;
+  record.code = c.code;
+  record.left = c.left;
+  record.width = c.width;
+  record.right = c.right;
+  record.columns.assign(c.columns.begin(),
+                        c.columns.begin() + kBands * std::clamp(c.width, 0, kMaxWidth));
+  return record;
+}
+
+Decoded fromRecords(std::span<const pc::GlyphRecord> records) {
+  Decoded out;
+  for (const pc::GlyphRecord& r : records) {
+    out.characters.push_back(fromRecord(r));
+    if (static_cast<int>(out.characters.size()) == kMaxCharacters) {
+      out.error = 4;
+      break;
+    }
+  }
+  return out;
+}
+
 }  // namespace lq::codec

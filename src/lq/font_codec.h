@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "font/end_mark.h"
+#include "pc/font_import.h"
 
 namespace lq {
 
@@ -95,6 +96,13 @@ struct Decoded {
 // not data; every other 26 is data. With `whole` false the bytes are only the start of a
 // longer file.
 Decoded decode(std::string_view file, bool whole = true);
+
+// A character as a font import hands it over, and back.
+Character fromRecord(const pc::GlyphRecord& record);
+pc::GlyphRecord toRecord(const Character& c);
+// Imported characters as a load stores them: as decode gives them from a file, a full font
+// (kMaxCharacters) being read error 4.
+Decoded fromRecords(std::span<const pc::GlyphRecord> records);
 
 }  // namespace codec
 }  // namespace lq

@@ -11,16 +11,16 @@ namespace {
 
 constexpr int kFile = 1;
 
-std::string_view layoutName(FontType type) {
+pc::FontLayout layoutOf(FontType type) {
   switch (type) {
     case FontType::kDraft:
-      return "lq-draft";
+      return {pc::EditorLayout::kLqDraft};
     case FontType::kLetterQuality:
-      return "lq";
+      return {pc::EditorLayout::kLq};
     case FontType::kProportional:
       break;
   }
-  return "lq-proportional";
+  return {pc::EditorLayout::kLqProportional};
 }
 
 }  // namespace
@@ -86,8 +86,9 @@ void LqEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("FONT FILE NAME FOR LOAD?", name)) return;
   const font::FileBytes file =
-      font::readFontFile(machine(), kFile, name, layoutName(type_), codec::kReadLimit);
-  const codec::Decoded decoded = codec::decode(file.bytes, file.whole);
+      font::readFontFile(machine(), kFile, name, layoutOf(type_), codec::kReadLimit);
+  const codec::Decoded decoded =
+      file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes, file.whole);
   // The old font is gone, whatever the file held.
   state().last_slot = -1;
   for (const codec::Character& c : decoded.characters) putCharacter(++state().last_slot, c);

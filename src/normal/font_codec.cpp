@@ -160,4 +160,31 @@ Decoded decode(std::string_view file, bool whole) {
   return out;
 }
 
+Character fromRecord(const pc::GlyphRecord& record) {
+  Character c{record.code, record.attribute, {}};
+  std::copy_n(record.columns.begin(), std::min<std::size_t>(record.columns.size(), kColumns),
+              c.columns.begin());
+  return c;
+}
+
+pc::GlyphRecord toRecord(const Character& c) {
+  pc::GlyphRecord record;
+  record.code = c.code;
+  record.attribute = c.attribute;
+  record.columns.assign(c.columns.begin(), c.columns.end());
+  return record;
+}
+
+Decoded fromRecords(std::span<const pc::GlyphRecord> records) {
+  Decoded out;
+  for (const pc::GlyphRecord& r : records) {
+    out.characters.push_back(fromRecord(r));
+    if (static_cast<int>(out.characters.size()) == kMaxCharacters) {
+      out.error = 4;
+      break;
+    }
+  }
+  return out;
+}
+
 }  // namespace normal::codec

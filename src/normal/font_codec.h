@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "font/end_mark.h"
+#include "pc/font_import.h"
 
 namespace normal::codec {
 
@@ -112,5 +113,12 @@ struct Decoded {
 // by further 0 bytes up to 11 columns in all, as this program writes them; they are part of
 // the command. A Proprinter attribute 0 loads as not shifted (139), any other as shifted (11).
 Decoded decode(std::string_view file, bool whole = true);
+
+// A character as a font import hands it over, and back.
+Character fromRecord(const pc::GlyphRecord& record);
+pc::GlyphRecord toRecord(const Character& c);
+// Imported characters as a load stores them: as decode gives them from a file, a full font
+// (kMaxCharacters) being read error 4.
+Decoded fromRecords(std::span<const pc::GlyphRecord> records);
 
 }  // namespace normal::codec

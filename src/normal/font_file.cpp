@@ -67,10 +67,12 @@ void NormalEditor::saveFontToDisk() {
 void NormalEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("PRINTER FORMAT.....FILE NAME FOR LOAD?", name)) return;
-  const std::string_view layout = kind_ == PrinterKind::kFx ? "fx" : "proprinter";
+  const pc::FontLayout layout{kind_ == PrinterKind::kFx ? pc::EditorLayout::kFx
+                                                        : pc::EditorLayout::kProprinter};
   const font::FileBytes file =
       font::readFontFile(machine(), kFile, name, layout, codec::kReadLimit);
-  const codec::Decoded decoded = codec::decode(file.bytes, file.whole);
+  const codec::Decoded decoded =
+      file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes, file.whole);
   state().last_slot = -1;
   for (const codec::Character& c : decoded.characters) putCharacter(++state().last_slot, c);
   keepFont();

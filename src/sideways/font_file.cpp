@@ -24,8 +24,8 @@ std::string SidewaysEditor::rescueBytes() const {
   return codec::encode(*font, type_.columns);
 }
 
-std::string SidewaysEditor::layoutName() const {
-  return "sideways-" + std::to_string(typeNumber());
+pc::FontLayout SidewaysEditor::fileLayout() const {
+  return {pc::EditorLayout::kSideways, typeNumber()};
 }
 
 void SidewaysEditor::saveFont() {
@@ -40,9 +40,11 @@ void SidewaysEditor::saveFont() {
 void SidewaysEditor::loadFont() {
   std::string reply;
   if (!askOrCancel("FILE NAME FOR LOAD?", reply)) return;
-  const font::FileBytes file = font::readFontFile(machine(), kFileNumber, reply, layoutName(),
+  const font::FileBytes file = font::readFontFile(machine(), kFileNumber, reply, fileLayout(),
                                                   codec::readLimit(type_.columns));
-  const auto decoded = std::make_unique<codec::Decoded>(codec::decode(file.bytes, type_.columns));
+  const auto decoded = std::make_unique<codec::Decoded>(
+      file.imported ? codec::fromRecords(*file.imported, type_.columns)
+                    : codec::decode(file.bytes, type_.columns));
   // A short file is no fault: a font of fewer columns a code fills the codes it reaches, and
   // the rest of the table keeps what it held.
   const auto columns = static_cast<std::size_t>(type_.columns);

@@ -86,8 +86,8 @@ class SidewaysEditor : public matrix::Editor {
 
   void showCode(int code);
 
-  // The editor's file layout, as a font import names it.
-  std::string layoutName() const;
+  // The editor's file layout, as a font import is asked for it.
+  pc::FontLayout fileLayout() const;
 
   const FontType& type_;
   SidewaysTable table_;

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "font/end_mark.h"
+#include "pc/font_import.h"
 
 namespace twopass::codec {
 
@@ -41,5 +43,10 @@ struct Decoded {
 // more holds nothing but data there, 26 included. A shorter file is cut short: its last byte is
 // the end mark when it is 26, and every other 26 is data.
 Decoded decode(std::string_view file);
+
+// A code's record as a font import hands it over, and the import's records as a load of a whole
+// file stores them (the codes no record names are blank).
+pc::GlyphRecord toRecord(int code, const Record& record);
+Decoded fromRecords(std::span<const pc::GlyphRecord> records);
 
 }  // namespace twopass::codec

@@ -52,8 +52,9 @@ void TwoPassEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
   const font::FileBytes file =
-      font::readFontFile(machine(), kFile, name, "two-pass", codec::kReadLimit);
-  const auto decoded = std::make_unique<codec::Decoded>(codec::decode(file.bytes));
+      font::readFontFile(machine(), kFile, name, {pc::EditorLayout::kTwoPass}, codec::kReadLimit);
+  const auto decoded = std::make_unique<codec::Decoded>(
+      file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes));
   // Every code the file reached counts as stored; bytes it never reached stay as they were.
   for (int code = 0; code < decoded->codesReached(); ++code) {
     font_.at(code, record::kCode) = static_cast<std::int16_t>(code);
