@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "matrix/command_keys.h"
 #include "pc/error.h"
 #include "textio/forms.h"
 
@@ -144,31 +145,17 @@ Spacing LqEditor::askSpacing() {
 }
 
 bool LqEditor::command(std::uint8_t code) {
-  switch (code) {
-    case pc::keys::f(1):
-      downloadFontAndPrint();
-      return true;
-    case pc::keys::f(2):
-      printCurrentCharOnPrinter();
-      return true;
-    case pc::keys::f(3):
-      loadFontFromDisk();
-      return true;
-    case pc::keys::f(4):
-      displayCharacterFromFont();
-      return true;
-    case pc::keys::f(5):
-      saveFontToDisk();
-      return true;
-    case pc::keys::f(6):
-      saveCharacterToFont();
-      return true;
-    case pc::keys::f(9):
-      reviewFont();
-      return true;
-    default:
-      return false;
-  }
+  using pc::keys::f;
+  static constexpr std::array<matrix::CommandKey<LqEditor>, 7> kKeys = {{
+      {f(1), &LqEditor::downloadFontAndPrint},
+      {f(2), &LqEditor::printCurrentCharOnPrinter},
+      {f(3), &LqEditor::loadFontFromDisk},
+      {f(4), &LqEditor::displayCharacterFromFont},
+      {f(5), &LqEditor::saveFontToDisk},
+      {f(6), &LqEditor::saveCharacterToFont},
+      {f(9), &LqEditor::reviewFont},
+  }};
+  return matrix::runCommandKey(*this, kKeys, code);
 }
 
 void LqEditor::showSlot(int slot) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "matrix/command_keys.h"
 #include "matrix/startup.h"
 
 namespace normal {
@@ -63,40 +64,20 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 }
 
 bool NormalEditor::command(std::uint8_t code) {
-  switch (code) {
-    case pc::keys::f(1):
-      downloadFontToPrinter();
-      return true;
-    case pc::keys::f(2):
-      printCurrentCharOnPrinter();
-      return true;
-    case pc::keys::f(3):
-      loadFontFromDisk();
-      return true;
-    case pc::keys::f(4):
-      displayCharacterFromFont();
-      return true;
-    case pc::keys::f(5):
-      saveFontToDisk();
-      return true;
-    case pc::keys::f(6):
-      saveCharacterToFont();
-      return true;
-    case pc::keys::f(9):
-      reviewFont();
-      return true;
-    case pc::keys::shiftF(1):
-      printFontOnPrinter();
-      return true;
-    case pc::keys::shiftF(2):
-      printCurrentCharUsingGraphics();
-      return true;
-    case pc::keys::shiftF(4):
-      printFontUsingGraphics();
-      return true;
-    default:
-      return false;
-  }
+  using pc::keys::f;
+  static constexpr std::array<matrix::CommandKey<NormalEditor>, 10> kKeys = {{
+      {f(1), &NormalEditor::downloadFontToPrinter},
+      {f(2), &NormalEditor::printCurrentCharOnPrinter},
+      {f(3), &NormalEditor::loadFontFromDisk},
+      {f(4), &NormalEditor::displayCharacterFromFont},
+      {f(5), &NormalEditor::saveFontToDisk},
+      {f(6), &NormalEditor::saveCharacterToFont},
+      {f(9), &NormalEditor::reviewFont},
+      {pc::keys::shiftF(1), &NormalEditor::printFontOnPrinter},
+      {pc::keys::shiftF(2), &NormalEditor::printCurrentCharUsingGraphics},
+      {pc::keys::shiftF(4), &NormalEditor::printFontUsingGraphics},
+  }};
+  return matrix::runCommandKey(*this, kKeys, code);
 }
 
 void runEditor(pc::Machine& machine) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "matrix/command_keys.h"
 #include "matrix/startup.h"
 #include "pc/error.h"
 #include "textio/forms.h"
@@ -116,43 +117,21 @@ int SidewaysEditor::packColumn(int col) const {
 }
 
 bool SidewaysEditor::command(std::uint8_t code) {
-  switch (code) {
-    case pc::keys::f(1):
-      printFont();
-      return true;
-    case pc::keys::f(2):
-      testCharOnPrinter();
-      return true;
-    case pc::keys::f(3):
-      loadFont();
-      return true;
-    case pc::keys::f(4):
-      loadCharacter();
-      return true;
-    case pc::keys::f(5):
-      saveFont();
-      return true;
-    case pc::keys::f(6):
-      saveCharacter();
-      return true;
-    case pc::keys::f(9):
-      reviewFont();
-      return true;
-    case pc::keys::ctrlF(1):
-      turnRow(true);
-      return true;
-    case pc::keys::ctrlF(2):
-      turnCol(true);
-      return true;
-    case pc::keys::ctrlF(3):
-      turnRow(false);
-      return true;
-    case pc::keys::ctrlF(4):
-      turnCol(false);
-      return true;
-    default:
-      return false;
-  }
+  using pc::keys::f;
+  static constexpr std::array<matrix::CommandKey<SidewaysEditor>, 11> kKeys = {{
+      {f(1), &SidewaysEditor::printFont},
+      {f(2), &SidewaysEditor::testCharOnPrinter},
+      {f(3), &SidewaysEditor::loadFont},
+      {f(4), &SidewaysEditor::loadCharacter},
+      {f(5), &SidewaysEditor::saveFont},
+      {f(6), &SidewaysEditor::saveCharacter},
+      {f(9), &SidewaysEditor::reviewFont},
+      {pc::keys::ctrlF(1), &SidewaysEditor::turnRowOn},
+      {pc::keys::ctrlF(2), &SidewaysEditor::turnColOn},
+      {pc::keys::ctrlF(3), &SidewaysEditor::turnRowOff},
+      {pc::keys::ctrlF(4), &SidewaysEditor::turnColOff},
+  }};
+  return matrix::runCommandKey(*this, kKeys, code);
 }
 
 void SidewaysEditor::afterDrawMatrix() {

@@ -80,7 +80,11 @@ class SidewaysEditor : public matrix::Editor {
   // printing.cpp
   void printFont();          // F1
   void testCharOnPrinter();  // F2
-  // Ctrl+F1 to Ctrl+F4: the cursor's row or column on or off.
+  // sideways_editor.cpp: the cursor's row or column on or off.
+  void turnRowOn() { turnRow(true); }    // Ctrl+F1
+  void turnColOn() { turnCol(true); }    // Ctrl+F2
+  void turnRowOff() { turnRow(false); }  // Ctrl+F3
+  void turnColOff() { turnCol(false); }  // Ctrl+F4
   void turnRow(bool on);
   void turnCol(bool on);
 

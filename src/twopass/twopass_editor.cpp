@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "matrix/command_keys.h"
+
 namespace twopass {
 namespace {
 
@@ -92,34 +94,18 @@ void TwoPassEditor::unpackSlot(int code) {
 }
 
 bool TwoPassEditor::command(std::uint8_t code) {
-  switch (code) {
-    case pc::keys::f(1):
-      printFont();
-      return true;
-    case pc::keys::f(2):
-      printCurrentCharOnPrinter();
-      return true;
-    case pc::keys::f(3):
-      loadFontFromDisk();
-      return true;
-    case pc::keys::f(4):
-      displayCharacterFromFont();
-      return true;
-    case pc::keys::f(5):
-      saveFontToDisk();
-      return true;
-    case pc::keys::f(6):
-      saveCharacterToFont();
-      return true;
-    case pc::keys::f(9):
-      reviewFont();
-      return true;
-    case pc::keys::shiftF(6):
-      exportAsm();
-      return true;
-    default:
-      return false;
-  }
+  using pc::keys::f;
+  static constexpr std::array<matrix::CommandKey<TwoPassEditor>, 8> kKeys = {{
+      {f(1), &TwoPassEditor::printFont},
+      {f(2), &TwoPassEditor::printCurrentCharOnPrinter},
+      {f(3), &TwoPassEditor::loadFontFromDisk},
+      {f(4), &TwoPassEditor::displayCharacterFromFont},
+      {f(5), &TwoPassEditor::saveFontToDisk},
+      {f(6), &TwoPassEditor::saveCharacterToFont},
+      {f(9), &TwoPassEditor::reviewFont},
+      {pc::keys::shiftF(6), &TwoPassEditor::exportAsm},
+  }};
+  return matrix::runCommandKey(*this, kKeys, code);
 }
 
 void runEditor(pc::Machine& machine) {
