@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "font/end_mark.h"
+#include "font/command_reader.h"
 
 namespace lq::codec {
 namespace {
@@ -10,29 +10,24 @@ namespace {
 constexpr std::uint8_t kEscape = command::kStart[0];
 constexpr std::uint8_t kDefine = command::kStart[1];  // "&"
 
-struct ReadError {
-  int number;
-};
+using font::ReadError;
 
-class Reader {
+class Reader : public font::CommandReader {
  public:
-  Reader(std::string_view data, Decoded& out) : data_(data), out_(out) {}
+  Reader(std::string_view data, Decoded& out) : CommandReader(data), out_(out) {}
 
   void scan() {
-    while (pos_ < data_.size()) {
-      if (byte() != kEscape || pos_ >= data_.size()) continue;
+    while (!atEnd()) {
+      if (byte() != kEscape || atEnd()) continue;
       if (byte() != kDefine) continue;
       define();
-      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) throw ReadError{4};
+      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) {
+        throw ReadError{font::kFontFullError};
+      }
     }
   }
 
  private:
-  std::uint8_t byte() { return static_cast<std::uint8_t>(data_[pos_++]); }
-  std::uint8_t commandByte() {
-    if (pos_ >= data_.size()) throw ReadError{5};
-    return byte();
-  }
 
   void define() {
     out_.characters.emplace_back();
@@ -52,9 +47,7 @@ class Reader {
     for (int k = 0; k < kBands * width; ++k) c.columns[k] = commandByte();
   }
 
-  std::string_view data_;
   Decoded& out_;
-  std::size_t pos_ = 0;
 };
 
 }  // namespace
@@ -91,14 +84,8 @@ std::string encode(std::span<const Character> font, const Settings& settings) {
 }
 
 Decoded decode(std::string_view file, bool whole) {
-  if (whole) file = font::fontFileData(file);
-  Decoded out;
-  try {
-    Reader(file, out).scan();
-  } catch (const ReadError& e) {
-    out.error = e.number;
-  }
-  return out;
+  return font::decodeCommands<Decoded>(
+      file, whole, [](std::string_view data, Decoded& out) { Reader(data, out).scan(); });
 }
 
 Character fromRecord(const pc::GlyphRecord& record) {
@@ -124,15 +111,7 @@ pc::GlyphRecord toRecord(const Character& c) {
 }
 
 Decoded fromRecords(std::span<const pc::GlyphRecord> records) {
-  Decoded out;
-  for (const pc::GlyphRecord& r : records) {
-    out.characters.push_back(fromRecord(r));
-    if (static_cast<int>(out.characters.size()) == kMaxCharacters) {
-      out.error = 4;
-      break;
-    }
-  }
-  return out;
+  return font::storeImported<Decoded>(records, kMaxCharacters, fromRecord);
 }
 
 }  // namespace lq::codec

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "font/command_reader.h"
 #include "font/end_mark.h"
 #include "pc/font_import.h"
 
@@ -80,15 +81,11 @@ std::string defineCommand(const Character& c);
 // the given order, then the end mark.
 std::string encode(std::span<const Character> font, const Settings& settings);
 
-struct Decoded {
-  // In file order. After a read error other than 1, the command being read is the last one,
-  // with the fields read before the error (the others 0).
-  std::vector<Character> characters;
-  // The read error number, when there was one: 1 a width above 37 (that command is left out);
-  // 2 the byte after 27 38 is not 0; 3 the two codes differ; 4 the font is full
-  // (kMaxCharacters stored); 5 the file ends inside a command.
-  std::optional<int> error;
-};
+// The characters in file order. After a read error other than 1, the command being read is
+// the last one, with the fields read before the error (the others 0). The read errors: 1 a
+// width above 37 (that command is left out); 2 the byte after 27 38 is not 0; 3 the two codes
+// differ; 4 the font is full (kMaxCharacters stored); 5 the file ends inside a command.
+using Decoded = font::DecodedCommands<Character>;
 
 // Reads the define commands (27 38) of any file and passes over every other byte (27
 // followed by another byte is passed over as a pair), so the mode and the settings are not

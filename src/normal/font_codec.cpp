@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "font/end_mark.h"
+#include "font/command_reader.h"
 
 namespace normal::codec {
 namespace {
@@ -13,35 +13,29 @@ constexpr std::uint8_t kProprinterDefine = 61;                        // "="
 constexpr std::array<std::uint8_t, 3> kProprinterHead = {15, 0, 20};  // count 15, then 20
 constexpr std::uint8_t kProprinterShifted = 129;
 
-struct ReadError {
-  int number;
-};
+using font::ReadError;
 
-class Reader {
+class Reader : public font::CommandReader {
  public:
-  Reader(std::string_view data, Decoded& out) : data_(data), out_(out) {}
+  Reader(std::string_view data, Decoded& out) : CommandReader(data), out_(out) {}
 
   void scan() {
-    while (pos_ < data_.size()) {
+    while (!atEnd()) {
       if (byte() != kEscape) continue;
-      if (pos_ >= data_.size()) return;
+      if (atEnd()) return;
       const std::uint8_t kind = byte();
       if (kind == kFxDefine) {
         fx();
       } else if (kind == kProprinterDefine) {
         proprinter();
       }
-      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) throw ReadError{4};
+      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) {
+        throw ReadError{font::kFontFullError};
+      }
     }
   }
 
  private:
-  std::uint8_t byte() { return static_cast<std::uint8_t>(data_[pos_++]); }
-  // A byte inside a command: the data may not end before it.
-  std::uint8_t commandByte() {
-    if (pos_ >= data_.size()) throw ReadError{5};
-    return byte();
-  }
   Character& begin() {
     out_.characters.push_back(Character{0, 0, {}});
     return out_.characters.back();
@@ -57,7 +51,8 @@ class Reader {
     if (width > kColumns) throw ReadError{1};
     for (int j = 0; j < width; ++j) c.columns[j] = commandByte();
     // The zero columns this program sends after the width belong to the command.
-    for (int j = width; j < kColumns && pos_ < data_.size() && data_[pos_] == 0; ++j) ++pos_;
+    for (int j = width; j < kColumns && skip(0); ++j) {
+    }
   }
 
   void proprinter() {
@@ -77,9 +72,7 @@ class Reader {
     for (int j = 0; j < kColumns; ++j) c.columns[j] = commandByte();
   }
 
-  std::string_view data_;
   Decoded& out_;
-  std::size_t pos_ = 0;
 };
 
 void append(std::string& out, std::span<const std::uint8_t> bytes) {
@@ -150,14 +143,8 @@ std::string encodeProprinter(std::span<const Character> font, const ProprinterSe
 }
 
 Decoded decode(std::string_view file, bool whole) {
-  if (whole) file = font::fontFileData(file);
-  Decoded out;
-  try {
-    Reader(file, out).scan();
-  } catch (const ReadError& e) {
-    out.error = e.number;
-  }
-  return out;
+  return font::decodeCommands<Decoded>(
+      file, whole, [](std::string_view data, Decoded& out) { Reader(data, out).scan(); });
 }
 
 Character fromRecord(const pc::GlyphRecord& record) {
@@ -176,15 +163,7 @@ pc::GlyphRecord toRecord(const Character& c) {
 }
 
 Decoded fromRecords(std::span<const pc::GlyphRecord> records) {
-  Decoded out;
-  for (const pc::GlyphRecord& r : records) {
-    out.characters.push_back(fromRecord(r));
-    if (static_cast<int>(out.characters.size()) == kMaxCharacters) {
-      out.error = 4;
-      break;
-    }
-  }
-  return out;
+  return font::storeImported<Decoded>(records, kMaxCharacters, fromRecord);
 }
 
 }  // namespace normal::codec

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "font/command_reader.h"
 #include "font/end_mark.h"
 #include "pc/font_import.h"
 
@@ -95,16 +96,12 @@ inline std::string_view bytesView(std::span<const std::uint8_t> command) {
 std::string encodeFx(std::span<const Character> font, const FxSettings& settings);
 std::string encodeProprinter(std::span<const Character> font, const ProprinterSettings& settings);
 
-struct Decoded {
-  // In file order. After a read error, the command being read is the last one, with the
-  // fields read before the error (the others 0).
-  std::vector<Character> characters;
-  // The read error number, when there was one: 1 an FX width above 11; 2 the byte after
-  // 27 38 is not 0; 3 an FX command's two codes differ; 4 the font is full (kMaxCharacters
-  // stored); 5 the file ends inside a command; 0 to 255 for a Proprinter command, the first of
-  // the bytes after 27 61 that is not 15, 0, 20 in turn.
-  std::optional<int> error;
-};
+// The characters in file order. After a read error, the command being read is the last one,
+// with the fields read before the error (the others 0). The read errors: 1 an FX width above
+// 11; 2 the byte after 27 38 is not 0; 3 an FX command's two codes differ; 4 the font is full
+// (kMaxCharacters stored); 5 the file ends inside a command; 0 to 255 for a Proprinter command,
+// the first of the bytes after 27 61 that is not 15, 0, 20 in turn.
+using Decoded = font::DecodedCommands<Character>;
 
 // Reads both kinds of command from any file and passes over every other byte (27 followed by
 // another byte is passed over as a pair). `file` is the whole file when `whole` is true: then
