@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "textio/forms.h"
+
 namespace font {
 namespace {
 
@@ -60,6 +62,14 @@ FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name
   out.whole = out.bytes.size() <= limit;
   if (!out.whole) out.bytes.resize(limit);
   return out;
+}
+
+void endLoad(matrix::Editor& editor, std::optional<int> error, std::string_view indent) {
+  if (!error) {
+    editor.clearPromptLine();
+    return;
+  }
+  editor.dialog().say(std::string(indent) + "FONT FILE READ ERROR " + textio::printForm(*error));
 }
 
 void writeFontFile(pc::Files& files, int number, const std::string& name,

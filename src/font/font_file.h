@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matrix/editor.h"
 #include "pc/machine.h"
 
 namespace font {
@@ -32,5 +33,21 @@ FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name
 // file number `number`.
 void writeFontFile(pc::Files& files, int number, const std::string& name,
                    std::string_view file_bytes);
+
+// The prompt line after a load: "FONT FILE READ ERROR" and the number after `indent` when the
+// read had an error, else cleared.
+void endLoad(matrix::Editor& editor, std::optional<int> error, std::string_view indent = "   ");
+
+// The load of an editor whose font is its define commands in the order read (normal, LQ): the
+// old font is gone whatever the file held, the characters go into slots from 0 with
+// put(slot, character), then keep() marks the font as matching a file.
+template <typename Decoded, typename Put, typename Keep>
+void storeLoadedCommands(matrix::Editor& editor, const Decoded& decoded, Put&& put, Keep&& keep) {
+  int& last = editor.state().last_slot;
+  last = -1;
+  for (const auto& c : decoded.characters) put(++last, c);
+  keep();
+  endLoad(editor, decoded.error);
+}
 
 }  // namespace font

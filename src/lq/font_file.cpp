@@ -89,15 +89,9 @@ void LqEditor::loadFontFromDisk() {
       font::readFontFile(machine(), kFile, name, layoutOf(type_), codec::kReadLimit);
   const codec::Decoded decoded =
       file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes, file.whole);
-  // The old font is gone, whatever the file held.
-  state().last_slot = -1;
-  for (const codec::Character& c : decoded.characters) putCharacter(++state().last_slot, c);
-  keepFont();
-  if (decoded.error) {
-    dialog().say("   FONT FILE READ ERROR " + textio::printForm(*decoded.error));
-    return;
-  }
-  clearPromptLine();
+  font::storeLoadedCommands(
+      *this, decoded, [this](int slot, const codec::Character& c) { putCharacter(slot, c); },
+      [this] { keepFont(); });
 }
 
 }  // namespace lq

@@ -73,14 +73,9 @@ void NormalEditor::loadFontFromDisk() {
       font::readFontFile(machine(), kFile, name, layout, codec::kReadLimit);
   const codec::Decoded decoded =
       file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes, file.whole);
-  state().last_slot = -1;
-  for (const codec::Character& c : decoded.characters) putCharacter(++state().last_slot, c);
-  keepFont();
-  if (decoded.error) {
-    dialog().say("   FONT FILE READ ERROR " + textio::printForm(*decoded.error));
-    return;
-  }
-  clearPromptLine();
+  font::storeLoadedCommands(
+      *this, decoded, [this](int slot, const codec::Character& c) { putCharacter(slot, c); },
+      [this] { keepFont(); });
 }
 
 }  // namespace normal

@@ -65,14 +65,11 @@ void TwoPassEditor::loadFontFromDisk() {
     font_.at(code, recordPosition(index)) = decoded->font[code][index];
   }
   saved_.keep(rescueBytes());
-  if (decoded->error) {
-    // The records read completely count, so that a short file leaves a shorter font.
-    state().last_slot = static_cast<int>(decoded->data_bytes / kRecordBytes);
-    dialog().say("    FONT FILE READ ERROR " + textio::printForm(*decoded->error));
-    return;
-  }
-  clearPromptLine();
-  state().last_slot = kLastCode;
+  // After an error the records read completely count, so that a short file leaves a shorter
+  // font.
+  state().last_slot =
+      decoded->error ? static_cast<int>(decoded->data_bytes / kRecordBytes) : kLastCode;
+  font::endLoad(*this, decoded->error, "    ");
 }
 
 void TwoPassEditor::exportAsm() {
