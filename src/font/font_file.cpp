@@ -64,6 +64,11 @@ FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name
   return out;
 }
 
+void endSave(matrix::Editor& editor, const std::string& name, std::string_view file_bytes) {
+  writeFontFile(editor.machine().files, kFontFileNumber, name, file_bytes);
+  editor.clearPromptLine();
+}
+
 void endLoad(matrix::Editor& editor, std::optional<int> error, std::string_view indent) {
   if (!error) {
     editor.clearPromptLine();

@@ -34,6 +34,12 @@ FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name
 void writeFontFile(pc::Files& files, int number, const std::string& name,
                    std::string_view file_bytes);
 
+// The file number the editors' loads and saves use.
+inline constexpr int kFontFileNumber = 1;
+
+// A save's end: the font file written, then the prompt line cleared.
+void endSave(matrix::Editor& editor, const std::string& name, std::string_view file_bytes);
+
 // The prompt line after a load: "FONT FILE READ ERROR" and the number after `indent` when the
 // read had an error, else cleared.
 void endLoad(matrix::Editor& editor, std::optional<int> error, std::string_view indent = "   ");

@@ -4,12 +4,9 @@
 
 #include "lq/lq_editor.h"
 #include "matrix/dialogues.h"
-#include "textio/forms.h"
 
 namespace lq {
 namespace {
-
-constexpr int kFile = 1;
 
 pc::FontLayout layoutOf(FontType type) {
   switch (type) {
@@ -77,16 +74,15 @@ void LqEditor::saveFontToDisk() {
   const std::string bytes = codec::encode(characters(), askDownloadSettings(nullptr));
   clearPromptLine();
   machine().console.show();
-  font::writeFontFile(machine().files, kFile, name, bytes);
+  font::endSave(*this, name, bytes);
   keepFont();
-  clearPromptLine();
 }
 
 void LqEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("FONT FILE NAME FOR LOAD?", name)) return;
   const font::FileBytes file =
-      font::readFontFile(machine(), kFile, name, layoutOf(type_), codec::kReadLimit);
+      font::readFontFile(machine(), font::kFontFileNumber, name, layoutOf(type_), codec::kReadLimit);
   const codec::Decoded decoded =
       file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes, file.whole);
   font::storeLoadedCommands(

@@ -7,16 +7,9 @@
 
 #include "matrix/dialogues.h"
 #include "normal/normal_editor.h"
-#include "textio/forms.h"
 
 namespace normal {
-namespace {
-
 namespace rec = font::record;
-
-constexpr int kFile = 1;
-
-}  // namespace
 
 codec::Character NormalEditor::characterAt(int slot) const {
   codec::Character c;
@@ -59,9 +52,8 @@ void NormalEditor::saveFontToDisk() {
                                 : codec::encodeProprinter(font, askProprinterSettings(nullptr));
   clearPromptLine();
   machine().console.show();
-  font::writeFontFile(machine().files, kFile, name, bytes);
+  font::endSave(*this, name, bytes);
   keepFont();
-  clearPromptLine();
 }
 
 void NormalEditor::loadFontFromDisk() {
@@ -70,7 +62,7 @@ void NormalEditor::loadFontFromDisk() {
   const pc::FontLayout layout{kind_ == PrinterKind::kFx ? pc::EditorLayout::kFx
                                                         : pc::EditorLayout::kProprinter};
   const font::FileBytes file =
-      font::readFontFile(machine(), kFile, name, layout, codec::kReadLimit);
+      font::readFontFile(machine(), font::kFontFileNumber, name, layout, codec::kReadLimit);
   const codec::Decoded decoded =
       file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes, file.whole);
   font::storeLoadedCommands(

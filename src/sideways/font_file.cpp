@@ -8,11 +8,6 @@
 #include "sideways/sideways_editor.h"
 
 namespace sideways {
-namespace {
-
-constexpr int kFileNumber = 1;
-
-}  // namespace
 
 std::string SidewaysEditor::rescueBytes() const {
   auto font = std::make_unique<codec::Font>();
@@ -32,15 +27,14 @@ void SidewaysEditor::saveFont() {
   std::string reply;
   if (!askOrCancel("FILE NAME FOR SAVE?", reply)) return;
   const std::string bytes = rescueBytes();  // the whole table, as a rescue holds it
-  font::writeFontFile(machine().files, kFileNumber, reply, bytes);
+  font::endSave(*this, reply, bytes);
   saved_.keep(bytes);
-  clearPromptLine();
 }
 
 void SidewaysEditor::loadFont() {
   std::string reply;
   if (!askOrCancel("FILE NAME FOR LOAD?", reply)) return;
-  const font::FileBytes file = font::readFontFile(machine(), kFileNumber, reply, fileLayout(),
+  const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, reply, fileLayout(),
                                                   codec::readLimit(type_.columns));
   const auto decoded = std::make_unique<codec::Decoded>(
       file.imported ? codec::fromRecords(*file.imported, type_.columns)

@@ -43,16 +43,15 @@ void TwoPassEditor::saveFontToDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME FOR SAVE?", name)) return;
   const std::string bytes = rescueBytes();  // the file holds the whole table, as a rescue does
-  font::writeFontFile(machine().files, kFile, name, bytes);
+  font::endSave(*this, name, bytes);
   saved_.keep(bytes);
-  clearPromptLine();
 }
 
 void TwoPassEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
   const font::FileBytes file =
-      font::readFontFile(machine(), kFile, name, {pc::EditorLayout::kTwoPass}, codec::kReadLimit);
+      font::readFontFile(machine(), font::kFontFileNumber, name, {pc::EditorLayout::kTwoPass}, codec::kReadLimit);
   const auto decoded = std::make_unique<codec::Decoded>(
       file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes));
   // Every code the file reached counts as stored; bytes it never reached stay as they were.
