@@ -22,7 +22,7 @@ int packColumn(const matrix::DotMatrix& m, int col, int last_row) {
 void writeRecord(FontStorage& table, int slot, int code, int attribute,
                  std::span<const std::uint8_t, record::kColumns> columns) {
   auto& r = table.record(slot);
-  for (int k = 0; k < record::kCode; ++k) r[k] = record::kCommandStart[k];
+  for (int k = 0; k < record::kCode; ++k) r[k] = define::kStart[k];
   r[record::kCode] = static_cast<std::int16_t>(code);
   r[record::kCodeAgain] = static_cast<std::int16_t>(code);
   r[record::kAttribute] = static_cast<std::int16_t>(attribute);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "font/define_command.h"
 #include "matrix/editor.h"
 
 namespace font {
@@ -31,16 +32,14 @@ using FontStorage = SlotTable<257, 54>;
 
 // The normal editor's record: the printer's define-character command, byte for byte.
 namespace record {
-inline constexpr int kCode = 3;  // the record's key; ESC "&" 0 before it
-inline constexpr int kCodeAgain = 4;
+inline constexpr int kCode = define::kCode;  // the record's key; ESC "&" 0 before it
+inline constexpr int kCodeAgain = define::kCodeAgain;
 inline constexpr int kAttribute = 5;  // shift-down flag + width
 inline constexpr int kFirstColumn = 6;
 inline constexpr int kColumns = 11;
 inline constexpr int kLength = kFirstColumn + kColumns;  // 17
 inline constexpr int kSortedLast = 18;                   // positions 3-18 travel in a sort
 inline constexpr int kNotShifted = 128;
-// The bytes before the code: ESC "&" 0.
-inline constexpr std::array<std::int16_t, kCode> kCommandStart = {27, 38, 0};
 }  // namespace record
 
 // Width of a record: the attribute byte less 128 when it is above 127.

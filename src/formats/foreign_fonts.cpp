@@ -6,6 +6,8 @@
 #include "formats/format_error.h"
 #include "formats/gzip.h"
 #include "formats/psf.h"
+#include "lq/font_codec.h"
+#include "normal/font_codec.h"
 #include "pc/error.h"
 
 namespace formats {
@@ -27,10 +29,10 @@ bool ownShape(std::string_view bytes, const EditorTarget& t) {
              sidewaysColumns(guess->sideways_type) == sidewaysColumns(t.sideways_type);
     case Layout::kFx:
     case Layout::kProprinter:
-      return bytes.find(std::string_view("\x1b&\x00", 3)) != std::string_view::npos ||
-             bytes.find(std::string_view("\x1b=\x0f\x00\x14", 5)) != std::string_view::npos;
+      return bytes.find(normal::codec::fx::kStartBytes) != std::string_view::npos ||
+             bytes.find(normal::codec::proprinter::kStartBytes) != std::string_view::npos;
     default:
-      return bytes.find(std::string_view("\x1b&\x00", 3)) != std::string_view::npos;
+      return bytes.find(lq::codec::command::kStartBytes) != std::string_view::npos;
   }
 }
 

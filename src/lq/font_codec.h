@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "font/command_reader.h"
+#include "font/define_command.h"
 #include "font/end_mark.h"
 #include "pc/font_import.h"
 
@@ -32,13 +33,14 @@ inline constexpr std::size_t kReadLimit = 64 * 1024;
 // The define command: ESC "&" 0, the code twice, the left space, width and right space in
 // dots, then the column triplets of the width.
 namespace command {
-inline constexpr int kCode = 3;
-inline constexpr int kCodeAgain = 4;
+using font::define::kCode;
+using font::define::kCodeAgain;
+using font::define::kStart;
+using font::define::kStartBytes;
 inline constexpr int kLeftSpace = 5;
 inline constexpr int kWidth = 6;
 inline constexpr int kRightSpace = 7;
 inline constexpr int kFirstColumn = 8;
-inline constexpr std::array<std::uint8_t, kCode> kStart = {27, 38, 0};
 }  // namespace command
 
 // One character as the font table holds it (the define command's fields, each a byte 0 to

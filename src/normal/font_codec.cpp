@@ -7,10 +7,9 @@
 namespace normal::codec {
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kFxDefine = 38;                                // "&"
-constexpr std::uint8_t kProprinterDefine = 61;                        // "="
-constexpr std::array<std::uint8_t, 3> kProprinterHead = {15, 0, 20};  // count 15, then 20
+constexpr std::uint8_t kEscape = fx::kStart[0];
+constexpr std::uint8_t kFxDefine = fx::kStart[1];                  // "&"
+constexpr std::uint8_t kProprinterDefine = proprinter::kStart[1];  // "="
 constexpr std::uint8_t kProprinterShifted = 129;
 
 using font::ReadError;
@@ -61,9 +60,10 @@ class Reader : public font::CommandReader {
       if (commandByte() == 0) return;  // the clear setting 27 61 0 0
       throw ReadError{0};
     }
-    for (std::size_t i = 0; i < kProprinterHead.size(); ++i) {
-      if (i > 0) b = commandByte();
-      if (b != kProprinterHead[i]) throw ReadError{b};
+    // The count 15 0, then 20.
+    for (std::size_t i = 2; i < proprinter::kStart.size(); ++i) {
+      if (i > 2) b = commandByte();
+      if (b != proprinter::kStart[i]) throw ReadError{b};
     }
     Character& c = begin();
     c.code = commandByte();
@@ -97,25 +97,21 @@ std::string_view proprinterModeBytes(ProprinterMode mode) {
 
 FxCommand fxCommand(const Character& c) {
   FxCommand cmd{};
-  cmd[0] = kEscape;
-  cmd[1] = kFxDefine;
-  cmd[2] = 0;
-  cmd[3] = static_cast<std::uint8_t>(c.code);
-  cmd[4] = static_cast<std::uint8_t>(c.code);
-  cmd[5] = static_cast<std::uint8_t>(c.attribute);
+  std::copy(fx::kStart.begin(), fx::kStart.end(), cmd.begin());
+  cmd[fx::kCode] = static_cast<std::uint8_t>(c.code);
+  cmd[fx::kCodeAgain] = static_cast<std::uint8_t>(c.code);
+  cmd[fx::kAttribute] = static_cast<std::uint8_t>(c.attribute);
   const int width = c.width();
-  for (int j = 0; j < kColumns && j < width; ++j) cmd[6 + j] = c.columns[j];
+  for (int j = 0; j < kColumns && j < width; ++j) cmd[fx::kFirstColumn + j] = c.columns[j];
   return cmd;
 }
 
 ProprinterCommand proprinterCommand(const Character& c) {
   ProprinterCommand cmd{};
-  const std::array<std::uint8_t, 5> head = {kEscape, kProprinterDefine, 15, 0, 20};
-  std::copy(head.begin(), head.end(), cmd.begin());
-  cmd[5] = static_cast<std::uint8_t>(c.code);
-  cmd[6] = c.shifted() ? kProprinterShifted : 0;
-  cmd[7] = 0;
-  std::copy(c.columns.begin(), c.columns.end(), cmd.begin() + 8);
+  std::copy(proprinter::kStart.begin(), proprinter::kStart.end(), cmd.begin());
+  cmd[proprinter::kCode] = static_cast<std::uint8_t>(c.code);
+  cmd[proprinter::kAttribute] = c.shifted() ? kProprinterShifted : 0;
+  std::copy(c.columns.begin(), c.columns.end(), cmd.begin() + proprinter::kFirstColumn);
   return cmd;
 }
 

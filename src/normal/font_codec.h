@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "font/command_reader.h"
+#include "font/define_command.h"
 #include "font/end_mark.h"
 #include "pc/font_import.h"
 
@@ -77,8 +78,31 @@ inline bool proprinterCode(int code) {
   return code >= 33 && code <= 126;
 }
 
-using FxCommand = std::array<std::uint8_t, 6 + kColumns>;
-using ProprinterCommand = std::array<std::uint8_t, 8 + kColumns>;
+// The FX define command: ESC "&" 0, the code twice, the attribute, the 11 column bytes.
+namespace fx {
+using font::define::kCode;
+using font::define::kCodeAgain;
+using font::define::kStart;
+using font::define::kStartBytes;
+inline constexpr int kAttribute = 5;
+inline constexpr int kFirstColumn = 6;
+inline constexpr int kLength = kFirstColumn + kColumns;
+}  // namespace fx
+// The Proprinter define command: ESC "=" with the count 15 0 and the 20 that follows, the
+// code, the attribute, a 0, the 11 column bytes.
+namespace proprinter {
+inline constexpr std::array<std::uint8_t, 5> kStart = {27, 61, 15, 0, 20};
+inline constexpr std::string_view kStartBytes{"\x1b=\x0f\x00\x14", 5};
+inline constexpr int kCode = 5;
+inline constexpr int kAttribute = 6;
+inline constexpr int kFirstColumn = 8;
+inline constexpr int kLength = kFirstColumn + kColumns;
+static_assert(kStartBytes.size() == kStart.size() && kStart.size() == kCode);
+}  // namespace proprinter
+static_assert(fx::kLength == 17 && proprinter::kLength == 19);
+
+using FxCommand = std::array<std::uint8_t, fx::kLength>;
+using ProprinterCommand = std::array<std::uint8_t, proprinter::kLength>;
 // 27 38 0 code code attribute and always 11 column bytes: the printer reads 11 whatever the
 // width, so the columns at and right of the width are sent as 0.
 FxCommand fxCommand(const Character& c);

@@ -10,6 +10,9 @@
 
 namespace normal {
 namespace rec = font::record;
+// The table's record is the FX define command, byte for byte.
+static_assert(rec::kCode == codec::fx::kCode && rec::kAttribute == codec::fx::kAttribute &&
+              rec::kFirstColumn == codec::fx::kFirstColumn && rec::kLength == codec::fx::kLength);
 
 codec::Character NormalEditor::characterAt(int slot) const {
   codec::Character c;

@@ -26,6 +26,7 @@ using Font = std::array<Entry, kCodes>;
 inline constexpr std::size_t dataBytes(int columns) {
   return static_cast<std::size_t>(kCodes * columns);
 }
+static_assert(dataBytes(11) == 2'816 && dataBytes(kMaxColumns) == 4'352);
 // A load needs no byte past the data: a file of at least dataBytes(columns) is whole without
 // them.
 inline constexpr std::size_t readLimit(int columns) {

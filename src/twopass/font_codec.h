@@ -16,8 +16,9 @@ namespace twopass::codec {
 
 inline constexpr int kCodes = 256;
 inline constexpr int kColumns = 24;
-inline constexpr int kRecordBytes = 2 * kColumns;                 // 48
-inline constexpr std::size_t kDataBytes = kCodes * kRecordBytes;  // 12,288
+inline constexpr int kRecordBytes = 2 * kColumns;  // 48
+inline constexpr std::size_t kDataBytes = kCodes * kRecordBytes;
+static_assert(kRecordBytes == 48 && kDataBytes == 12'288);
 using font::kEndMark;
 // A load needs no byte past the data: a file of at least kDataBytes is whole without them.
 inline constexpr std::size_t kReadLimit = kDataBytes;
