@@ -104,7 +104,9 @@ void NormalEditor::printFontOnPrinter() {
   const bool fx = kind_ == PrinterKind::kFx;
   for (int s = 0; s <= state().last_slot; ++s) {
     const int code = font_.at(s, rec::kCode);
-    if (fx || codec::proprinterCode(code)) printer.text(textio::byteItem(code));
+    // A control code in the line would move the paper or start a command, not print.
+    if (fx ? codec::fxPrintsAsCharacter(code) : codec::proprinterCode(code))
+      printer.text(textio::byteItem(code));
   }
   printer.endLine();
   clearPromptLine();
