@@ -28,7 +28,6 @@ class Reader : public font::CommandReader {
   }
 
  private:
-
   void define() {
     out_.characters.emplace_back();
     Character& c = out_.characters.back();

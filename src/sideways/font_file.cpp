@@ -34,8 +34,8 @@ void SidewaysEditor::saveFont() {
 void SidewaysEditor::loadFont() {
   std::string reply;
   if (!askOrCancel("FILE NAME FOR LOAD?", reply)) return;
-  const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, reply, fileLayout(),
-                                                  codec::readLimit(type_.columns));
+  const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, reply,
+                                                  fileLayout(), codec::readLimit(type_.columns));
   const auto decoded = std::make_unique<codec::Decoded>(
       file.imported ? codec::fromRecords(*file.imported, type_.columns)
                     : codec::decode(file.bytes, type_.columns));

@@ -50,8 +50,8 @@ void TwoPassEditor::saveFontToDisk() {
 void TwoPassEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
-  const font::FileBytes file =
-      font::readFontFile(machine(), font::kFontFileNumber, name, {pc::EditorLayout::kTwoPass}, codec::kReadLimit);
+  const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, name,
+                                                  {pc::EditorLayout::kTwoPass}, codec::kReadLimit);
   const auto decoded = std::make_unique<codec::Decoded>(
       file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes));
   // Every code the file reached counts as stored; bytes it never reached stay as they were.
