@@ -58,7 +58,7 @@ TEST_F(Import, OnlyAForeignFontsFirstBytesAreWorthReadingWhole) {
       {std::string("\x36\x04\x02\x08", 4), true},
       {"\x72\xB5\x4A\x86", true},
       {std::string("\x1F\x8B\x08\x00", 4), true},
-      {std::string("\x1b&\x00AA", 5), false},
+      {std::string("\x1b&\0AA", 5), false},
       {std::string("\x1bx\x01", 3), false},
       {"STARTFON", false},
       {"", false},
