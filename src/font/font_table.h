@@ -7,6 +7,7 @@
 #include <span>
 
 #include "font/define_command.h"
+#include "matrix/dialogues.h"
 #include "matrix/editor.h"
 
 namespace font {
@@ -61,6 +62,25 @@ std::optional<int> findCharacter(const SlotTable<Slots, Positions>& table, int l
     if (table.at(s, record::kCode) == code) return s;
   }
   return std::nullopt;
+}
+
+// Asks `question` for a character value, which F6 remembers, and gives the lowest slot holding
+// it; without one it says "   NO CHARACTERS IN FONT" (an empty font) or "   CHARACTER NOT FOUND".
+template <int Slots, int Positions>
+std::optional<int> askStoredCharacter(matrix::Editor& editor,
+                                      const SlotTable<Slots, Positions>& table,
+                                      const matrix::CodeQuestion& question) {
+  const auto code = matrix::askCharacterValue(editor, question);
+  if (!code) return std::nullopt;
+  auto& state = editor.state();
+  state.remembered = code->value;
+  if (state.last_slot < 0) {
+    editor.dialog().say("   NO CHARACTERS IN FONT");
+    return std::nullopt;
+  }
+  const auto slot = findCharacter(table, state.last_slot, code->value);
+  if (!slot) editor.dialog().say("   CHARACTER NOT FOUND");
+  return slot;
 }
 
 // Store the matrix as a character, asking before it replaces one with the same code.

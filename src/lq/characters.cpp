@@ -32,19 +32,8 @@ void LqEditor::saveCharacterToFont() {
 }
 
 void LqEditor::displayCharacterFromFont() {
-  const auto code = matrix::askCharacterValue(*this, matrix::kAnyValue);
-  if (!code) return;
-  auto& st = state();
-  st.remembered = code->value;
-  if (st.last_slot < 0) {
-    dialog().say("   NO CHARACTERS IN FONT");
-    return;
-  }
-  const auto slot = font::findCharacter(font_, st.last_slot, code->value);
-  if (!slot) {
-    dialog().say("   CHARACTER NOT FOUND");
-    return;
-  }
+  const auto slot = font::askStoredCharacter(*this, font_, matrix::kAnyValue);
+  if (!slot) return;
   clearPromptLine();
   dialog().say("WIDTH OF CHARACTER =" + textio::printForm(font_.at(*slot, record::kWidth)) +
                "  VALUE OF LEFT SPACE=" + textio::printForm(font_.at(*slot, record::kLeftSpace)) +

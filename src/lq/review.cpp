@@ -6,15 +6,9 @@ namespace lq {
 
 void LqEditor::reviewFont() {
   if (matrix::refuseEmptyFont(*this, "   NO CHARACTERS IN FONT")) return;
-  const auto code =
-      matrix::askCharacterValue(*this, matrix::kAnyValue.asking(matrix::kStartingValuePrompt));
-  if (!code) return;
-  state().remembered = code->value;
-  const auto found = font::findCharacter(font_, state().last_slot, code->value);
-  if (!found) {
-    dialog().say("   CHARACTER NOT FOUND");
-    return;
-  }
+  const auto found = font::askStoredCharacter(
+      *this, font_, matrix::kAnyValue.asking(matrix::kStartingValuePrompt));
+  if (!found) return;
   matrix::browse(*this, *found, state().last_slot, [this](int slot) {
     showSlot(slot);
     return static_cast<int>(font_.at(slot, record::kCode));

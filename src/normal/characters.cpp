@@ -37,23 +37,14 @@ void NormalEditor::saveCharacterToFont() {
 }
 
 void NormalEditor::displayCharacterFromFont() {
-  const auto code = matrix::askCharacterValue(*this, matrix::kAnyValue);
-  if (!code) return;
-  state().remembered = code->value;
-  if (state().last_slot < 0) {
-    dialog().say("   NO CHARACTERS IN FONT");
-    return;
-  }
-  const auto slot = font::findCharacter(font_, state().last_slot, code->value);
-  if (!slot) {
-    dialog().say("   CHARACTER NOT FOUND");
-    return;
-  }
+  const auto slot = font::askStoredCharacter(*this, font_, matrix::kAnyValue);
+  if (!slot) return;
   font::showCharacter(*this, font_, *slot);
   clearPromptLine();
   const int width = font::recordWidth(font_.at(*slot, font::record::kAttribute));
-  dialog().say("CHARACTER VALUE IN DECIMAL IS " + textio::printForm(code->value) +
-               "      WIDTH IS " + textio::printForm(width) + " DOTS");
+  dialog().say("CHARACTER VALUE IN DECIMAL IS " +
+               textio::printForm(font_.at(*slot, font::record::kCode)) + "      WIDTH IS " +
+               textio::printForm(width) + " DOTS");
   homeCursor();
 }
 
