@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/files.h"
+
 namespace font {
 
-inline constexpr std::uint8_t kEndMark = 26;
+// A written file's end, as the PC marks it.
+inline constexpr std::uint8_t kEndMark = pc::Files::kEndOfFile;
 
 // The data bytes of a whole font file. A byte 26 that ends the file is its end mark, except in
 // a file of exactly `full_size` data bytes (layouts of a fixed size; 0 for the others), where

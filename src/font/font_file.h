@@ -3,9 +3,12 @@
 // gathered first and decoded afterwards, and a save writes bytes assembled beforehand, so that
 // neither a question nor a fault leaves a file half written.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "matrix/editor.h"
 #include "pc/machine.h"
 
 namespace font {
@@ -14,19 +17,43 @@ struct FileBytes {
   std::string bytes;
   // False when the file held more than the limit: `bytes` is only its start.
   bool whole = true;
+  // A font of another format, as the machine's font import read it; `bytes` is then empty.
+  std::optional<std::vector<pc::GlyphRecord>> imported;
 };
 
 // Reads file `name` as file number `number`, at most `limit` bytes, and closes it. When the
-// machine has a font import that knows the file's format, its conversion to `layout` (the
-// editor's own layout, as pc::FontImport names it) is read in its place. A long read stops on
-// Ctrl-C (pc::Break) or an ending signal (pc::Hangup). Errors as pc::Error; the file is closed
-// on every path.
+// machine has a font import and the file's first bytes may be a font it knows, the whole file
+// goes to it, and its characters for `layout` come back in place of the bytes, unless it finds
+// the file to be the editor's own. A long read stops on Ctrl-C (pc::Break) or an ending signal
+// (pc::Hangup). Errors as pc::Error; the file is closed on every path.
 FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name,
-                       std::string_view layout, std::size_t limit);
+                       const pc::FontLayout& layout, std::size_t limit);
 
-// Writes a font file whose bytes end with the end mark 26, as file number `number`: the bytes
-// before it, then the close, which puts the end mark in place.
+// Writes the font file `file_bytes`, its codec's whole file with the end mark 26 at its end, as
+// file number `number`.
 void writeFontFile(pc::Files& files, int number, const std::string& name,
                    std::string_view file_bytes);
+
+// The file number the editors' loads and saves use.
+inline constexpr int kFontFileNumber = 1;
+
+// A save's end: the font file written, then the prompt line cleared.
+void endSave(matrix::Editor& editor, const std::string& name, std::string_view file_bytes);
+
+// The prompt line after a load: "FONT FILE READ ERROR" and the number after `indent` when the
+// read had an error, else cleared.
+void endLoad(matrix::Editor& editor, std::optional<int> error, std::string_view indent = "   ");
+
+// The load of an editor whose font is its define commands in the order read (normal, LQ): the
+// old font is gone whatever the file held, the characters go into slots from 0 with
+// put(slot, character), then keep() marks the font as matching a file.
+template <typename Decoded, typename Put, typename Keep>
+void storeLoadedCommands(matrix::Editor& editor, const Decoded& decoded, Put&& put, Keep&& keep) {
+  int& last = editor.state().last_slot;
+  last = -1;
+  for (const auto& c : decoded.characters) put(++last, c);
+  keep();
+  endLoad(editor, decoded.error);
+}
 
 }  // namespace font

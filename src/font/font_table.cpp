@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "matrix/dialogues.h"
 #include "textio/forms.h"
 
 namespace font {
@@ -18,18 +19,23 @@ int packColumn(const matrix::DotMatrix& m, int col, int last_row) {
   return byte;
 }
 
-void packRecord(FontStorage& table, int slot, const matrix::DotMatrix& m, int code, int width,
-                int shift_flag) {
+void writeRecord(FontStorage& table, int slot, int code, int attribute,
+                 std::span<const std::uint8_t, record::kColumns> columns) {
   auto& r = table.record(slot);
-  r[record::kEscape] = 27;
-  r[record::kAmpersand] = 38;
-  r[record::kZero] = 0;
+  for (int k = 0; k < record::kCode; ++k) r[k] = define::kStart[k];
   r[record::kCode] = static_cast<std::int16_t>(code);
   r[record::kCodeAgain] = static_cast<std::int16_t>(code);
-  r[record::kAttribute] = static_cast<std::int16_t>(shift_flag + width);
+  r[record::kAttribute] = static_cast<std::int16_t>(attribute);
+  for (int j = 0; j < record::kColumns; ++j) r[record::kFirstColumn + j] = columns[j];
+}
+
+void packRecord(FontStorage& table, int slot, const matrix::DotMatrix& m, int code, int width,
+                int shift_flag) {
+  std::array<std::uint8_t, record::kColumns> columns{};
   for (int j = 0; j < record::kColumns; ++j) {
-    r[record::kFirstColumn + j] = static_cast<std::int16_t>(packColumn(m, j, 7));
+    columns[j] = static_cast<std::uint8_t>(packColumn(m, j, 7));
   }
+  writeRecord(table, slot, code, shift_flag + width, columns);
 }
 
 void storeCharacter(matrix::Editor& editor, FontStorage& table, int code, int width,
@@ -83,33 +89,13 @@ void sortFont(matrix::Editor& editor, FontStorage& table) {
   editor.clearPromptLine();
 }
 
-namespace {
-
-int stepCode(int value, int delta) {
-  value += delta;
-  if (value > 255) return 0;
-  if (value < 0) return 255;
-  return value;
-}
-
-}  // namespace
-
 void reviewFont(matrix::Editor& editor, const FontStorage& table) {
   auto& state = editor.state();
-  auto& dialog = editor.dialog();
-  if (state.last_slot < 0) {
-    editor.clearPromptLine();
-    dialog.say("   NO CHARACTERS IN FONT");
-    return;
-  }
-  editor.clearPromptLine();
-  const std::string reply = dialog.linePrompt("STARTING CHARACTER VALUE IN DECIMAL?");
+  if (matrix::refuseEmptyFont(editor, "   NO CHARACTERS IN FONT")) return;
+  const std::string reply = matrix::ask(editor, matrix::kStartingValuePrompt);
   int value = 0;
-  int delta = -1;
-  if (reply.empty()) {
-    value = 0;
-    delta = 1;
-  } else {
+  int delta = 1;
+  if (!reply.empty()) {
     if (textio::isCancel(reply)) {
       editor.clearPromptLine();
       return;
@@ -120,35 +106,26 @@ void reviewFont(matrix::Editor& editor, const FontStorage& table) {
     delta = reply == "+" ? 1 : -1;
     if (value < 0 || value > 255) {
       // Outside the codes a search would never end.
-      editor.clearPromptLine();
-      dialog.say("   ERROR");
+      matrix::refuse(editor);
       return;
     }
   }
-  for (;;) {
-    // Every code is visited once a lap, so a non-empty font always stops the search.
-    std::optional<int> slot = findCharacter(table, state.last_slot, value);
+  // The search goes the way of the last key; every code is visited once a lap, so a non-empty
+  // font always stops it.
+  const auto show = [&](int& code) {
+    std::optional<int> slot = findCharacter(table, state.last_slot, code);
     while (!slot) {
-      value = stepCode(value, delta);
-      slot = findCharacter(table, state.last_slot, value);
+      code = matrix::wrapStep(code, delta, 255);
+      slot = findCharacter(table, state.last_slot, code);
     }
     showCharacter(editor, table, *slot);
-    for (;;) {
-      editor.clearPromptLine();
-      dialog.say("CHARACTER VALUE IS " + textio::printForm(table.at(*slot, record::kCode)) +
-                 "    + TO GO FORWARD, - TO GO BACKWARD ?");
-      const std::uint8_t key = dialog.readByte();
-      if (key == '\\') {
-        editor.clearPromptLine();
-        return;
-      }
-      if (key == '+' || key == '-') {
-        delta = key == '+' ? 1 : -1;
-        value = stepCode(value, delta);
-        break;
-      }
-    }
-  }
+    return static_cast<int>(table.at(*slot, record::kCode));
+  };
+  const auto step = [&](int code, int key_delta) {
+    delta = key_delta;
+    return matrix::wrapStep(code, delta, 255);
+  };
+  matrix::reviewLoop(editor, value, matrix::OtherKey::kWholeLine, show, step);
 }
 
 }  // namespace font

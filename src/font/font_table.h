@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "font/define_command.h"
+#include "matrix/dialogues.h"
 #include "matrix/editor.h"
 
 namespace font {
@@ -30,11 +33,8 @@ using FontStorage = SlotTable<257, 54>;
 
 // The normal editor's record: the printer's define-character command, byte for byte.
 namespace record {
-inline constexpr int kEscape = 0;     // 27
-inline constexpr int kAmpersand = 1;  // 38
-inline constexpr int kZero = 2;
-inline constexpr int kCode = 3;  // the record's key
-inline constexpr int kCodeAgain = 4;
+inline constexpr int kCode = define::kCode;  // the record's key; ESC "&" 0 before it
+inline constexpr int kCodeAgain = define::kCodeAgain;
 inline constexpr int kAttribute = 5;  // shift-down flag + width
 inline constexpr int kFirstColumn = 6;
 inline constexpr int kColumns = 11;
@@ -47,6 +47,9 @@ inline constexpr int kNotShifted = 128;
 int recordWidth(int attribute);
 // Column byte of matrix column `col`: row 0 in bit 7 down to row 7 in bit 0.
 int packColumn(const matrix::DotMatrix& m, int col, int last_row);
+// Fills slot `slot` with a define command.
+void writeRecord(FontStorage& table, int slot, int code, int attribute,
+                 std::span<const std::uint8_t, record::kColumns> columns);
 // Fills slot `slot` with the define command of the matrix.
 void packRecord(FontStorage& table, int slot, const matrix::DotMatrix& m, int code, int width,
                 int shift_flag);
@@ -59,6 +62,25 @@ std::optional<int> findCharacter(const SlotTable<Slots, Positions>& table, int l
     if (table.at(s, record::kCode) == code) return s;
   }
   return std::nullopt;
+}
+
+// Asks `question` for a character value, which F6 remembers, and gives the lowest slot holding
+// it; without one it says "   NO CHARACTERS IN FONT" (an empty font) or "   CHARACTER NOT FOUND".
+template <int Slots, int Positions>
+std::optional<int> askStoredCharacter(matrix::Editor& editor,
+                                      const SlotTable<Slots, Positions>& table,
+                                      const matrix::CodeQuestion& question) {
+  const auto code = matrix::askCharacterValue(editor, question);
+  if (!code) return std::nullopt;
+  auto& state = editor.state();
+  state.remembered = code->value;
+  if (state.last_slot < 0) {
+    editor.dialog().say("   NO CHARACTERS IN FONT");
+    return std::nullopt;
+  }
+  const auto slot = findCharacter(table, state.last_slot, code->value);
+  if (!slot) editor.dialog().say("   CHARACTER NOT FOUND");
+  return slot;
 }
 
 // Store the matrix as a character, asking before it replaces one with the same code.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "formats/format_error.h"
@@ -208,7 +209,7 @@ bool yes(std::string_view settings, std::size_t i, bool fallback) {
   return i < settings.size() ? settings[i] == 'Y' : fallback;
 }
 
-void writeNormal(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) {
+void normalGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
   const bool pro = t.layout == Layout::kProprinter;
   std::vector<const Glyph*> glyphs =
       usable(set, out.out_of_range,
@@ -216,7 +217,6 @@ void writeNormal(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) 
   // The editor sorts its font by code before it saves.
   std::stable_sort(glyphs.begin(), glyphs.end(),
                    [](const Glyph* a, const Glyph* b) { return a->code < b->code; });
-  std::vector<normal::codec::Character> font;
   for (const Glyph* g : glyphs) {
     // Nine rows: the eight pins and the one a shifted character moves down to.
     Placed p = place(*g, set.ascent, normal::codec::kColumns, kNineRows + 1);
@@ -253,13 +253,18 @@ void writeNormal(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) 
       c.columns[static_cast<std::size_t>(x)] = byte;
     }
     if (p.clipped) ++out.clipped;
-    font.push_back(c);
-    if (static_cast<int>(font.size()) == kNormalSlots) break;
+    out.records.push_back(normal::codec::toRecord(c));
+    if (static_cast<int>(out.records.size()) == kNormalSlots) break;
   }
-  out.out_of_range += static_cast<int>(glyphs.size() - font.size());
-  out.glyphs = static_cast<int>(font.size());
+  out.out_of_range += static_cast<int>(glyphs.size() - out.records.size());
+  out.glyphs = static_cast<int>(out.records.size());
+}
+
+std::string normalFile(const EditorGlyphs& glyphs, const EditorTarget& t) {
+  const std::vector<normal::codec::Character> font =
+      normal::codec::fromRecords(glyphs.records).characters;
   const std::string& s = t.settings;
-  if (pro) {
+  if (t.layout == Layout::kProprinter) {
     normal::codec::ProprinterSettings ps;
     ps.clear_download = yes(s, 0, true);
     if (!yes(s, 1, true)) {
@@ -268,20 +273,18 @@ void writeNormal(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) 
       ps.mode = yes(s, 2, false) ? normal::codec::ProprinterMode::kLetterQuality
                                  : normal::codec::ProprinterMode::kDraft;
     }
-    out.bytes = normal::codec::encodeProprinter(font, ps);
-  } else {
-    const normal::codec::FxSettings fs{yes(s, 0, true), yes(s, 1, true), yes(s, 2, true),
-                                       yes(s, 3, true)};
-    out.bytes = normal::codec::encodeFx(font, fs);
+    return normal::codec::encodeProprinter(font, ps);
   }
+  const normal::codec::FxSettings fs{yes(s, 0, true), yes(s, 1, true), yes(s, 2, true),
+                                     yes(s, 3, true)};
+  return normal::codec::encodeFx(font, fs);
 }
 
-void writeTwoPass(const GlyphSet& set, EditorOutput& out) {
-  twopass::codec::Font font{};
+void twoPassGlyphs(const GlyphSet& set, EditorGlyphs& out) {
   for (const Glyph* g : usable(set, out.out_of_range, anyCode)) {
     const Placed p = place(*g, set.ascent, twopass::codec::kColumns, kTwoPassRows);
     if (p.clipped) ++out.clipped;
-    twopass::codec::Record& r = font[static_cast<std::size_t>(g->code)];
+    twopass::codec::Record r{};
     for (int x = 0; x < twopass::codec::kColumns; ++x) {
       for (int k = 0; k < 8; ++k) {
         const auto bit = static_cast<std::uint8_t>(0x80 >> k);
@@ -291,19 +294,18 @@ void writeTwoPass(const GlyphSet& set, EditorOutput& out) {
         }
       }
     }
+    out.records.push_back(twopass::codec::toRecord(g->code, r));
     ++out.glyphs;
   }
-  out.bytes = twopass::codec::encode(font);
 }
 
-void writeSideways(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) {
+void sidewaysGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
   const int columns = sidewaysColumns(t.sideways_type);
   const int rows = sidewaysRows(t.sideways_type);
-  sideways::codec::Font font{};
   for (const Glyph* g : usable(set, out.out_of_range, anyCode)) {
     const Placed p = place(*g, set.ascent, rows, columns);
     if (p.clipped) ++out.clipped;
-    sideways::codec::Entry& e = font[static_cast<std::size_t>(g->code)];
+    sideways::codec::Entry e{};
     for (int j = 0; j < columns; ++j) {
       for (int i = 0; i < rows; ++i) {
         if (p.matrix.dot(i, columns - 1 - j)) {
@@ -311,9 +313,9 @@ void writeSideways(const GlyphSet& set, const EditorTarget& t, EditorOutput& out
         }
       }
     }
+    out.records.push_back(sideways::codec::toRecord(g->code, e, columns));
     ++out.glyphs;
   }
-  out.bytes = sideways::codec::encode(font, columns);
 }
 
 // Left space, width and right space of a glyph, within the type's limits.
@@ -342,7 +344,7 @@ LqSpacing lqSpacing(const Glyph& g, const EditorTarget& t, const LqLimits& limit
   return s;
 }
 
-void writeLq(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) {
+void lqGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
   const LqLimits limits = lqLimits(t.layout);
   std::vector<const Glyph*> glyphs = usable(set, out.out_of_range, anyCode);
   if (static_cast<int>(glyphs.size()) > kLqSlots) {
@@ -352,7 +354,6 @@ void writeLq(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) {
     out.out_of_range += static_cast<int>(glyphs.size()) - kLqSlots;
     glyphs.resize(kLqSlots);
   }
-  std::vector<lq::codec::Character> font;
   for (const Glyph* g : glyphs) {
     const LqSpacing s = lqSpacing(*g, t, limits);
     Glyph moved = *g;
@@ -376,14 +377,17 @@ void writeLq(const GlyphSet& set, const EditorTarget& t, EditorOutput& out) {
       }
     }
     if (clipped) ++out.clipped;
-    font.push_back(c);
+    out.records.push_back(lq::codec::toRecord(c));
   }
-  out.glyphs = static_cast<int>(font.size());
+  out.glyphs = static_cast<int>(out.records.size());
+}
+
+std::string lqFile(const EditorGlyphs& glyphs, const EditorTarget& t) {
   lq::codec::Settings settings;
   settings.type = lqType(t.layout);
   settings.activate_download = yes(t.settings, 0, false);
   settings.copy_rom = yes(t.settings, 1, false);
-  out.bytes = lq::codec::encode(font, settings);
+  return lq::codec::encode(lq::codec::fromRecords(glyphs.records).characters, settings);
 }
 
 }  // namespace
@@ -433,6 +437,13 @@ std::string checkSettings(Layout layout, std::string_view settings) {
   return {};
 }
 
+EditorTarget targetFor(const pc::FontLayout& layout) {
+  EditorTarget t;
+  t.layout = layout.layout;
+  t.sideways_type = layout.layout == Layout::kSideways ? layout.sideways_type : 0;
+  return t;
+}
+
 int matrixHeight(const EditorTarget& target) {
   switch (target.layout) {
     case Layout::kFx:
@@ -461,26 +472,57 @@ GlyphSet readEditorFile(std::string_view bytes, Layout layout, int sideways_type
   }
 }
 
-EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
-  EditorOutput out;
+EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target) {
+  EditorGlyphs out;
   switch (target.layout) {
     case Layout::kFx:
     case Layout::kProprinter:
-      writeNormal(set, target, out);
+      normalGlyphs(set, target, out);
       break;
     case Layout::kTwoPass:
-      writeTwoPass(set, out);
+      twoPassGlyphs(set, out);
       break;
     case Layout::kSideways:
-      writeSideways(set, target, out);
+      sidewaysGlyphs(set, target, out);
       break;
     default:
-      writeLq(set, target, out);
+      lqGlyphs(set, target, out);
       break;
   }
   if (out.glyphs == 0) {
     throw FormatError("no glyph of the font fits the " + std::string(layoutName(target.layout)) +
                       " layout");
+  }
+  return out;
+}
+
+EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
+  const EditorGlyphs glyphs = editorGlyphs(set, target);
+  EditorOutput out;
+  out.glyphs = glyphs.glyphs;
+  out.clipped = glyphs.clipped;
+  out.out_of_range = glyphs.out_of_range;
+  switch (target.layout) {
+    case Layout::kFx:
+    case Layout::kProprinter:
+      out.bytes = normalFile(glyphs, target);
+      break;
+    case Layout::kTwoPass:
+      out.bytes = twopass::codec::encode(
+          std::make_unique<twopass::codec::Decoded>(twopass::codec::fromRecords(glyphs.records))
+              ->font);
+      break;
+    case Layout::kSideways: {
+      const int columns = sidewaysColumns(target.sideways_type);
+      out.bytes = sideways::codec::encode(std::make_unique<sideways::codec::Decoded>(
+                                              sideways::codec::fromRecords(glyphs.records, columns))
+                                              ->font,
+                                          columns);
+      break;
+    }
+    default:
+      out.bytes = lqFile(glyphs, target);
+      break;
   }
   return out;
 }

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "formats/glyph_set.h"
+#include "pc/font_import.h"
 
 namespace formats {
 
-enum class Layout { kFx, kProprinter, kTwoPass, kSideways, kLqDraft, kLq, kLqProportional };
+using Layout = pc::EditorLayout;
 
 // "fx", "proprinter", "two-pass", "sideways", "lq-draft", "lq", "lq-proportional".
 std::optional<Layout> layoutNamed(std::string_view name);
@@ -34,6 +36,9 @@ struct EditorTarget {
   std::optional<std::pair<int, int>> spacing;
 };
 
+// The target for an editor's load into `layout`, with the save questions' defaults.
+EditorTarget targetFor(const pc::FontLayout& layout);
+
 // Why `settings` cannot be used for `layout`; empty when it can.
 std::string checkSettings(Layout layout, std::string_view settings);
 
@@ -46,6 +51,19 @@ int matrixHeight(const EditorTarget& target);
 // FormatError with the editor's read error number for a damaged file.
 GlyphSet readEditorFile(std::string_view bytes, Layout layout, int sideways_type = 0);
 
+struct EditorGlyphs {
+  std::vector<pc::GlyphRecord> records;  // in the order the editor's load stores them
+  int glyphs = 0;                        // characters in the records
+  int clipped = 0;                       // glyphs that lost dots to the matrix
+  int out_of_range = 0;                  // glyphs the layout has no room or no code for
+};
+
+// The characters the editor's save would write for the font `set` (by code), as records. Glyphs
+// are drawn into the layout's matrix with the font's ascent line at the top row and clipped
+// right and below. Throws FormatError when no glyph could be written (a font of no character:
+// nothing to save).
+EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target);
+
 struct EditorOutput {
   std::string bytes;
   int glyphs = 0;        // characters in the file
@@ -53,9 +71,8 @@ struct EditorOutput {
   int out_of_range = 0;  // glyphs the layout has no room or no code for
 };
 
-// The file the editor's save would write for the font `set` (by code). Glyphs are drawn into
-// the layout's matrix with the font's ascent line at the top row and clipped right and below.
-// Throws FormatError when no glyph could be written (a font of no character: nothing to save).
+// The file the editor's save would write for the font `set`: editorGlyphs with the target's
+// settings.
 EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target);
 
 // The layout of an editor file told by its content: two-pass and sideways files by their

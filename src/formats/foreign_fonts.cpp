@@ -1,38 +1,20 @@
 #include "formats/foreign_fonts.h"
 
-#include <memory>
-
+#include "formats/bdf.h"
 #include "formats/convert.h"
+#include "formats/editor_fonts.h"
 #include "formats/format_error.h"
 #include "formats/gzip.h"
+#include "formats/psf.h"
+#include "lq/font_codec.h"
+#include "normal/font_codec.h"
 #include "pc/error.h"
 
 namespace formats {
 namespace {
 
-// Enough for every signature looked at, after a gzip header too.
-constexpr std::size_t kSignatureBytes = 16;
-
-std::optional<EditorTarget> targetOf(std::string_view layout) {
-  EditorTarget t;
-  constexpr std::string_view kSideways = "sideways-";
-  if (layout.substr(0, kSideways.size()) == kSideways) {
-    const std::string_view type = layout.substr(kSideways.size());
-    if (type.size() != 1 || type[0] < '1' || type[0] > '7') return std::nullopt;
-    t.layout = Layout::kSideways;
-    t.sideways_type = type[0] - '0';
-    return t;
-  }
-  const std::optional<Layout> l = layoutNamed(layout);
-  if (!l || *l == Layout::kSideways) return std::nullopt;
-  t.layout = *l;
-  return t;
-}
-
-bool bdfOrPsfSignature(std::string_view head) {
-  return head.substr(0, 9) == "STARTFONT" ||
-         (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x36 && head[1] == 0x04) ||
-         (head.size() >= 4 && head.substr(0, 4) == std::string_view("\x72\xB5\x4A\x86", 4));
+bool bdfOrPsf(std::string_view head) {
+  return looksLikeBdf(head) || looksLikePsf(head);
 }
 
 // An editor file of the layout by its shape: the exact length of a two-pass or sideways file,
@@ -47,55 +29,54 @@ bool ownShape(std::string_view bytes, const EditorTarget& t) {
              sidewaysColumns(guess->sideways_type) == sidewaysColumns(t.sideways_type);
     case Layout::kFx:
     case Layout::kProprinter:
-      return bytes.find(std::string_view("\x1b&\x00", 3)) != std::string_view::npos ||
-             bytes.find(std::string_view("\x1b=\x0f\x00\x14", 5)) != std::string_view::npos;
+      return bytes.find(normal::codec::fx::kStartBytes) != std::string_view::npos ||
+             bytes.find(normal::codec::proprinter::kStartBytes) != std::string_view::npos;
     default:
-      return bytes.find(std::string_view("\x1b&\x00", 3)) != std::string_view::npos;
+      return bytes.find(lq::codec::command::kStartBytes) != std::string_view::npos;
   }
 }
 
-std::string readAll(pc::InputFile& in, std::string head) {
-  while (const auto b = in.next()) head += static_cast<char>(*b);
-  return head;
+enum class Kind { kOwn, kForeign };
+
+// What F3 takes a file with a foreign font's first bytes for. The gzip wrapper must hold a BDF
+// or PSF; the fixed-size layouts' own files are told by their length before anything is read.
+// A file that fails to unpack is the editor's when it has the editor's shape, else damaged.
+Kind recognise(std::string_view bytes, const EditorTarget& t) {
+  if (isGzip(bytes)) {
+    try {
+      if (!bdfOrPsf(gunzip(bytes, pc::kFontSignatureBytes, true))) return Kind::kOwn;
+    } catch (const FormatError&) {
+      if (ownShape(bytes, t)) return Kind::kOwn;
+      throw pc::Error(pc::ErrorNumber::kInputPastEnd);
+    }
+  }
+  if ((t.layout == Layout::kTwoPass || t.layout == Layout::kSideways) && ownShape(bytes, t)) {
+    return Kind::kOwn;
+  }
+  return Kind::kForeign;
 }
 
 }  // namespace
 
-std::optional<std::string> ForeignFonts::convert(pc::FileSystem& fs, const std::string& name,
-                                                 std::string_view layout) {
-  const std::optional<EditorTarget> target = targetOf(layout);
-  if (!target) return std::nullopt;
-  std::unique_ptr<pc::InputFile> in;
-  try {
-    in = fs.openRead(name);
-  } catch (const pc::Error&) {
-    return std::nullopt;  // the editor's own open reports it
-  }
-  std::string head;
-  while (head.size() < kSignatureBytes) {
-    const auto b = in->next();
-    if (!b) break;
-    head += static_cast<char>(*b);
-  }
-  if (!isGzip(head) && !bdfOrPsfSignature(head)) return std::nullopt;
-  const std::string bytes = readAll(*in, std::move(head));
-  if (isGzip(bytes)) {
-    try {
-      if (!bdfOrPsfSignature(gunzip(bytes, kSignatureBytes, true))) return std::nullopt;
-    } catch (const FormatError&) {
-      if (ownShape(bytes, *target)) return std::nullopt;
-      throw pc::Error(pc::ErrorNumber::kInputPastEnd);
-    }
-  }
-  if ((target->layout == Layout::kTwoPass || target->layout == Layout::kSideways) &&
-      ownShape(bytes, *target)) {
+bool ForeignFonts::mayRead(std::string_view head) const {
+  return isGzip(head) || bdfOrPsf(head);
+}
+
+std::optional<std::vector<pc::GlyphRecord>> ForeignFonts::import(std::string_view file,
+                                                                 const pc::FontLayout& layout) {
+  if (layout.layout == Layout::kSideways &&
+      (layout.sideways_type < 1 || layout.sideways_type > 7)) {
     return std::nullopt;
   }
+  if (!mayRead(file.substr(0, pc::kFontSignatureBytes))) return std::nullopt;
+  const EditorTarget target = targetFor(layout);
+  if (recognise(file, target) == Kind::kOwn) return std::nullopt;
   try {
-    const Source source = readBdfOrPsf(bytes, CodePage(CodePage::Kind::kCp437));
-    return writeEditorFile(source.set, *target).bytes;
+    const Source source = readBdfOrPsf(file, CodePage(CodePage::Kind::kCp437));
+    return editorGlyphs(source.set, target).records;
   } catch (const FormatError&) {
-    if (ownShape(bytes, *target)) return std::nullopt;
+    // Bytes that do not read as the font they begin like may be the editor's own file.
+    if (ownShape(file, target)) return std::nullopt;
     throw pc::Error(pc::ErrorNumber::kInputPastEnd);
   }
 }

@@ -2,38 +2,32 @@
 
 #include <algorithm>
 
-#include "font/end_mark.h"
+#include "font/command_reader.h"
 
 namespace lq::codec {
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kDefine = 38;  // "&"
+constexpr std::uint8_t kEscape = command::kStart[0];
+constexpr std::uint8_t kDefine = command::kStart[1];  // "&"
 
-struct ReadError {
-  int number;
-};
+using font::ReadError;
 
-class Reader {
+class Reader : public font::CommandReader {
  public:
-  Reader(std::string_view data, Decoded& out) : data_(data), out_(out) {}
+  Reader(std::string_view data, Decoded& out) : CommandReader(data), out_(out) {}
 
   void scan() {
-    while (pos_ < data_.size()) {
-      if (byte() != kEscape || pos_ >= data_.size()) continue;
+    while (!atEnd()) {
+      if (byte() != kEscape || atEnd()) continue;
       if (byte() != kDefine) continue;
       define();
-      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) throw ReadError{4};
+      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) {
+        throw ReadError{font::kFontFullError};
+      }
     }
   }
 
  private:
-  std::uint8_t byte() { return static_cast<std::uint8_t>(data_[pos_++]); }
-  std::uint8_t commandByte() {
-    if (pos_ >= data_.size()) throw ReadError{5};
-    return byte();
-  }
-
   void define() {
     out_.characters.emplace_back();
     Character& c = out_.characters.back();
@@ -52,9 +46,7 @@ class Reader {
     for (int k = 0; k < kBands * width; ++k) c.columns[k] = commandByte();
   }
 
-  std::string_view data_;
   Decoded& out_;
-  std::size_t pos_ = 0;
 };
 
 }  // namespace
@@ -74,10 +66,9 @@ std::string_view modeSelection(FontType type) {
 std::string defineCommand(const Character& c) {
   const int width = std::min(c.width, kMaxWidth);
   std::string out;
-  out.reserve(8 + kBands * kMaxWidth);
-  for (int b : {int{kEscape}, int{kDefine}, 0, c.code, c.code, c.left, c.width, c.right}) {
-    out.push_back(static_cast<char>(b));
-  }
+  out.reserve(commandLength(kMaxWidth));
+  for (std::uint8_t b : command::kStart) out.push_back(static_cast<char>(b));
+  for (int b : {c.code, c.code, c.left, c.width, c.right}) out.push_back(static_cast<char>(b));
   out.append(reinterpret_cast<const char*>(c.columns.data()), kBands * width);
   return out;
 }
@@ -92,14 +83,34 @@ std::string encode(std::span<const Character> font, const Settings& settings) {
 }
 
 Decoded decode(std::string_view file, bool whole) {
-  if (whole) file = font::fontFileData(file);
-  Decoded out;
-  try {
-    Reader(file, out).scan();
-  } catch (const ReadError& e) {
-    out.error = e.number;
-  }
-  return out;
+  return font::decodeCommands<Decoded>(
+      file, whole, [](std::string_view data, Decoded& out) { Reader(data, out).scan(); });
+}
+
+Character fromRecord(const pc::GlyphRecord& record) {
+  Character c;
+  c.code = record.code;
+  c.left = record.left;
+  c.width = record.width;
+  c.right = record.right;
+  std::copy_n(record.columns.begin(), std::min(record.columns.size(), c.columns.size()),
+              c.columns.begin());
+  return c;
+}
+
+pc::GlyphRecord toRecord(const Character& c) {
+  pc::GlyphRecord record;
+  record.code = c.code;
+  record.left = c.left;
+  record.width = c.width;
+  record.right = c.right;
+  record.columns.assign(c.columns.begin(),
+                        c.columns.begin() + kBands * std::clamp(c.width, 0, kMaxWidth));
+  return record;
+}
+
+Decoded fromRecords(std::span<const pc::GlyphRecord> records) {
+  return font::storeImported<Decoded>(records, kMaxCharacters, fromRecord);
 }
 
 }  // namespace lq::codec

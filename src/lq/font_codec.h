@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "font/command_reader.h"
+#include "font/define_command.h"
 #include "font/end_mark.h"
+#include "pc/font_import.h"
 
 namespace lq {
 
@@ -26,6 +29,19 @@ inline constexpr int kMaxCharacters = 129;
 // The largest file the editor writes is about 15,400 bytes; a loader reads at most this much,
 // which leaves room for foreign bytes between the commands.
 inline constexpr std::size_t kReadLimit = 64 * 1024;
+
+// The define command: ESC "&" 0, the code twice, the left space, width and right space in
+// dots, then the column triplets of the width.
+namespace command {
+using font::define::kCode;
+using font::define::kCodeAgain;
+using font::define::kStart;
+using font::define::kStartBytes;
+inline constexpr int kLeftSpace = 5;
+inline constexpr int kWidth = 6;
+inline constexpr int kRightSpace = 7;
+inline constexpr int kFirstColumn = 8;
+}  // namespace command
 
 // One character as the font table holds it (the define command's fields, each a byte 0 to
 // 255; a width of at most kMaxWidth).
@@ -53,6 +69,12 @@ std::string_view modeSelection(FontType type);
 inline constexpr std::string_view kActivateDownloadSet{"\x1b%\x01\x00", 4};
 inline constexpr std::string_view kCopyRomToRam{"\x1b:\x00\x00\x00", 5};
 
+// The bytes of a define command of width w.
+inline constexpr int commandLength(int width) {
+  return command::kFirstColumn + kBands * width;
+}
+static_assert(commandLength(kMaxWidth) == 119);
+
 // 27 38 0 code code left width right, then 3 x width column bytes (a width above 37 is sent
 // as 37 columns).
 std::string defineCommand(const Character& c);
@@ -61,15 +83,11 @@ std::string defineCommand(const Character& c);
 // the given order, then the end mark.
 std::string encode(std::span<const Character> font, const Settings& settings);
 
-struct Decoded {
-  // In file order. After a read error other than 1, the command being read is the last one,
-  // with the fields read before the error (the others 0).
-  std::vector<Character> characters;
-  // The read error number, when there was one: 1 a width above 37 (that command is left out);
-  // 2 the byte after 27 38 is not 0; 3 the two codes differ; 4 the font is full
-  // (kMaxCharacters stored); 5 the file ends inside a command.
-  std::optional<int> error;
-};
+// The characters in file order. After a read error other than 1, the command being read is
+// the last one, with the fields read before the error (the others 0). The read errors: 1 a
+// width above 37 (that command is left out); 2 the byte after 27 38 is not 0; 3 the two codes
+// differ; 4 the font is full (kMaxCharacters stored); 5 the file ends inside a command.
+using Decoded = font::DecodedCommands<Character>;
 
 // Reads the define commands (27 38) of any file and passes over every other byte (27
 // followed by another byte is passed over as a pair), so the mode and the settings are not
@@ -77,6 +95,13 @@ struct Decoded {
 // not data; every other 26 is data. With `whole` false the bytes are only the start of a
 // longer file.
 Decoded decode(std::string_view file, bool whole = true);
+
+// A character as a font import hands it over, and back.
+Character fromRecord(const pc::GlyphRecord& record);
+pc::GlyphRecord toRecord(const Character& c);
+// Imported characters as a load stores them: as decode gives them from a file, a full font
+// (kMaxCharacters) being read error 4.
+Decoded fromRecords(std::span<const pc::GlyphRecord> records);
 
 }  // namespace codec
 }  // namespace lq

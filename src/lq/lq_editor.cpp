@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "matrix/command_keys.h"
 #include "pc/error.h"
 #include "textio/forms.h"
 
@@ -144,77 +145,17 @@ Spacing LqEditor::askSpacing() {
 }
 
 bool LqEditor::command(std::uint8_t code) {
-  switch (code) {
-    case pc::keys::f(1):
-      downloadFont();
-      return true;
-    case pc::keys::f(2):
-      printCurrentChar();
-      return true;
-    case pc::keys::f(3):
-      loadFont();
-      return true;
-    case pc::keys::f(4):
-      displayCharacter();
-      return true;
-    case pc::keys::f(5):
-      saveFont();
-      return true;
-    case pc::keys::f(6):
-      saveCharacter();
-      return true;
-    case pc::keys::f(9):
-      reviewFont();
-      return true;
-    default:
-      return false;
-  }
-}
-
-void LqEditor::saveCharacter() {
-  auto& st = state();
-  clearPromptLine();
-  const std::string reply = dialog().linePrompt("CHARACTER VALUE IN DECIMAL?");
-  // An empty reply reuses the value typed at F4 or F9, which may be any number: outside
-  // 0-255 it is refused as a typed one is, since such a record could never be sent.
-  int value = st.remembered;
-  if (!reply.empty()) {
-    if (textio::isCancel(reply)) {
-      clearPromptLine();
-      return;
-    }
-    value = textio::numberReply(reply);
-  }
-  if (value < 0 || value > 255) {
-    clearPromptLine();
-    dialog().say("   ERROR");
-    return;
-  }
-  int slot = st.last_slot + 1;
-  if (const auto dup = font::findCharacter(font_, st.last_slot, value)) {
-    if (!confirmOverwrite()) {
-      clearPromptLine();
-      return;
-    }
-    slot = *dup;
-  } else if (slot >= LqFont::kSlots) {
-    clearPromptLine();
-    dialog().say("   FONT IS FULL");
-    return;
-  }
-  const Spacing s = askSpacing();
-  auto& r = font_.record(slot);
-  const std::array<int, 8> head = {27, 38, 0, value, value, s.left, s.width, s.right};
-  for (int k = 0; k < 8; ++k) r.at(k) = static_cast<std::int16_t>(head.at(k));
-  for (int j = 0; j < s.width; ++j) {
-    const auto t = packColumn(matrix(), j);
-    for (int b = 0; b < 3; ++b) {
-      r.at(record::kFirstColumn + 3 * j + b) = static_cast<std::int16_t>(t.at(b));
-    }
-  }
-  // Counted only now, so a failed spacing dialogue leaves the font as it was.
-  if (slot > st.last_slot) st.last_slot = slot;
-  clearPromptLine();
+  using pc::keys::f;
+  static constexpr std::array<matrix::CommandKey<LqEditor>, 7> kKeys = {{
+      {f(1), &LqEditor::downloadFontAndPrint},
+      {f(2), &LqEditor::printCurrentCharOnPrinter},
+      {f(3), &LqEditor::loadFontFromDisk},
+      {f(4), &LqEditor::displayCharacterFromFont},
+      {f(5), &LqEditor::saveFontToDisk},
+      {f(6), &LqEditor::saveCharacterToFont},
+      {f(9), &LqEditor::reviewFont},
+  }};
+  return matrix::runCommandKey(*this, kKeys, code);
 }
 
 void LqEditor::showSlot(int slot) {
@@ -224,68 +165,6 @@ void LqEditor::showSlot(int slot) {
     unpackColumn(matrix(), j, {font_.at(slot, k), font_.at(slot, k + 1), font_.at(slot, k + 2)});
   }
   drawMatrix();
-}
-
-void LqEditor::displayCharacter() {
-  auto& st = state();
-  std::string reply;
-  if (!askOrCancel("CHARACTER VALUE IN DECIMAL?", reply)) return;
-  const int value = textio::numberReply(reply);
-  st.remembered = value;
-  if (st.last_slot < 0) {
-    dialog().say("   NO CHARACTERS IN FONT");
-    return;
-  }
-  const auto slot = font::findCharacter(font_, st.last_slot, value);
-  if (!slot) {
-    dialog().say("   CHARACTER NOT FOUND");
-    return;
-  }
-  clearPromptLine();
-  dialog().say("WIDTH OF CHARACTER =" + textio::printForm(font_.at(*slot, record::kWidth)) +
-               "  VALUE OF LEFT SPACE=" + textio::printForm(font_.at(*slot, record::kLeftSpace)) +
-               "  VALUE OF RIGHT SPACE=" + textio::printForm(font_.at(*slot, record::kRightSpace)));
-  showSlot(*slot);
-}
-
-void LqEditor::reviewFont() {
-  auto& st = state();
-  if (st.last_slot < 0) {
-    clearPromptLine();
-    dialog().say("   NO CHARACTERS IN FONT");
-    return;
-  }
-  std::string reply;
-  if (!askOrCancel("STARTING CHARACTER VALUE IN DECIMAL?", reply)) return;
-  const int value = textio::numberReply(reply);
-  st.remembered = value;
-  const auto found = font::findCharacter(font_, st.last_slot, value);
-  if (!found) {
-    dialog().say("   CHARACTER NOT FOUND");
-    return;
-  }
-  browse(*found, st.last_slot, [this](int slot) {
-    showSlot(slot);
-    return static_cast<int>(font_.at(slot, record::kCode));
-  });
-}
-
-std::string LqEditor::defineCommand(int code, const Spacing& spacing) const {
-  std::string bytes;
-  for (int v : {27, 38, 0, code, code, spacing.left, spacing.width, spacing.right}) {
-    bytes += textio::byteItem(v);
-  }
-  for (int j = 0; j < spacing.width; ++j) {
-    for (int v : packColumn(matrix(), j)) bytes += textio::byteItem(v);
-  }
-  return bytes;
-}
-
-std::string LqEditor::recordBytes(int slot) const {
-  std::string bytes;
-  const int length = recordLength(font_.at(slot, record::kWidth));
-  for (int k = 0; k < length; ++k) bytes += textio::byteItem(font_.at(slot, k));
-  return bytes;
 }
 
 void runEditor(pc::Machine& machine) {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "font/download_output.h"
 #include "font/font_table.h"
+#include "font/printer_download.h"
 #include "font/rescue.h"
 #include "lq/font_codec.h"
 #include "matrix/editor.h"
@@ -32,21 +32,16 @@ inline constexpr int kLoadLimit = 128;
 // Slots 0-128 of 120 positions, kept in the order they were stored or loaded.
 using LqFont = font::SlotTable<129, 120>;
 
-// The record: ESC "&" 0 n n a0 a1 a2, then one column triplet per column of the width.
+// The record is the printer's define command, byte for byte.
 namespace record {
-inline constexpr int kZero = 2;
-inline constexpr int kCode = 3;
-inline constexpr int kCodeAgain = 4;
-inline constexpr int kLeftSpace = 5;
-inline constexpr int kWidth = 6;
-inline constexpr int kRightSpace = 7;
-inline constexpr int kFirstColumn = 8;
-inline constexpr int kMaxWidth = 37;  // the widest record that fits a slot
+using namespace codec::command;
+inline constexpr int kMaxWidth = codec::kMaxWidth;  // the widest record that fits a slot
 }  // namespace record
+static_assert(codec::commandLength(record::kMaxWidth) <= LqFont::kPositions);
 
 // The bytes of a record of width w: 8 + 3 w.
 inline int recordLength(int width) {
-  return record::kFirstColumn + 3 * width;
+  return codec::commandLength(width);
 }
 
 // Column triplet of matrix column `col`: rows 0-7, 8-15, 16-23, the top row of a band in bit 7.
@@ -88,28 +83,32 @@ class LqEditor : public matrix::Editor {
   bool command(std::uint8_t code) override;
 
  private:
+  // characters.cpp
+  void saveCharacterToFont();       // F6
+  void displayCharacterFromFont();  // F4
+  // review.cpp
+  void reviewFont();  // F9
+  // download.cpp
+  void downloadFontAndPrint();  // F1
   // The mode selection and the two download questions: what F1 sends before the define
-  // commands and what F5 writes. With a sink, the mode and each chosen setting go to it as soon
-  // as they are known.
-  codec::Settings askDownloadSettings(font::DownloadOutput* sink);
+  // commands and what F5 writes. With a download, the mode and each chosen setting go to it as
+  // soon as they are known; without one (a save) they are only gathered.
+  codec::Settings askDownloadSettings(font::PrinterDownload* download);
+  // font_file.cpp
+  void saveFontToDisk();    // F5
+  void loadFontFromDisk();  // F3
+  // printing.cpp
+  void printCurrentCharOnPrinter();  // F2
 
   // A slot as the font file's codec sees it, and back; the occupied slots in table order.
   codec::Character characterAt(int slot) const;
   void putCharacter(int slot, const codec::Character& c);
   std::vector<codec::Character> characters() const;
+  // The matrix as a character of `code` with `spacing`.
+  codec::Character matrixCharacter(int code, const Spacing& spacing) const;
 
   FontType askFontType();
-  std::string defineCommand(int code, const Spacing& spacing) const;
-  std::string recordBytes(int slot) const;
   void showSlot(int slot);
-
-  void saveCharacter();     // F6
-  void displayCharacter();  // F4
-  void reviewFont();        // F9
-  void downloadFont();      // F1
-  void printCurrentChar();  // F2
-  void saveFont();          // F5
-  void loadFont();          // F3
 
   FontType type_;
   LqFont font_;

@@ -96,12 +96,6 @@ class Editor {
   void redrawJustDots();
   void drawCell(int row, int col);
 
-  // Review Font's browsing: shows `position` (show(position) draws the character there and
-  // gives its code), then "+" and "-" step through 0..last, wrapping at both ends, until "\";
-  // any other key repeats the key hint.
-  template <typename Show>
-  void browse(int position, int last, Show&& show);
-
   // Runs one key of the editing loop, as an extended key code.
   Next handleKey(std::uint8_t code);
   // Runs one action of the editing loop; a change of the drawing becomes one undo step.
@@ -161,32 +155,5 @@ class Editor {
   UndoHistory history_;
   Stroke stroke_;
 };
-
-inline constexpr std::string_view kReviewKeys = "+ TO GO FORWARD, - TO GO BACKWARD ?";
-
-template <typename Show>
-void Editor::browse(int position, int last, Show&& show) {
-  for (;;) {
-    const int code = show(position);
-    clearPromptLine();
-    dialog_.say("CHARACTER VALUE IS " + textio::printForm(code) + "    " +
-                std::string(kReviewKeys));
-    std::uint8_t key = dialog_.readByte();
-    while (key != '+' && key != '-') {
-      if (key == '\\') {
-        clearPromptLine();
-        return;
-      }
-      clearPromptLine();
-      dialog_.say(kReviewKeys);
-      key = dialog_.readByte();
-    }
-    if (key == '+') {
-      position = position >= last ? 0 : position + 1;
-    } else {
-      position = position <= 0 ? last : position - 1;
-    }
-  }
-}
 
 }  // namespace matrix

@@ -1,12 +1,12 @@
 // F1 Download Font To Printer, and the download questions that F5 asks as well.
+#include <array>
 #include <string>
 
-#include "normal/commands.h"
+#include "matrix/dialogues.h"
+#include "normal/normal_editor.h"
 
 namespace normal {
 namespace {
-
-namespace rec = font::record;
 
 constexpr std::array<std::string_view, 4> kFxQuestions = {
     "ACTIVATE DOWNLOAD SET (Y OR N)[DEFAULT=Y]?",
@@ -19,66 +19,31 @@ bool yesByDefault(std::string_view reply) {
   return reply.empty() || reply == "Y";
 }
 
-std::string ask(NormalEditor& editor, std::string_view prompt) {
-  editor.clearPromptLine();
-  return editor.dialog().linePrompt(prompt);
-}
-
-void send(DownloadOutput* sink, std::string_view bytes) {
-  if (sink && !bytes.empty()) sink->setting(bytes);
-}
-
-std::string_view view(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+void send(font::PrinterDownload* download, std::string_view bytes) {
+  if (download && !bytes.empty()) download->setting(bytes);
 }
 
 }  // namespace
 
-codec::Character characterAt(const font::FontStorage& table, int slot) {
-  codec::Character c;
-  c.code = table.at(slot, rec::kCode);
-  c.attribute = table.at(slot, rec::kAttribute);
-  for (int j = 0; j < rec::kColumns; ++j) {
-    c.columns[j] = static_cast<std::uint8_t>(table.at(slot, rec::kFirstColumn + j));
-  }
-  return c;
-}
-
-void putCharacter(font::FontStorage& table, int slot, const codec::Character& c) {
-  auto& r = table.record(slot);
-  r[rec::kEscape] = 27;
-  r[rec::kAmpersand] = 38;
-  r[rec::kZero] = 0;
-  r[rec::kCode] = static_cast<std::int16_t>(c.code);
-  r[rec::kCodeAgain] = static_cast<std::int16_t>(c.code);
-  r[rec::kAttribute] = static_cast<std::int16_t>(c.attribute);
-  for (int j = 0; j < rec::kColumns; ++j) r[rec::kFirstColumn + j] = c.columns[j];
-}
-
-std::vector<codec::Character> fontCharacters(NormalEditor& editor) {
-  std::vector<codec::Character> font;
-  for (int s = 0; s <= editor.state().last_slot; ++s) font.push_back(characterAt(editor.font(), s));
-  return font;
-}
-
-codec::FxSettings askFxSettings(NormalEditor& editor, DownloadOutput* sink) {
+codec::FxSettings NormalEditor::askFxSettings(font::PrinterDownload* download) {
   std::array<bool, 4> chosen{};
   for (std::size_t i = 0; i < kFxQuestions.size(); ++i) {
-    chosen[i] = yesByDefault(ask(editor, kFxQuestions[i]));
-    if (chosen[i]) send(sink, codec::kFxSettingBytes[i]);
+    chosen[i] = yesByDefault(matrix::ask(*this, kFxQuestions[i]));
+    if (chosen[i]) send(download, codec::kFxSettingBytes[i]);
   }
   return {chosen[0], chosen[1], chosen[2], chosen[3]};
 }
 
-codec::ProprinterSettings askProprinterSettings(NormalEditor& editor, DownloadOutput* sink) {
+codec::ProprinterSettings NormalEditor::askProprinterSettings(font::PrinterDownload* download) {
   codec::ProprinterSettings settings;
   settings.clear_download =
-      yesByDefault(ask(editor, "DO YOU WISH TO CLEAR DOWNLOAD FIRST (Y OR N)[DEFAULT=Y]?"));
-  if (settings.clear_download) send(sink, codec::kProprinterClear);
-  if (ask(editor, "ACTIVATE DOWNLOAD SET (Y OR N)[DEFAULT=Y]?") == "N") {
+      yesByDefault(matrix::ask(*this, "DO YOU WISH TO CLEAR DOWNLOAD FIRST (Y OR N)[DEFAULT=Y]?"));
+  if (settings.clear_download) send(download, codec::kProprinterClear);
+  if (matrix::ask(*this, "ACTIVATE DOWNLOAD SET (Y OR N)[DEFAULT=Y]?") == "N") {
     settings.mode = codec::ProprinterMode::kDownloadOff;
   } else {
-    const std::string lq = ask(editor, "DO YOU WISH DOWNLOAD LETTER QUALITY (Y OR N)[DEFAULT=N]?");
+    const std::string lq =
+        matrix::ask(*this, "DO YOU WISH DOWNLOAD LETTER QUALITY (Y OR N)[DEFAULT=N]?");
     if (lq == "Y") {
       settings.mode = codec::ProprinterMode::kLetterQuality;
     } else if (lq == "N" || lq.empty()) {
@@ -87,38 +52,32 @@ codec::ProprinterSettings askProprinterSettings(NormalEditor& editor, DownloadOu
       settings.mode = codec::ProprinterMode::kNone;
     }
   }
-  send(sink, codec::proprinterModeBytes(settings.mode));
+  send(download, codec::proprinterModeBytes(settings.mode));
   return settings;
 }
 
-void downloadFontToPrinter(NormalEditor& editor) {
-  if (editor.state().last_slot < 0) {
-    editor.clearPromptLine();
-    editor.dialog().say("   NO FONT");
-    return;
-  }
-  font::sortFont(editor, editor.font());
-  // Each setting goes out as soon as its question is answered; the counted commands go
-  // unchanged, the settings through the text channel.
-  font::PrinterDownload out(editor.machine().printer);
-  const int last = editor.state().last_slot;
-  if (editor.printerKind() == PrinterKind::kFx) {
-    askFxSettings(editor, &out);
-    editor.clearPromptLine();
-    editor.dialog().say("DOWN LOADING TO PRINTER...';");
-    editor.machine().console.show();
-    for (int s = 0; s <= last; ++s)
-      out.command(view(codec::fxCommand(characterAt(editor.font(), s))));
-    editor.clearPromptLine();
+void NormalEditor::downloadFontToPrinter() {
+  if (matrix::refuseEmptyFont(*this, "   NO FONT")) return;
+  font::sortFont(*this, font_);
+  // Each setting goes out as soon as its question is answered.
+  font::PrinterDownload out(machine().printer);
+  const int last = state().last_slot;
+  if (kind_ == PrinterKind::kFx) {
+    askFxSettings(&out);
+    clearPromptLine();
+    dialog().say("DOWN LOADING TO PRINTER...';");
+    machine().console.show();
+    for (int s = 0; s <= last; ++s) out.command(codec::bytesView(codec::fxCommand(characterAt(s))));
+    clearPromptLine();
   } else {
-    askProprinterSettings(editor, &out);
+    askProprinterSettings(&out);
     for (int s = 0; s <= last; ++s) {
-      const codec::Character c = characterAt(editor.font(), s);
-      if (codec::proprinterCode(c.code)) out.command(view(codec::proprinterCommand(c)));
+      const codec::Character c = characterAt(s);
+      if (codec::proprinterCode(c.code)) out.command(codec::bytesView(codec::proprinterCommand(c)));
     }
   }
-  editor.machine().printer.endLine();
-  editor.clearPromptLine();
+  machine().printer.endLine();
+  clearPromptLine();
 }
 
 }  // namespace normal

@@ -2,46 +2,39 @@
 
 #include <algorithm>
 
-#include "font/end_mark.h"
+#include "font/command_reader.h"
 
 namespace normal::codec {
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kFxDefine = 38;                                // "&"
-constexpr std::uint8_t kProprinterDefine = 61;                        // "="
-constexpr std::array<std::uint8_t, 3> kProprinterHead = {15, 0, 20};  // count 15, then 20
+constexpr std::uint8_t kEscape = fx::kStart[0];
+constexpr std::uint8_t kFxDefine = fx::kStart[1];                  // "&"
+constexpr std::uint8_t kProprinterDefine = proprinter::kStart[1];  // "="
 constexpr std::uint8_t kProprinterShifted = 129;
 
-struct ReadError {
-  int number;
-};
+using font::ReadError;
 
-class Reader {
+class Reader : public font::CommandReader {
  public:
-  Reader(std::string_view data, Decoded& out) : data_(data), out_(out) {}
+  Reader(std::string_view data, Decoded& out) : CommandReader(data), out_(out) {}
 
   void scan() {
-    while (pos_ < data_.size()) {
+    while (!atEnd()) {
       if (byte() != kEscape) continue;
-      if (pos_ >= data_.size()) return;
+      if (atEnd()) return;
       const std::uint8_t kind = byte();
       if (kind == kFxDefine) {
         fx();
       } else if (kind == kProprinterDefine) {
         proprinter();
       }
-      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) throw ReadError{4};
+      if (static_cast<int>(out_.characters.size()) == kMaxCharacters) {
+        throw ReadError{font::kFontFullError};
+      }
     }
   }
 
  private:
-  std::uint8_t byte() { return static_cast<std::uint8_t>(data_[pos_++]); }
-  // A byte inside a command: the data may not end before it.
-  std::uint8_t commandByte() {
-    if (pos_ >= data_.size()) throw ReadError{5};
-    return byte();
-  }
   Character& begin() {
     out_.characters.push_back(Character{0, 0, {}});
     return out_.characters.back();
@@ -57,7 +50,8 @@ class Reader {
     if (width > kColumns) throw ReadError{1};
     for (int j = 0; j < width; ++j) c.columns[j] = commandByte();
     // The zero columns this program sends after the width belong to the command.
-    for (int j = width; j < kColumns && pos_ < data_.size() && data_[pos_] == 0; ++j) ++pos_;
+    for (int j = width; j < kColumns && skip(0); ++j) {
+    }
   }
 
   void proprinter() {
@@ -66,9 +60,10 @@ class Reader {
       if (commandByte() == 0) return;  // the clear setting 27 61 0 0
       throw ReadError{0};
     }
-    for (std::size_t i = 0; i < kProprinterHead.size(); ++i) {
-      if (i > 0) b = commandByte();
-      if (b != kProprinterHead[i]) throw ReadError{b};
+    // The count 15 0, then 20.
+    for (std::size_t i = 2; i < proprinter::kStart.size(); ++i) {
+      if (i > 2) b = commandByte();
+      if (b != proprinter::kStart[i]) throw ReadError{b};
     }
     Character& c = begin();
     c.code = commandByte();
@@ -77,9 +72,7 @@ class Reader {
     for (int j = 0; j < kColumns; ++j) c.columns[j] = commandByte();
   }
 
-  std::string_view data_;
   Decoded& out_;
-  std::size_t pos_ = 0;
 };
 
 void append(std::string& out, std::span<const std::uint8_t> bytes) {
@@ -104,25 +97,21 @@ std::string_view proprinterModeBytes(ProprinterMode mode) {
 
 FxCommand fxCommand(const Character& c) {
   FxCommand cmd{};
-  cmd[0] = kEscape;
-  cmd[1] = kFxDefine;
-  cmd[2] = 0;
-  cmd[3] = static_cast<std::uint8_t>(c.code);
-  cmd[4] = static_cast<std::uint8_t>(c.code);
-  cmd[5] = static_cast<std::uint8_t>(c.attribute);
+  std::copy(fx::kStart.begin(), fx::kStart.end(), cmd.begin());
+  cmd[fx::kCode] = static_cast<std::uint8_t>(c.code);
+  cmd[fx::kCodeAgain] = static_cast<std::uint8_t>(c.code);
+  cmd[fx::kAttribute] = static_cast<std::uint8_t>(c.attribute);
   const int width = c.width();
-  for (int j = 0; j < kColumns && j < width; ++j) cmd[6 + j] = c.columns[j];
+  for (int j = 0; j < kColumns && j < width; ++j) cmd[fx::kFirstColumn + j] = c.columns[j];
   return cmd;
 }
 
 ProprinterCommand proprinterCommand(const Character& c) {
   ProprinterCommand cmd{};
-  const std::array<std::uint8_t, 5> head = {kEscape, kProprinterDefine, 15, 0, 20};
-  std::copy(head.begin(), head.end(), cmd.begin());
-  cmd[5] = static_cast<std::uint8_t>(c.code);
-  cmd[6] = c.shifted() ? kProprinterShifted : 0;
-  cmd[7] = 0;
-  std::copy(c.columns.begin(), c.columns.end(), cmd.begin() + 8);
+  std::copy(proprinter::kStart.begin(), proprinter::kStart.end(), cmd.begin());
+  cmd[proprinter::kCode] = static_cast<std::uint8_t>(c.code);
+  cmd[proprinter::kAttribute] = c.shifted() ? kProprinterShifted : 0;
+  std::copy(c.columns.begin(), c.columns.end(), cmd.begin() + proprinter::kFirstColumn);
   return cmd;
 }
 
@@ -150,14 +139,27 @@ std::string encodeProprinter(std::span<const Character> font, const ProprinterSe
 }
 
 Decoded decode(std::string_view file, bool whole) {
-  if (whole) file = font::fontFileData(file);
-  Decoded out;
-  try {
-    Reader(file, out).scan();
-  } catch (const ReadError& e) {
-    out.error = e.number;
-  }
-  return out;
+  return font::decodeCommands<Decoded>(
+      file, whole, [](std::string_view data, Decoded& out) { Reader(data, out).scan(); });
+}
+
+Character fromRecord(const pc::GlyphRecord& record) {
+  Character c{record.code, record.attribute, {}};
+  std::copy_n(record.columns.begin(), std::min<std::size_t>(record.columns.size(), kColumns),
+              c.columns.begin());
+  return c;
+}
+
+pc::GlyphRecord toRecord(const Character& c) {
+  pc::GlyphRecord record;
+  record.code = c.code;
+  record.attribute = c.attribute;
+  record.columns.assign(c.columns.begin(), c.columns.end());
+  return record;
+}
+
+Decoded fromRecords(std::span<const pc::GlyphRecord> records) {
+  return font::storeImported<Decoded>(records, kMaxCharacters, fromRecord);
 }
 
 }  // namespace normal::codec

@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "font/command_reader.h"
+#include "font/define_command.h"
 #include "font/end_mark.h"
+#include "pc/font_import.h"
 
 namespace normal::codec {
 
@@ -75,8 +78,58 @@ inline bool proprinterCode(int code) {
   return code >= 33 && code <= 126;
 }
 
-using FxCommand = std::array<std::uint8_t, 6 + kColumns>;
-using ProprinterCommand = std::array<std::uint8_t, 8 + kColumns>;
+// The FX define command: ESC "&" 0, the code twice, the attribute, the 11 column bytes.
+namespace fx {
+using font::define::kCode;
+using font::define::kCodeAgain;
+using font::define::kStart;
+using font::define::kStartBytes;
+inline constexpr int kAttribute = 5;
+inline constexpr int kFirstColumn = 6;
+inline constexpr int kLength = kFirstColumn + kColumns;
+}  // namespace fx
+// The Proprinter define command: ESC "=" with the count 15 0 and the 20 that follows, the
+// code, the attribute, a 0, the 11 column bytes.
+namespace proprinter {
+inline constexpr std::array<std::uint8_t, 5> kStart = {27, 61, 15, 0, 20};
+inline constexpr std::string_view kStartBytes{"\x1b=\x0f\x00\x14", 5};
+inline constexpr int kCode = 5;
+inline constexpr int kAttribute = 6;
+inline constexpr int kFirstColumn = 8;
+inline constexpr int kLength = kFirstColumn + kColumns;
+static_assert(kStartBytes.size() == kStart.size() && kStart.size() == kCode);
+}  // namespace proprinter
+static_assert(fx::kLength == 17 && proprinter::kLength == 19);
+
+// Whether the FX prints `code` (0 to 255) as a character once ESC I 1 has made the codes 0-31
+// and 128-159 printable: the controls it defines still act, in the low and the high half
+// alike (BEL, BS, HT, LF, VT, FF, CR, SO, SI, DC2-DC4, CAN, ESC and DEL, and each of them
+// with bit 7 set, 255 included).
+inline bool fxPrintsAsCharacter(int code) {
+  switch (code & 0x7F) {
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 24:
+    case 27:
+    case 127:
+      return false;
+    default:
+      return true;
+  }
+}
+
+using FxCommand = std::array<std::uint8_t, fx::kLength>;
+using ProprinterCommand = std::array<std::uint8_t, proprinter::kLength>;
 // 27 38 0 code code attribute and always 11 column bytes: the printer reads 11 whatever the
 // width, so the columns at and right of the width are sent as 0.
 FxCommand fxCommand(const Character& c);
@@ -84,21 +137,22 @@ FxCommand fxCommand(const Character& c);
 // wires and 129 for one shifted down (bit 0 for IBM's printers, bit 7 for the emulations).
 ProprinterCommand proprinterCommand(const Character& c);
 
+// A command's bytes as the printer and the file take them.
+inline std::string_view bytesView(std::span<const std::uint8_t> command) {
+  return {reinterpret_cast<const char*>(command.data()), command.size()};
+}
+
 // The whole file: the chosen settings, one command per character in the given order (the
 // editor sorts by code first), then the end mark.
 std::string encodeFx(std::span<const Character> font, const FxSettings& settings);
 std::string encodeProprinter(std::span<const Character> font, const ProprinterSettings& settings);
 
-struct Decoded {
-  // In file order. After a read error, the command being read is the last one, with the
-  // fields read before the error (the others 0).
-  std::vector<Character> characters;
-  // The read error number, when there was one: 1 an FX width above 11; 2 the byte after
-  // 27 38 is not 0; 3 an FX command's two codes differ; 4 the font is full (kMaxCharacters
-  // stored); 5 the file ends inside a command; 0 to 255 for a Proprinter command, the first of
-  // the bytes after 27 61 that is not 15, 0, 20 in turn.
-  std::optional<int> error;
-};
+// The characters in file order. After a read error, the command being read is the last one,
+// with the fields read before the error (the others 0). The read errors: 1 an FX width above
+// 11; 2 the byte after 27 38 is not 0; 3 an FX command's two codes differ; 4 the font is full
+// (kMaxCharacters stored); 5 the file ends inside a command; 0 to 255 for a Proprinter command,
+// the first of the bytes after 27 61 that is not 15, 0, 20 in turn.
+using Decoded = font::DecodedCommands<Character>;
 
 // Reads both kinds of command from any file and passes over every other byte (27 followed by
 // another byte is passed over as a pair). `file` is the whole file when `whole` is true: then
@@ -107,5 +161,12 @@ struct Decoded {
 // by further 0 bytes up to 11 columns in all, as this program writes them; they are part of
 // the command. A Proprinter attribute 0 loads as not shifted (139), any other as shifted (11).
 Decoded decode(std::string_view file, bool whole = true);
+
+// A character as a font import hands it over, and back.
+Character fromRecord(const pc::GlyphRecord& record);
+pc::GlyphRecord toRecord(const Character& c);
+// Imported characters as a load stores them: as decode gives them from a file, a full font
+// (kMaxCharacters) being read error 4.
+Decoded fromRecords(std::span<const pc::GlyphRecord> records);
 
 }  // namespace normal::codec

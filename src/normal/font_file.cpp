@@ -5,70 +5,72 @@
 #include <algorithm>
 #include <string>
 
-#include "normal/commands.h"
-#include "textio/forms.h"
+#include "matrix/dialogues.h"
+#include "normal/normal_editor.h"
 
 namespace normal {
-namespace {
+namespace rec = font::record;
+// The table's record is the FX define command, byte for byte.
+static_assert(rec::kCode == codec::fx::kCode && rec::kAttribute == codec::fx::kAttribute &&
+              rec::kFirstColumn == codec::fx::kFirstColumn && rec::kLength == codec::fx::kLength);
 
-constexpr int kFile = 1;
-
-std::vector<codec::Character> sortedCharacters(const NormalEditor& editor) {
-  std::vector<codec::Character> font;
-  for (int s = 0; s <= editor.state().last_slot; ++s) font.push_back(characterAt(editor.font(), s));
-  std::stable_sort(
-      font.begin(), font.end(),
-      [](const codec::Character& a, const codec::Character& b) { return a.code < b.code; });
-  return font;
+codec::Character NormalEditor::characterAt(int slot) const {
+  codec::Character c;
+  c.code = font_.at(slot, rec::kCode);
+  c.attribute = font_.at(slot, rec::kAttribute);
+  for (int j = 0; j < rec::kColumns; ++j) {
+    c.columns[j] = static_cast<std::uint8_t>(font_.at(slot, rec::kFirstColumn + j));
+  }
+  return c;
 }
 
-}  // namespace
+void NormalEditor::putCharacter(int slot, const codec::Character& c) {
+  font::writeRecord(font_, slot, c.code, c.attribute, c.columns);
+}
+
+std::vector<codec::Character> NormalEditor::characters() const {
+  std::vector<codec::Character> font;
+  for (int s = 0; s <= state().last_slot; ++s) font.push_back(characterAt(s));
+  return font;
+}
 
 std::string NormalEditor::rescueBytes() const {
   // FX commands keep every code, width and shift, whatever the printer kind; the loader
   // reads them in either kind.
-  return codec::encodeFx(sortedCharacters(*this), codec::kNoFxSettings);
+  std::vector<codec::Character> font = characters();
+  std::stable_sort(
+      font.begin(), font.end(),
+      [](const codec::Character& a, const codec::Character& b) { return a.code < b.code; });
+  return codec::encodeFx(font, codec::kNoFxSettings);
 }
 
-void saveFontToDisk(NormalEditor& editor) {
-  if (editor.state().last_slot < 0) {
-    editor.clearPromptLine();
-    editor.dialog().say("   NO FONT");
-    return;
-  }
-  font::sortFont(editor, editor.font());
+void NormalEditor::saveFontToDisk() {
+  if (matrix::refuseEmptyFont(*this, "   NO FONT")) return;
+  font::sortFont(*this, font_);
   std::string name;
-  if (!editor.askOrCancel("FILE NAME FOR SAVE?", name)) return;
-  const std::vector<codec::Character> font = fontCharacters(editor);
-  const std::string bytes =
-      editor.printerKind() == PrinterKind::kFx
-          ? codec::encodeFx(font, askFxSettings(editor, nullptr))
-          : codec::encodeProprinter(font, askProprinterSettings(editor, nullptr));
-  editor.clearPromptLine();
-  editor.machine().console.show();
-  font::writeFontFile(editor.machine().files, kFile, name, bytes);
-  editor.keepFont();
-  editor.clearPromptLine();
+  if (!askOrCancel("FILE NAME FOR SAVE?", name)) return;
+  const std::vector<codec::Character> font = characters();
+  const std::string bytes = kind_ == PrinterKind::kFx
+                                ? codec::encodeFx(font, askFxSettings(nullptr))
+                                : codec::encodeProprinter(font, askProprinterSettings(nullptr));
+  clearPromptLine();
+  machine().console.show();
+  font::endSave(*this, name, bytes);
+  keepFont();
 }
 
-void loadFontFromDisk(NormalEditor& editor) {
+void NormalEditor::loadFontFromDisk() {
   std::string name;
-  if (!editor.askOrCancel("PRINTER FORMAT.....FILE NAME FOR LOAD?", name)) return;
-  const std::string_view layout = editor.printerKind() == PrinterKind::kFx ? "fx" : "proprinter";
+  if (!askOrCancel("PRINTER FORMAT.....FILE NAME FOR LOAD?", name)) return;
+  const pc::FontLayout layout{kind_ == PrinterKind::kFx ? pc::EditorLayout::kFx
+                                                        : pc::EditorLayout::kProprinter};
   const font::FileBytes file =
-      font::readFontFile(editor.machine(), kFile, name, layout, codec::kReadLimit);
-  const codec::Decoded decoded = codec::decode(file.bytes, file.whole);
-  auto& state = editor.state();
-  state.last_slot = -1;
-  for (const codec::Character& c : decoded.characters) {
-    putCharacter(editor.font(), ++state.last_slot, c);
-  }
-  editor.keepFont();
-  if (decoded.error) {
-    editor.dialog().say("   FONT FILE READ ERROR " + textio::printForm(*decoded.error));
-    return;
-  }
-  editor.clearPromptLine();
+      font::readFontFile(machine(), font::kFontFileNumber, name, layout, codec::kReadLimit);
+  const codec::Decoded decoded =
+      file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes, file.whole);
+  font::storeLoadedCommands(
+      *this, decoded, [this](int slot, const codec::Character& c) { putCharacter(slot, c); },
+      [this] { keepFont(); });
 }
 
 }  // namespace normal

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
+#include "matrix/command_keys.h"
 #include "matrix/startup.h"
-#include "normal/commands.h"
 
 namespace normal {
 namespace {
@@ -64,40 +64,20 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 }
 
 bool NormalEditor::command(std::uint8_t code) {
-  switch (code) {
-    case pc::keys::f(1):
-      downloadFontToPrinter(*this);
-      return true;
-    case pc::keys::f(2):
-      printCurrentChar(*this);
-      return true;
-    case pc::keys::f(3):
-      loadFontFromDisk(*this);
-      return true;
-    case pc::keys::f(4):
-      displayCharacterFromFont(*this);
-      return true;
-    case pc::keys::f(5):
-      saveFontToDisk(*this);
-      return true;
-    case pc::keys::f(6):
-      saveCharacterToFont(*this);
-      return true;
-    case pc::keys::f(9):
-      font::reviewFont(*this, font_);
-      return true;
-    case pc::keys::shiftF(1):
-      printFont(*this);
-      return true;
-    case pc::keys::shiftF(2):
-      printCurrentCharGraphics(*this);
-      return true;
-    case pc::keys::shiftF(4):
-      printFontGraphics(*this);
-      return true;
-    default:
-      return false;
-  }
+  using pc::keys::f;
+  static constexpr std::array<matrix::CommandKey<NormalEditor>, 10> kKeys = {{
+      {f(1), &NormalEditor::downloadFontToPrinter},
+      {f(2), &NormalEditor::printCurrentCharOnPrinter},
+      {f(3), &NormalEditor::loadFontFromDisk},
+      {f(4), &NormalEditor::displayCharacterFromFont},
+      {f(5), &NormalEditor::saveFontToDisk},
+      {f(6), &NormalEditor::saveCharacterToFont},
+      {f(9), &NormalEditor::reviewFont},
+      {pc::keys::shiftF(1), &NormalEditor::printFontOnPrinter},
+      {pc::keys::shiftF(2), &NormalEditor::printCurrentCharUsingGraphics},
+      {pc::keys::shiftF(4), &NormalEditor::printFontUsingGraphics},
+  }};
+  return matrix::runCommandKey(*this, kKeys, code);
 }
 
 void runEditor(pc::Machine& machine) {

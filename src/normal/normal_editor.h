@@ -1,10 +1,15 @@
 #pragma once
 // The nine-pin editor for the Epson FX and the IBM Proprinter.
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "font/font_table.h"
+#include "font/printer_download.h"
 #include "font/rescue.h"
 #include "matrix/editor.h"
+#include "normal/font_codec.h"
 
 namespace normal {
 
@@ -36,6 +41,34 @@ class NormalEditor : public matrix::Editor {
   bool command(std::uint8_t code) override;
 
  private:
+  // characters.cpp
+  void saveCharacterToFont();       // F6
+  void displayCharacterFromFont();  // F4
+  // review.cpp
+  void reviewFont();  // F9
+  // download.cpp
+  void downloadFontToPrinter();  // F1
+  // The download questions of each printer kind. With a download, each chosen setting goes to
+  // it as soon as its question is answered; without one (a save) they are only gathered.
+  codec::FxSettings askFxSettings(font::PrinterDownload* download);
+  codec::ProprinterSettings askProprinterSettings(font::PrinterDownload* download);
+  // font_file.cpp
+  void saveFontToDisk();    // F5
+  void loadFontFromDisk();  // F3
+  // printing.cpp
+  void printCurrentCharOnPrinter();      // F2
+  void printCurrentCharUsingGraphics();  // Shift+F2
+  void printFontOnPrinter();             // Shift+F1
+  void printFontUsingGraphics();         // Shift+F4
+  void printFxChar(int value);
+  void printProprinterChar(int value);
+
+  // A slot of the font table as the font file's codec sees it, and back; the occupied slots in
+  // table order.
+  codec::Character characterAt(int slot) const;
+  void putCharacter(int slot, const codec::Character& c);
+  std::vector<codec::Character> characters() const;
+
   PrinterKind kind_;
   font::FontStorage font_;
   font::SavedFont saved_;

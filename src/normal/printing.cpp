@@ -1,8 +1,11 @@
 // F2 and Shift+F2 print the matrix; Shift+F1 and Shift+F4 print the whole font.
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
-#include "normal/commands.h"
+#include "matrix/dialogues.h"
+#include "normal/normal_editor.h"
 #include "pc/error.h"
 #include "textio/forms.h"
 
@@ -11,24 +14,38 @@ namespace {
 
 namespace rec = font::record;
 
+// A printer command of at most 24 bytes, built without allocating.
+class CommandBytes {
+ public:
+  void push(int value) { data_.at(size_++) = static_cast<char>(value & 0xFF); }
+  std::string_view view() const { return {data_.data(), size_}; }
+
+ private:
+  std::array<char, 24> data_{};
+  std::size_t size_ = 0;
+};
+
 // A graphics line holds at most 80 characters side by side.
 constexpr int kCharsPerLine = 80;
 
-void pushMatrixColumns(NormalEditor& editor, CommandBytes& bytes) {
-  for (int j = 0; j < rec::kColumns; ++j) {
-    bytes.push(font::packColumn(editor.matrix(), j, editor.state().last_row));
+// The matrix as a full-width character that is not shifted.
+codec::Character matrixCharacter(const NormalEditor& editor, int code) {
+  codec::Character c{code, codec::kNotShifted + codec::kColumns, {}};
+  for (int j = 0; j < codec::kColumns; ++j) {
+    c.columns[j] =
+        static_cast<std::uint8_t>(font::packColumn(editor.matrix(), j, editor.state().last_row));
   }
+  return c;
 }
 
-void printFxChar(NormalEditor& editor, int value) {
+}  // namespace
+
+void NormalEditor::printFxChar(int value) {
   // Checked before anything is sent, so the printer is never left inside a command.
   if (value < 0 || value > 255) pc::raise(pc::ErrorNumber::kIllegalFunctionCall);
-  pc::Printer& printer = editor.machine().printer;
-  CommandBytes define;
-  for (int b : {27, 38, 0, value, value, rec::kNotShifted + rec::kColumns}) define.push(b);
-  pushMatrixColumns(editor, define);
-  printer.sendBytes(define.view());
-  printer.text({"\x1b%\x01\x00", 4});
+  pc::Printer& printer = machine().printer;
+  printer.sendBytes(codec::bytesView(codec::fxCommand(matrixCharacter(*this, value))));
+  printer.text(codec::kFxSettingBytes[0]);  // activate the download set
   printer.endLine();
   printer.text("\x1bI\x01");
   printer.endLine();
@@ -36,98 +53,75 @@ void printFxChar(NormalEditor& editor, int value) {
   printer.endLine();
 }
 
-void printProChar(NormalEditor& editor, int value) {
-  pc::Printer& printer = editor.machine().printer;
-  editor.clearPromptLine();
-  const std::string lq =
-      editor.dialog().linePrompt("DO YOU WISH DOWNLOAD LETTER QUALITY (Y OR N)?");
+void NormalEditor::printProprinterChar(int value) {
+  pc::Printer& printer = machine().printer;
+  const std::string lq = matrix::ask(*this, "DO YOU WISH DOWNLOAD LETTER QUALITY (Y OR N)?");
   if (lq == "Y") {
-    printer.text("\x1bI\x06");
+    printer.text(codec::proprinterModeBytes(codec::ProprinterMode::kLetterQuality));
   } else if (lq == "N") {
-    printer.text("\x1bI\x04");
+    printer.text(codec::proprinterModeBytes(codec::ProprinterMode::kDraft));
   }
-  CommandBytes define;
-  for (int b : {27, 61, 15, 0, 20, value, 0, 0}) define.push(b);
-  pushMatrixColumns(editor, define);
-  printer.sendBytes(define.view());
+  printer.sendBytes(codec::bytesView(codec::proprinterCommand(matrixCharacter(*this, value))));
   printer.text(textio::byteItem(value));
   printer.endLine();
 }
 
-}  // namespace
-
-void printCurrentChar(NormalEditor& editor) {
-  auto& dialog = editor.dialog();
-  editor.clearPromptLine();
-  std::string reply = dialog.linePrompt("CHARACTER VALUE IN DECIMAL?");
-  for (;;) {
-    if (textio::isCancel(reply)) {
-      editor.clearPromptLine();
-      return;
-    }
-    const int value = textio::numberReply(reply);
-    if (editor.printerKind() == PrinterKind::kFx) {
-      printFxChar(editor, value);
-      break;
-    }
-    if (proprinterCode(value)) {
-      printProChar(editor, value);
-      break;
-    }
-    editor.clearPromptLine();
-    reply = dialog.linePrompt("VALUE MUST BE BETWEEN 33-126, VALUE?");
+void NormalEditor::printCurrentCharOnPrinter() {
+  if (kind_ == PrinterKind::kFx) {
+    // Any number: printFxChar refuses one outside the codes as error 5.
+    const auto code = matrix::askCharacterValue(*this, matrix::kAnyValue);
+    if (!code) return;
+    printFxChar(code->value);
+  } else {
+    const auto code = matrix::askCharacterValue(
+        *this, matrix::kAnyValue.taking(33, 126).refusing(matrix::Refusal::kAskInstead,
+                                                          "VALUE MUST BE BETWEEN 33-126, VALUE?"));
+    if (!code) return;
+    printProprinterChar(code->value);
   }
-  editor.clearPromptLine();
+  clearPromptLine();
 }
 
-void printCurrentCharGraphics(NormalEditor& editor) {
+void NormalEditor::printCurrentCharUsingGraphics() {
   CommandBytes image;
   for (int b : {27, 76, rec::kColumns, 0}) image.push(b);
-  pushMatrixColumns(editor, image);
-  editor.machine().printer.sendBytes(image.view());
-  editor.machine().printer.endLine();
+  for (std::uint8_t b : matrixCharacter(*this, 0).columns) image.push(b);
+  machine().printer.sendBytes(image.view());
+  machine().printer.endLine();
 }
 
-void printFont(NormalEditor& editor) {
-  auto& dialog = editor.dialog();
-  auto& state = editor.state();
-  if (state.last_slot < 0) {
-    editor.clearPromptLine();
-    dialog.say("   NO CHARACTERS IN FONT");
-    return;
-  }
+void NormalEditor::printFontOnPrinter() {
+  if (matrix::refuseEmptyFont(*this, "   NO CHARACTERS IN FONT")) return;
   std::string reply;
-  if (!editor.askOrCancel("DID YOU DOWNLOAD FONT FIRST (Y OR N)?", reply)) return;
+  if (!askOrCancel("DID YOU DOWNLOAD FONT FIRST (Y OR N)?", reply)) return;
   if (reply == "N") {
-    editor.clearPromptLine();
-    dialog.say("YOU MUST DOWNLOAD FONT FIRST");
+    clearPromptLine();
+    dialog().say("YOU MUST DOWNLOAD FONT FIRST");
     return;
   }
-  font::sortFont(editor, editor.font());
-  pc::Printer& printer = editor.machine().printer;
-  const bool fx = editor.printerKind() == PrinterKind::kFx;
-  for (int s = 0; s <= state.last_slot; ++s) {
-    const int code = editor.font().at(s, rec::kCode);
-    if (fx || proprinterCode(code)) printer.text(textio::byteItem(code));
+  font::sortFont(*this, font_);
+  pc::Printer& printer = machine().printer;
+  const bool fx = kind_ == PrinterKind::kFx;
+  for (int s = 0; s <= state().last_slot; ++s) {
+    const int code = font_.at(s, rec::kCode);
+    // A control code in the line would move the paper or start a command, not print.
+    if (fx ? codec::fxPrintsAsCharacter(code) : codec::proprinterCode(code))
+      printer.text(textio::byteItem(code));
   }
   printer.endLine();
-  editor.clearPromptLine();
+  clearPromptLine();
 }
 
-void printFontGraphics(NormalEditor& editor) {
-  auto& state = editor.state();
-  if (state.last_slot < 0) {
-    editor.clearPromptLine();
-    editor.dialog().say("NO CHARACTERS IN FONT");
-    return;
-  }
-  font::sortFont(editor, editor.font());
-  editor.clearPromptLine();
-  editor.dialog().say("PRINTING...");
-  pc::Printer& printer = editor.machine().printer;
-  const auto& table = editor.font();
-  for (int first = 0; first <= state.last_slot; first += kCharsPerLine) {
-    const int chars = std::min(kCharsPerLine, state.last_slot + 1 - first);
+void NormalEditor::printFontUsingGraphics() {
+  if (matrix::refuseEmptyFont(*this, "NO CHARACTERS IN FONT")) return;
+  const int last = state().last_slot;
+  font::sortFont(*this, font_);
+  clearPromptLine();
+  dialog().say("PRINTING...");
+  pc::Printer& printer = machine().printer;
+  const auto& table = font_;
+  for (int first = 0; first <= last; first += kCharsPerLine) {
+    const int chars = std::min(kCharsPerLine, last + 1 - first);
     const int count = rec::kColumns * chars;
     CommandBytes header;
     for (int b : {27, 76, count % 256, count / 256}) header.push(b);
@@ -140,7 +134,7 @@ void printFontGraphics(NormalEditor& editor) {
     }
     printer.endLine();
   }
-  editor.clearPromptLine();
+  clearPromptLine();
 }
 
 }  // namespace normal

@@ -45,37 +45,24 @@ void Files::openForReading(int number, const std::string& name) {
   s.in = fs_.openRead(withoutBlanks(name));
 }
 
-namespace {
-
-class BytesInputFile : public InputFile {
- public:
-  explicit BytesInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::optional<std::uint8_t> next() override {
-    if (pos_ >= bytes_.size()) return std::nullopt;
-    return static_cast<std::uint8_t>(bytes_[pos_++]);
-  }
-
- private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-};
-
-}  // namespace
-
-void Files::openBytes(int number, std::string bytes) {
-  if (isOpen(number)) raise(ErrorNumber::kFileAlreadyOpen);
-  Slot& s = slot(number);
-  s = Slot{};
-  s.in = std::make_unique<BytesInputFile>(std::move(bytes));
+void Files::close(int number) {
+  finish(number, true);
 }
 
-void Files::close(int number) {
+void Files::closeEnded(int number) {
+  finish(number, false);
+}
+
+void Files::finish(int number, bool add_end_mark) {
   Slot& s = slot(number);
   if (s.out) {
     // Taken out of the slot first, so that a failing commit leaves nothing open.
     auto out = std::move(s.out);
     s = Slot{};
-    out->write(std::string_view("\x1a", 1));
+    if (add_end_mark) {
+      const char mark = static_cast<char>(kEndOfFile);
+      out->write(std::string_view(&mark, 1));
+    }
     out->commit();
     return;
   }

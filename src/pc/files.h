@@ -50,10 +50,11 @@ class Files {
   // Blanks before and after `name` are not part of it.
   void openForWriting(int number, const std::string& name);
   void openForReading(int number, const std::string& name);
-  // Opens `bytes` as if they were a file (a font converted from another format).
-  void openBytes(int number, std::string bytes);
   // Written file: appends the byte 26 and puts the file in place. Read file: releases it.
   void close(int number);
+  // A written file whose bytes already end with their own end mark (a font file, whole from its
+  // codec): puts it in place as it stands.
+  void closeEnded(int number);
   // Drops every open file; written files are discarded, so no partial file is left.
   void abandonAll();
   bool isOpen(int number) const;
@@ -82,6 +83,7 @@ class Files {
   const Slot& slot(int number) const;
   std::optional<std::uint8_t> peek(Slot& s);
   std::optional<std::uint8_t> take(Slot& s);
+  void finish(int number, bool add_end_mark);
 
   FileSystem& fs_;
   std::array<Slot, kMaxNumber> slots_;

@@ -1,5 +1,6 @@
 #include "sideways/font_codec.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "font/end_mark.h"
@@ -33,6 +34,28 @@ Decoded decode(std::string_view file, int columns) {
   const auto per_code = static_cast<std::size_t>(columns);
   for (std::size_t i = 0; i < file.size(); ++i) {
     out.font[i / per_code][i % per_code] = static_cast<std::uint8_t>(file[i]);
+  }
+  return out;
+}
+
+pc::GlyphRecord toRecord(int code, const Entry& entry, int columns) {
+  checkColumns(columns);
+  pc::GlyphRecord out;
+  out.code = code;
+  out.columns.assign(entry.begin(), entry.begin() + columns);
+  return out;
+}
+
+Decoded fromRecords(std::span<const pc::GlyphRecord> records, int columns) {
+  checkColumns(columns);
+  Decoded out;
+  out.columns = columns;
+  out.data_bytes = dataBytes(columns);
+  const auto per_code = static_cast<std::size_t>(columns);
+  for (const pc::GlyphRecord& r : records) {
+    if (r.code < 0 || r.code >= kCodes) continue;
+    Entry& to = out.font[static_cast<std::size_t>(r.code)];
+    std::copy_n(r.columns.begin(), std::min(r.columns.size(), per_code), to.begin());
   }
   return out;
 }

@@ -5,10 +5,12 @@
 // touches a screen, a question or a file.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "font/end_mark.h"
+#include "pc/font_import.h"
 
 namespace sideways::codec {
 
@@ -24,6 +26,7 @@ using Font = std::array<Entry, kCodes>;
 inline constexpr std::size_t dataBytes(int columns) {
   return static_cast<std::size_t>(kCodes * columns);
 }
+static_assert(dataBytes(11) == 2'816 && dataBytes(kMaxColumns) == 4'352);
 // A load needs no byte past the data: a file of at least dataBytes(columns) is whole without
 // them.
 inline constexpr std::size_t readLimit(int columns) {
@@ -47,5 +50,11 @@ struct Decoded {
 // or more holds nothing but data there, 26 included. A shorter file's last byte is the end mark
 // when it is 26, and every other 26 is data.
 Decoded decode(std::string_view file, int columns);
+
+// A code's entry as a font import hands it over (its first `columns` bytes), and the import's
+// records as a load of a whole file of `columns` columns a code stores them (the codes no record
+// names are blank). `columns` as in encode.
+pc::GlyphRecord toRecord(int code, const Entry& entry, int columns);
+Decoded fromRecords(std::span<const pc::GlyphRecord> records, int columns);
 
 }  // namespace sideways::codec

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "font/font_file.h"
+#include "matrix/command_keys.h"
 #include "matrix/startup.h"
 #include "pc/error.h"
 #include "textio/forms.h"
@@ -39,16 +39,7 @@ constexpr std::array<std::string_view, 22> kPanel = {
 };
 static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
 
-constexpr int kFileNumber = 1;
 static_assert(codec::kMaxColumns == kMaxColumns && codec::kCodes == kCodes);
-constexpr int kCodesPerBand = 32;
-constexpr int kBands = kCodes / kCodesPerBand;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kBitImage = 'L';  // ESC L: double-density bit image
-
-bool isCode(int value) {
-  return value >= 0 && value < kCodes;
-}
 
 int fontTypeFromMenu(pc::Screen& screen, textio::Dialog& dialog) {
   for (;;) {
@@ -126,43 +117,21 @@ int SidewaysEditor::packColumn(int col) const {
 }
 
 bool SidewaysEditor::command(std::uint8_t code) {
-  switch (code) {
-    case pc::keys::f(1):
-      printFont();
-      return true;
-    case pc::keys::f(2):
-      testCharOnPrinter();
-      return true;
-    case pc::keys::f(3):
-      loadFont();
-      return true;
-    case pc::keys::f(4):
-      loadCharacter();
-      return true;
-    case pc::keys::f(5):
-      saveFont();
-      return true;
-    case pc::keys::f(6):
-      saveCharacter();
-      return true;
-    case pc::keys::f(9):
-      reviewFont();
-      return true;
-    case pc::keys::ctrlF(1):
-      setRow(true);
-      return true;
-    case pc::keys::ctrlF(2):
-      setColumn(true);
-      return true;
-    case pc::keys::ctrlF(3):
-      setRow(false);
-      return true;
-    case pc::keys::ctrlF(4):
-      setColumn(false);
-      return true;
-    default:
-      return false;
-  }
+  using pc::keys::f;
+  static constexpr std::array<matrix::CommandKey<SidewaysEditor>, 11> kKeys = {{
+      {f(1), &SidewaysEditor::printFont},
+      {f(2), &SidewaysEditor::testCharOnPrinter},
+      {f(3), &SidewaysEditor::loadFont},
+      {f(4), &SidewaysEditor::loadCharacter},
+      {f(5), &SidewaysEditor::saveFont},
+      {f(6), &SidewaysEditor::saveCharacter},
+      {f(9), &SidewaysEditor::reviewFont},
+      {pc::keys::ctrlF(1), &SidewaysEditor::turnRowOn},
+      {pc::keys::ctrlF(2), &SidewaysEditor::turnColOn},
+      {pc::keys::ctrlF(3), &SidewaysEditor::turnRowOff},
+      {pc::keys::ctrlF(4), &SidewaysEditor::turnColOff},
+  }};
+  return matrix::runCommandKey(*this, kKeys, code);
 }
 
 void SidewaysEditor::afterDrawMatrix() {
@@ -174,24 +143,14 @@ void SidewaysEditor::afterDrawMatrix() {
   s.writeItem(textio::printForm(type_.rows));
 }
 
-void SidewaysEditor::setRow(bool on) {
+void SidewaysEditor::turnRow(bool on) {
   for (int j = 0; j <= state().last_col; ++j) matrix().set(state().cursor_row, j, on);
   drawMatrix();
 }
 
-void SidewaysEditor::setColumn(bool on) {
+void SidewaysEditor::turnCol(bool on) {
   for (int i = 0; i <= state().last_row; ++i) matrix().set(i, state().cursor_col, on);
   drawMatrix();
-}
-
-bool SidewaysEditor::askCode(std::string_view prompt, int& code) {
-  for (;;) {
-    std::string reply;
-    if (!askOrCancel(prompt, reply)) return false;
-    code = textio::numberReply(reply);
-    if (isCode(code)) return true;
-    dialog().say("   ERROR");
-  }
 }
 
 void SidewaysEditor::showCode(int code) {
@@ -204,128 +163,8 @@ void SidewaysEditor::showCode(int code) {
   drawMatrix();
 }
 
-void SidewaysEditor::saveCharacter() {
-  for (;;) {
-    clearPromptLine();
-    const std::string reply = dialog().linePrompt("CHARACTER VALUE IN DECIMAL?");
-    int code = state().remembered;
-    if (!reply.empty()) {
-      if (textio::isCancel(reply)) {
-        clearPromptLine();
-        return;
-      }
-      code = textio::numberReply(reply);
-      if (!isCode(code)) {
-        dialog().say("   ERROR");
-        continue;
-      }
-    }
-    for (int j = 0; j <= state().last_col; ++j) {
-      table_.at(code, j) = static_cast<std::int16_t>(packColumn(j));
-    }
-    current_code_ = code;
-    clearPromptLine();
-    return;
-  }
-}
-
-void SidewaysEditor::loadCharacter() {
-  int code = 0;
-  if (!askCode("CHARACTER VALUE IN DECIMAL?", code)) return;
-  state().remembered = code;
-  showCode(code);
-  clearPromptLine();
-  dialog().say("CURRENT CHARACTER VALUE IS " + textio::printForm(code));
-}
-
-void SidewaysEditor::reviewFont() {
-  int code = 0;
-  if (!askCode("STARTING CHARACTER VALUE IN DECIMAL?", code)) return;
-  browse(code, kCodes - 1, [this](int c) {
-    showCode(c);
-    return c;
-  });
-}
-
-std::string SidewaysEditor::rescueBytes() const {
-  auto font = std::make_unique<codec::Font>();
-  for (int code = 0; code < kCodes; ++code) {
-    for (int j = 0; j < type_.columns; ++j) {
-      (*font)[code][j] = static_cast<std::uint8_t>(table_.at(code, j));
-    }
-  }
-  return codec::encode(*font, type_.columns);
-}
-
-std::string SidewaysEditor::layoutName() const {
-  return "sideways-" + std::to_string(typeNumber());
-}
-
 std::string rescueStem(int font_type) {
   return "glyphcraft-rescue-sideways-" + std::to_string(font_type) + ".fnt";
-}
-
-void SidewaysEditor::saveFont() {
-  std::string reply;
-  if (!askOrCancel("FILE NAME FOR SAVE?", reply)) return;
-  const std::string bytes = rescueBytes();  // the whole table, as a rescue holds it
-  font::writeFontFile(machine().files, kFileNumber, reply, bytes);
-  saved_.keep(bytes);
-  clearPromptLine();
-}
-
-void SidewaysEditor::loadFont() {
-  std::string reply;
-  if (!askOrCancel("FILE NAME FOR LOAD?", reply)) return;
-  const font::FileBytes file = font::readFontFile(machine(), kFileNumber, reply, layoutName(),
-                                                  codec::readLimit(type_.columns));
-  const auto decoded = std::make_unique<codec::Decoded>(codec::decode(file.bytes, type_.columns));
-  // A short file is no fault: a font of fewer columns a code fills the codes it reaches, and
-  // the rest of the table keeps what it held.
-  const auto columns = static_cast<std::size_t>(type_.columns);
-  for (std::size_t i = 0; i < decoded->data_bytes; ++i) {
-    const std::size_t code = i / columns;
-    const std::size_t j = i % columns;
-    table_.at(static_cast<int>(code), static_cast<int>(j)) = decoded->font[code][j];
-  }
-  saved_.keep(rescueBytes());
-  clearPromptLine();
-}
-
-void SidewaysEditor::testCharOnPrinter() {
-  std::array<char, 4 + kMaxColumns> image{};
-  const auto columns = static_cast<std::size_t>(type_.columns);
-  image[0] = static_cast<char>(kEscape);
-  image[1] = static_cast<char>(kBitImage);
-  image[2] = static_cast<char>(type_.columns);
-  image[3] = 0;
-  for (std::size_t j = 0; j < columns; ++j) {
-    image[4 + j] = static_cast<char>(packColumn(static_cast<int>(j)));
-  }
-  pc::Printer& printer = machine().printer;
-  printer.text(std::string_view(image.data(), 4 + columns));
-  printer.endLine();
-}
-
-void SidewaysEditor::printFont() {
-  clearPromptLine();
-  dialog().say("PRINTING...");
-  pc::Printer& printer = machine().printer;
-  const char prefix[] = {static_cast<char>(kEscape), static_cast<char>(kBitImage)};
-  const int count = kCodesPerBand * type_.columns;
-  int code = 0;
-  for (int band = 0; band < kBands; ++band) {
-    printer.text(std::string_view(prefix, sizeof prefix));
-    printer.sendByte(count % 256);
-    printer.sendByte(count / 256);
-    for (int k = 0; k < kCodesPerBand; ++k, ++code) {
-      for (int j = 0; j < type_.columns; ++j) printer.sendByte(table_.at(code, j));
-    }
-    printer.endLine();
-  }
-  printer.endLine();
-  printer.endLine();
-  clearPromptLine();
 }
 
 void runEditor(pc::Machine& machine) {

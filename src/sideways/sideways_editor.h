@@ -69,23 +69,29 @@ class SidewaysEditor : public matrix::Editor {
   void afterDrawMatrix() override;
 
  private:
-  void printFont();
-  void testCharOnPrinter();
-  void loadFont();
-  void saveFont();
-  void loadCharacter();
-  void saveCharacter();
-  void reviewFont();
-  void setRow(bool on);
-  void setColumn(bool on);
+  // characters.cpp
+  void saveCharacter();  // F6
+  void loadCharacter();  // F4
+  // review.cpp
+  void reviewFont();  // F9
+  // font_file.cpp
+  void saveFont();  // F5
+  void loadFont();  // F3
+  // printing.cpp
+  void printFont();          // F1
+  void testCharOnPrinter();  // F2
+  // sideways_editor.cpp: the cursor's row or column on or off.
+  void turnRowOn() { turnRow(true); }    // Ctrl+F1
+  void turnColOn() { turnCol(true); }    // Ctrl+F2
+  void turnRowOff() { turnRow(false); }  // Ctrl+F3
+  void turnColOff() { turnCol(false); }  // Ctrl+F4
+  void turnRow(bool on);
+  void turnCol(bool on);
 
-  // Asks `prompt` until the reply is a code 0-255; nothing after a cancel reply. An empty
-  // reply is error 5, as the cancel test makes it.
-  bool askCode(std::string_view prompt, int& code);
   void showCode(int code);
 
-  // The editor's file layout, as a font import names it.
-  std::string layoutName() const;
+  // The editor's file layout, as a font import is asked for it.
+  pc::FontLayout fileLayout() const;
 
   const FontType& type_;
   SidewaysTable table_;

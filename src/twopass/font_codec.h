@@ -5,17 +5,20 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "font/end_mark.h"
+#include "pc/font_import.h"
 
 namespace twopass::codec {
 
 inline constexpr int kCodes = 256;
 inline constexpr int kColumns = 24;
-inline constexpr int kRecordBytes = 2 * kColumns;                 // 48
-inline constexpr std::size_t kDataBytes = kCodes * kRecordBytes;  // 12,288
+inline constexpr int kRecordBytes = 2 * kColumns;  // 48
+inline constexpr std::size_t kDataBytes = kCodes * kRecordBytes;
+static_assert(kRecordBytes == 48 && kDataBytes == 12'288);
 using font::kEndMark;
 // A load needs no byte past the data: a file of at least kDataBytes is whole without them.
 inline constexpr std::size_t kReadLimit = kDataBytes;
@@ -41,5 +44,10 @@ struct Decoded {
 // more holds nothing but data there, 26 included. A shorter file is cut short: its last byte is
 // the end mark when it is 26, and every other 26 is data.
 Decoded decode(std::string_view file);
+
+// A code's record as a font import hands it over, and the import's records as a load of a whole
+// file stores them (the codes no record names are blank).
+pc::GlyphRecord toRecord(int code, const Record& record);
+Decoded fromRecords(std::span<const pc::GlyphRecord> records);
 
 }  // namespace twopass::codec

@@ -43,17 +43,17 @@ void TwoPassEditor::saveFontToDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME FOR SAVE?", name)) return;
   const std::string bytes = rescueBytes();  // the file holds the whole table, as a rescue does
-  font::writeFontFile(machine().files, kFile, name, bytes);
+  font::endSave(*this, name, bytes);
   saved_.keep(bytes);
-  clearPromptLine();
 }
 
 void TwoPassEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
-  const font::FileBytes file =
-      font::readFontFile(machine(), kFile, name, "two-pass", codec::kReadLimit);
-  const auto decoded = std::make_unique<codec::Decoded>(codec::decode(file.bytes));
+  const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, name,
+                                                  {pc::EditorLayout::kTwoPass}, codec::kReadLimit);
+  const auto decoded = std::make_unique<codec::Decoded>(
+      file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes));
   // Every code the file reached counts as stored; bytes it never reached stay as they were.
   for (int code = 0; code < decoded->codesReached(); ++code) {
     font_.at(code, record::kCode) = static_cast<std::int16_t>(code);
@@ -64,14 +64,11 @@ void TwoPassEditor::loadFontFromDisk() {
     font_.at(code, recordPosition(index)) = decoded->font[code][index];
   }
   saved_.keep(rescueBytes());
-  if (decoded->error) {
-    // The records read completely count, so that a short file leaves a shorter font.
-    state().last_slot = static_cast<int>(decoded->data_bytes / kRecordBytes);
-    dialog().say("    FONT FILE READ ERROR " + textio::printForm(*decoded->error));
-    return;
-  }
-  clearPromptLine();
-  state().last_slot = kLastCode;
+  // After an error the records read completely count, so that a short file leaves a shorter
+  // font.
+  state().last_slot =
+      decoded->error ? static_cast<int>(decoded->data_bytes / kRecordBytes) : kLastCode;
+  font::endLoad(*this, decoded->error, "    ");
 }
 
 void TwoPassEditor::exportAsm() {

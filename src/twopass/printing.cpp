@@ -47,7 +47,7 @@ void TwoPassEditor::printFont() {
   printer.endLine();
 }
 
-void TwoPassEditor::printCurrentChar() {
+void TwoPassEditor::printCurrentCharOnPrinter() {
   pc::Printer& printer = machine().printer;
   std::array<char, kColumns> columns{};
   printer.text(kCharStart);

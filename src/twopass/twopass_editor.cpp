@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "textio/forms.h"
+#include "matrix/command_keys.h"
 
 namespace twopass {
 namespace {
@@ -31,10 +31,6 @@ constexpr std::array<std::string_view, 17> kPanel = {
 };
 // clang-format on
 static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
-
-bool isCode(int value) {
-  return value >= 0 && value <= kLastCode;
-}
 
 }  // namespace
 
@@ -72,7 +68,7 @@ TwoPassEditor::TwoPassEditor(pc::Machine& machine)
 }
 
 bool TwoPassEditor::stored(int code) const {
-  return isCode(code) && font_.at(code, record::kCode) == code;
+  return code >= 0 && code <= kLastCode && font_.at(code, record::kCode) == code;
 }
 
 void TwoPassEditor::packSlot(int code) {
@@ -97,105 +93,19 @@ void TwoPassEditor::unpackSlot(int code) {
   }
 }
 
-void TwoPassEditor::refuse() {
-  clearPromptLine();
-  dialog().say("   ERROR");
-}
-
 bool TwoPassEditor::command(std::uint8_t code) {
-  switch (code) {
-    case pc::keys::f(1):
-      printFont();
-      return true;
-    case pc::keys::f(2):
-      printCurrentChar();
-      return true;
-    case pc::keys::f(3):
-      loadFontFromDisk();
-      return true;
-    case pc::keys::f(4):
-      displayCharacterFromFont();
-      return true;
-    case pc::keys::f(5):
-      saveFontToDisk();
-      return true;
-    case pc::keys::f(6):
-      saveCharacterToFont();
-      return true;
-    case pc::keys::f(9):
-      reviewFont();
-      return true;
-    case pc::keys::shiftF(6):
-      exportAsm();
-      return true;
-    default:
-      return false;
-  }
-}
-
-void TwoPassEditor::saveCharacterToFont() {
-  auto& dialog = this->dialog();
-  clearPromptLine();
-  const std::string reply = dialog.linePrompt("CHARACTER VALUE IN DECIMAL?");
-  int value = 0;
-  if (reply.empty()) {
-    value = state().remembered;
-    // The remembered value is whatever F4 or F9 was given; it may name no slot at all.
-    if (!isCode(value)) {
-      refuse();
-      return;
-    }
-  } else {
-    if (textio::isCancel(reply)) {
-      clearPromptLine();
-      return;
-    }
-    value = textio::numberReply(reply);
-    if (!isCode(value)) {
-      refuse();
-      return;
-    }
-  }
-  if (stored(value)) {
-    if (!confirmOverwrite()) return;
-  }
-  packSlot(value);
-  clearPromptLine();
-}
-
-void TwoPassEditor::displayCharacterFromFont() {
-  auto& dialog = this->dialog();
-  std::string reply;
-  if (!askOrCancel("CHARACTER VALUE IN DECIMAL?", reply)) return;
-  const int value = textio::numberReply(reply);
-  state().remembered = value;
-  if (!stored(value)) {
-    dialog.say("   CHARACTER NOT FOUND");
-    return;
-  }
-  unpackSlot(value);
-  drawMatrix();
-  clearPromptLine();
-  dialog.say("CHARACTER VALUE IN DECIMAL IS " + textio::printForm(value));
-  homeCursor();
-}
-
-void TwoPassEditor::reviewFont() {
-  std::string reply;
-  if (!askOrCancel("STARTING CHARACTER VALUE IN DECIMAL?", reply)) return;
-  int code = textio::numberReply(reply);
-  state().remembered = code;
-  // Only the slots up to the last slot index are visited, so a start beyond them is refused.
-  const int last = state().last_slot;
-  if (code < 0 || code > last) {
-    refuse();
-    return;
-  }
-  browse(code, last, [this](int c) {
-    unpackSlot(c);
-    drawMatrix();
-    return c;
-  });
+  using pc::keys::f;
+  static constexpr std::array<matrix::CommandKey<TwoPassEditor>, 8> kKeys = {{
+      {f(1), &TwoPassEditor::printFont},
+      {f(2), &TwoPassEditor::printCurrentCharOnPrinter},
+      {f(3), &TwoPassEditor::loadFontFromDisk},
+      {f(4), &TwoPassEditor::displayCharacterFromFont},
+      {f(5), &TwoPassEditor::saveFontToDisk},
+      {f(6), &TwoPassEditor::saveCharacterToFont},
+      {f(9), &TwoPassEditor::reviewFont},
+      {pc::keys::shiftF(6), &TwoPassEditor::exportAsm},
+  }};
+  return matrix::runCommandKey(*this, kKeys, code);
 }
 
 void runEditor(pc::Machine& machine) {

@@ -59,15 +59,18 @@ class TwoPassEditor : public matrix::Editor {
   bool command(std::uint8_t code) override;
 
  private:
+  // characters.cpp
   void saveCharacterToFont();       // F6
   void displayCharacterFromFont();  // F4
-  void reviewFont();                // F9
-  void printFont();                 // F1
-  void printCurrentChar();          // F2
-  void saveFontToDisk();            // F5
-  void loadFontFromDisk();          // F3
-  void exportAsm();                 // Shift+F6
-  void refuse();
+  // review.cpp
+  void reviewFont();  // F9
+  // font_file.cpp
+  void saveFontToDisk();    // F5
+  void loadFontFromDisk();  // F3
+  void exportAsm();         // Shift+F6
+  // printing.cpp
+  void printFont();                  // F1
+  void printCurrentCharOnPrinter();  // F2
 
   font::FontStorage font_;
   font::SavedFont saved_;

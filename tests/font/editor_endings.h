@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the ways an editor's run can end from outside, and for fonts of other
 // formats: a console whose keys end with a chosen exception instead of running out, a machine
-// with it, and a font import that knows a few named files.
+// with it, and a font import that knows a few files.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -62,18 +62,23 @@ std::string rescuedByHangup(Run&& run) {
   return {};
 }
 
-// Converts the files it was given; asked about any other, it says it does not know the format.
+// Imports the files whose bytes it was given; it may read any file that begins with
+// `signature` (every file by default), and of the others it knows nothing.
 class FakeImport : public pc::FontImport {
  public:
-  std::optional<std::string> convert(pc::FileSystem&, const std::string& name,
-                                     std::string_view layout) override {
-    asked.push_back({name, std::string(layout)});
-    const auto it = fonts.find(name);
+  bool mayRead(std::string_view head) const override {
+    return head.substr(0, signature.size()) == signature;
+  }
+  std::optional<std::vector<pc::GlyphRecord>> import(std::string_view file,
+                                                     const pc::FontLayout& layout) override {
+    asked.push_back({std::string(file), layout});
+    const auto it = fonts.find(std::string(file));
     if (it == fonts.end()) return std::nullopt;
     return it->second;
   }
-  std::map<std::string, std::string> fonts;                // name -> the converted file's bytes
-  std::vector<std::pair<std::string, std::string>> asked;  // name and layout of each call
+  std::string signature;
+  std::map<std::string, std::vector<pc::GlyphRecord>> fonts;  // a file's bytes -> its characters
+  std::vector<std::pair<std::string, pc::FontLayout>> asked;  // the file and layout of each call
 };
 
 }  // namespace editor_endings

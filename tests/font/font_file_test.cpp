@@ -10,6 +10,8 @@ namespace {
 using editor_endings::EndingPc;
 using editor_endings::FakeImport;
 
+const pc::FontLayout kFx{pc::EditorLayout::kFx};
+
 TEST(FontFile, ReadsUpToTheLimitAndSaysWhetherThatWasTheWholeFile) {
   EndingPc p(editor_endings::hangUp);
   p.pc.fs.files["F"] = "abcdef";
@@ -21,40 +23,58 @@ TEST(FontFile, ReadsUpToTheLimitAndSaysWhetherThatWasTheWholeFile) {
   for (const Case& c : {Case{10, "abcdef", true}, Case{6, "abcdef", true}, Case{4, "abcd", false},
                         Case{0, "", false}}) {
     SCOPED_TRACE(c.limit);
-    const font::FileBytes got = font::readFontFile(p.machine, 1, "F", "fx", c.limit);
+    const font::FileBytes got = font::readFontFile(p.machine, 1, "F", kFx, c.limit);
     EXPECT_EQ(got.bytes, c.bytes);
     EXPECT_EQ(got.whole, c.whole);
     EXPECT_FALSE(p.pc.files.isOpen(1));
   }
-  EXPECT_THROW(font::readFontFile(p.machine, 1, "MISSING", "fx", 10), pc::Error);
+  EXPECT_THROW(font::readFontFile(p.machine, 1, "MISSING", kFx, 10), pc::Error);
   EXPECT_FALSE(p.pc.files.isOpen(1));
 }
 
-TEST(FontFile, AForeignFontIsReadAsItsConversionToTheEditorsLayout) {
+TEST(FontFile, AForeignFontIsReadWholeAsTheImportsCharactersOfTheEditorsLayout) {
   EndingPc p(editor_endings::hangUp);
   FakeImport import;
-  import.fonts["A.BDF"] = "converted";
+  import.signature = "STARTFONT";
+  // Longer than the limit: the import is given the whole file all the same.
+  const std::string bdf = "STARTFONT 2.1\n" + std::string(200, 'x');
+  const std::vector<pc::GlyphRecord> glyphs = {{65, 0, 0, 0, 0, {1, 2}}};
+  import.fonts[bdf] = glyphs;
   p.machine.fonts = &import;
-  p.pc.fs.files["A.BDF"] = "STARTFONT 2.1";
+  p.pc.fs.files["A.BDF"] = bdf;
   p.pc.fs.files["OWN"] = "own bytes";
-  EXPECT_EQ(font::readFontFile(p.machine, 1, "A.BDF", "sideways-3", 100).bytes, "converted");
-  EXPECT_EQ(font::readFontFile(p.machine, 1, "OWN", "lq", 100).bytes, "own bytes");
-  using Asked = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(import.asked, (Asked{{"A.BDF", "sideways-3"}, {"OWN", "lq"}}));
+  p.pc.fs.files["NOT.BDF"] = "STARTFONT, yet the editor's own";
+  const pc::FontLayout sideways{pc::EditorLayout::kSideways, 3};
+  const font::FileBytes a = font::readFontFile(p.machine, 1, "A.BDF", sideways, 100);
+  ASSERT_TRUE(a.imported);
+  EXPECT_EQ(*a.imported, glyphs);
+  EXPECT_FALSE(p.pc.files.isOpen(1));
+  // The import is not asked about a file it cannot read, and one it declines is the editor's.
+  const font::FileBytes own = font::readFontFile(p.machine, 1, "OWN", {pc::EditorLayout::kLq}, 4);
+  EXPECT_FALSE(own.imported);
+  EXPECT_EQ(own.bytes, "own ");
+  EXPECT_FALSE(own.whole);
+  const font::FileBytes declined = font::readFontFile(p.machine, 1, "NOT.BDF", kFx, 9);
+  EXPECT_FALSE(declined.imported);
+  EXPECT_EQ(declined.bytes, "STARTFONT");
+  EXPECT_FALSE(declined.whole);
+  EXPECT_FALSE(p.pc.files.isOpen(1));
+  using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
+  EXPECT_EQ(import.asked, (Asked{{bdf, sideways}, {"STARTFONT, yet the editor's own", kFx}}));
 }
 
 TEST(FontFile, CtrlCStopsALongReadAndClosesTheFile) {
   EndingPc p(editor_endings::hangUp);
   p.pc.fs.files["BIG"] = std::string(50000, 'x');
-  EXPECT_EQ(font::readFontFile(p.machine, 1, "BIG", "fx", 60000).bytes.size(), 50000U);
+  EXPECT_EQ(font::readFontFile(p.machine, 1, "BIG", kFx, 60000).bytes.size(), 50000U);
   EXPECT_GE(p.console.interrupt_checks, 10);
   p.console.interrupt_checks = 0;
   p.console.break_at_check = 2;
-  EXPECT_THROW(font::readFontFile(p.machine, 1, "BIG", "fx", 60000), pc::Break);
+  EXPECT_THROW(font::readFontFile(p.machine, 1, "BIG", kFx, 60000), pc::Break);
   EXPECT_FALSE(p.pc.files.isOpen(1));
 }
 
-TEST(FontFile, WritingPutsTheBytesBeforeTheEndMarkThatTheCloseAdds) {
+TEST(FontFile, WritingPutsTheCodecsWholeFileInPlaceAsItStands) {
   fake::Pc pc;
   font::writeFontFile(pc.files, 1, "OUT", std::string("\x1b&\x1a", 3));
   EXPECT_EQ(pc.fs.files.at("OUT"), std::string("\x1b&\x1a", 3));

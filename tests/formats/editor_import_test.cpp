@@ -1,11 +1,13 @@
 // The editors' Load Font From Disk with the real import: a console font loaded with F3 and
-// saved again with F5 is the file the import makes, for every editor and layout.
+// saved again with F5 is the file the converter makes of it, for every editor and layout.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "fake_pc.h"
 #include "font_fixtures.h"
+#include "formats/convert.h"
+#include "formats/editor_fonts.h"
 #include "formats/foreign_fonts.h"
 #include "formats/psf.h"
 #include "lq/lq_editor.h"
@@ -16,6 +18,8 @@
 namespace {
 
 using pc::keys::f;
+
+const formats::CodePage kPc(formats::CodePage::Kind::kCp437);
 
 // A console font of 8x8 glyphs for the PC's codes 65 (A), 66 (B) and 201 (U+2554).
 std::string consoleFont() {
@@ -37,8 +41,10 @@ std::string consoleFont() {
   return formats::writePsf2(set, formats::CodePage(formats::CodePage::Kind::kCp437)).bytes;
 }
 
+using pc::EditorLayout;
+
 struct Case {
-  const char* layout;
+  pc::FontLayout layout;
   std::function<void(pc::Machine&)> run;
   std::vector<std::string> start_up;      // replies before the editing loop
   std::vector<std::string> save_replies;  // after the file name
@@ -46,17 +52,17 @@ struct Case {
 
 TEST(EditorImport, AConsoleFontLoadedAndSavedIsTheImportsFile) {
   const Case cases[] = {
-      {"fx", normal::runEditor, {"N", "N"}, {"", "", "", ""}},
-      {"proprinter", normal::runEditor, {"N", "Y"}, {"", "", ""}},
-      {"two-pass", twopass::runEditor, {}, {}},
-      {"sideways-1", sideways::runEditor, {"N", "1"}, {}},
-      {"sideways-5", sideways::runEditor, {"N", "5"}, {}},
-      {"lq-draft", lq::runEditor, {"1"}, {"N", "N"}},
-      {"lq", lq::runEditor, {"2"}, {"N", "N"}},
-      {"lq-proportional", lq::runEditor, {"3"}, {"N", "N"}},
+      {{EditorLayout::kFx}, normal::runEditor, {"N", "N"}, {"", "", "", ""}},
+      {{EditorLayout::kProprinter}, normal::runEditor, {"N", "Y"}, {"", "", ""}},
+      {{EditorLayout::kTwoPass}, twopass::runEditor, {}, {}},
+      {{EditorLayout::kSideways, 1}, sideways::runEditor, {"N", "1"}, {}},
+      {{EditorLayout::kSideways, 5}, sideways::runEditor, {"N", "5"}, {}},
+      {{EditorLayout::kLqDraft}, lq::runEditor, {"1"}, {"N", "N"}},
+      {{EditorLayout::kLq}, lq::runEditor, {"2"}, {"N", "N"}},
+      {{EditorLayout::kLqProportional}, lq::runEditor, {"3"}, {"N", "N"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.layout);
+    SCOPED_TRACE(formats::layoutName(c.layout.layout));
     fake::Pc pc;
     formats::ForeignFonts fonts;
     pc.machine.fonts = &fonts;
@@ -66,10 +72,10 @@ TEST(EditorImport, AConsoleFontLoadedAndSavedIsTheImportsFile) {
     pc.key(f(5)).line("OUT.FNT");
     for (const std::string& reply : c.save_replies) pc.line(reply);
     ASSERT_TRUE(fake::runUntilKeysRunOut([&] { c.run(pc.machine); }));
-    const std::optional<std::string> imported = fonts.convert(pc.fs, "VGA8.PSF", c.layout);
-    ASSERT_TRUE(imported);
+    const formats::Source font = formats::readBdfOrPsf(consoleFont(), kPc);
     ASSERT_EQ(pc.fs.files.count("OUT.FNT"), 1u) << pc.screenText();
-    EXPECT_EQ(pc.fs.files.at("OUT.FNT"), *imported);
+    EXPECT_EQ(pc.fs.files.at("OUT.FNT"),
+              formats::writeEditorFile(font.set, formats::targetFor(c.layout)).bytes);
   }
 }
 

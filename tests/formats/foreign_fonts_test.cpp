@@ -5,6 +5,7 @@
 #include "fake_pc.h"
 #include "font_fixtures.h"
 #include "formats/bdf.h"
+#include "formats/editor_fonts.h"
 #include "formats/gzip.h"
 #include "formats/psf.h"
 #include "lq/font_codec.h"
@@ -30,21 +31,46 @@ std::string consoleFont() {
   return formats::writePsf2(set, kPc).bytes;
 }
 
+// "sideways-N" names the sideways layout of font type N, the others as the converter names them.
+pc::FontLayout layoutNamed(std::string_view name) {
+  constexpr std::string_view kSideways = "sideways-";
+  if (name.substr(0, kSideways.size()) == kSideways) {
+    return {pc::EditorLayout::kSideways, std::stoi(std::string(name.substr(kSideways.size())))};
+  }
+  return {*formats::layoutNamed(name)};
+}
+
 class Import : public ::testing::Test {
  protected:
-  std::optional<std::string> convert(const std::string& bytes, std::string_view layout) {
-    fs.files["font"] = bytes;
-    return fonts.convert(fs, "font", layout);
+  std::optional<std::vector<pc::GlyphRecord>> convert(const std::string& bytes,
+                                                      std::string_view layout) {
+    return fonts.import(bytes, layoutNamed(layout));
   }
-  fake::FileSystem fs;
   formats::ForeignFonts fonts;
 };
 
-TEST_F(Import, ConsoleFontsBecomeTheLayoutsFile) {
+TEST_F(Import, OnlyAForeignFontsFirstBytesAreWorthReadingWhole) {
+  const struct {
+    std::string head;
+    bool may;
+  } cases[] = {
+      {"STARTFONT 2.1\nFO", true},
+      {std::string("\x36\x04\x02\x08", 4), true},
+      {"\x72\xB5\x4A\x86", true},
+      {std::string("\x1F\x8B\x08\x00", 4), true},
+      {std::string("\x1b&\0AA", 5), false},
+      {std::string("\x1bx\x01", 3), false},
+      {"STARTFON", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fonts.mayRead(c.head), c.may) << c.head;
+}
+
+TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
   for (const std::string& bytes : {consoleFont(), formats::gzip(consoleFont())}) {
-    const std::optional<std::string> fx = convert(bytes, "fx");
+    const auto fx = convert(bytes, "fx");
     ASSERT_TRUE(fx);
-    const normal::codec::Decoded d = normal::codec::decode(*fx);
+    const normal::codec::Decoded d = normal::codec::fromRecords(*fx);
     EXPECT_FALSE(d.error);
     // Code order, as the editor keeps it after a save; the PSF's rows bit for bit.
     ASSERT_EQ(d.characters.size(), 2u);
@@ -55,25 +81,31 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsFile) {
     EXPECT_EQ(d.characters[1].columns[1], 0x80);
     EXPECT_EQ(d.characters[1].columns[2], 0xBF);
   }
-  const std::optional<std::string> lq = convert(consoleFont(), "lq-proportional");
+  // Each layout's record: the LQ spacing with a triplet a column, a sideways type's columns, the
+  // two passes' 48 columns.
+  const auto lq = convert(consoleFont(), "lq-proportional");
   ASSERT_TRUE(lq);
-  EXPECT_EQ(lq->substr(0, 3), "\x1bp\x01");
-  EXPECT_EQ(lq::codec::decode(*lq).characters.size(), 2u);
-  const std::optional<std::string> side = convert(consoleFont(), "sideways-7");
-  ASSERT_TRUE(side);
-  EXPECT_EQ(side->size(), sideways::codec::dataBytes(17) + 1);
-  const std::optional<std::string> two = convert(consoleFont(), "two-pass");
-  ASSERT_TRUE(two);
-  EXPECT_EQ(two->size(), twopass::codec::kDataBytes + 1);
+  ASSERT_EQ(lq->size(), 2u);
+  EXPECT_EQ((*lq)[0].columns.size(), 3u * static_cast<std::size_t>((*lq)[0].width));
+  EXPECT_GT((*lq)[0].width, 0);
+  for (const auto& [layout, columns] :
+       {std::pair{"sideways-7", 17u}, std::pair{"sideways-1", 11u}, std::pair{"two-pass", 48u}}) {
+    SCOPED_TRACE(layout);
+    const auto records = convert(consoleFont(), layout);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 2u);
+    EXPECT_EQ((*records)[1].code, 201);
+    EXPECT_EQ((*records)[1].columns.size(), columns);
+  }
 }
 
 TEST_F(Import, BdfByItsFirstWord) {
   formats::GlyphSet set;
   set.ascent = 8;
   set.glyphs = {fixtures::glyph(66, {"#"}, 0, 7, 5)};
-  const std::optional<std::string> pro = convert(formats::writeBdf(set, kPc), "proprinter");
+  const auto pro = convert(formats::writeBdf(set, kPc), "proprinter");
   ASSERT_TRUE(pro);
-  const normal::codec::Decoded d = normal::codec::decode(*pro);
+  const normal::codec::Decoded d = normal::codec::fromRecords(*pro);
   ASSERT_EQ(d.characters.size(), 1u);
   EXPECT_EQ(d.characters[0].code, 66);
   EXPECT_EQ(d.characters[0].columns[0], 0x80);
@@ -102,7 +134,6 @@ TEST_F(Import, EachLayoutsOwnFilesAreLeftToTheEditor) {
   for (const auto& c : cases) {
     EXPECT_FALSE(convert(c.file, c.layout)) << c.layout << " " << c.file.substr(0, 9);
   }
-  EXPECT_FALSE(fonts.convert(fs, "no such file", "fx"));
   EXPECT_FALSE(convert(consoleFont(), "sideways-9"));
 }
 

@@ -55,23 +55,15 @@ TEST(LqRescue, ASavedOrLoadedFontIsNotRescued) {
 TEST(LqImport, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefore) {
   struct Case {
     FontType type;
-    const char* layout;
+    pc::EditorLayout layout;
   };
-  for (const Case& c : {Case{FontType::kDraft, "lq-draft"}, Case{FontType::kLetterQuality, "lq"},
-                        Case{FontType::kProportional, "lq-proportional"}}) {
-    SCOPED_TRACE(c.layout);
+  for (const Case& c : {Case{FontType::kDraft, pc::EditorLayout::kLqDraft},
+                        Case{FontType::kLetterQuality, pc::EditorLayout::kLq},
+                        Case{FontType::kProportional, pc::EditorLayout::kLqProportional}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
     Session s(c.type);
     editor_endings::FakeImport import;
-    import.fonts["A.BDF"] = lq::codec::encode({{
-                                                { 70,
-                                                  0,
-                                                  1,
-                                                  0,
-                                                  { 1,
-                                                    2,
-                                                    3 } }
-                                              }},
-                                              {c.type, false, false});
+    import.fonts["STARTFONT 2.1\n"] = {{ 70, 0, 0, 1, 0, { 1, 2, 3 } }};
     s.pc.machine.fonts = &import;
     s.pc.fs.files["A.BDF"] = "STARTFONT 2.1\n";
     s.pc.fs.files["OWN.LQF"] = "LQ FONT\r\n" + defineCommand(71, 0, 1, 0, {4, 5, 6});
@@ -83,8 +75,9 @@ TEST(LqImport, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefore) {
     s.pc.key(f(3)).line("OWN.LQF");
     ASSERT_TRUE(s.run());
     EXPECT_EQ(s.recordOf(0), defineCommand(71, 0, 1, 0, {4, 5, 6}));
-    using Asked = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(import.asked, (Asked{{"A.BDF", c.layout}, {"OWN.LQF", c.layout}}));
+    using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
+    EXPECT_EQ(import.asked,
+              (Asked{{"STARTFONT 2.1\n", {c.layout}}, {s.pc.fs.files["OWN.LQF"], {c.layout}}}));
   }
 }
 

@@ -115,8 +115,8 @@ TEST_F(NormalTest, PrintFontSendsTheSortedCodesOnOneLine) {
     std::string_view reply;
     Bytes expected;
   };
-  for (const Case& c : {Case{kPro, "Y", {65, 66, 13, 10}}, Case{kFx, "Y", {10, 65, 66, 13, 10}},
-                        Case{kFx, "y", {10, 65, 66, 13, 10}}, Case{kPro, "NO", {65, 66, 13, 10}}}) {
+  for (const Case& c : {Case{kPro, "Y", {65, 66, 13, 10}}, Case{kFx, "Y", {65, 66, 13, 10}},
+                        Case{kFx, "y", {65, 66, 13, 10}}, Case{kPro, "NO", {65, 66, 13, 10}}}) {
     reset(c.kind);
     addChar(66, 139);
     addChar(10, 139);
@@ -126,6 +126,26 @@ TEST_F(NormalTest, PrintFontSendsTheSortedCodesOnOneLine) {
     EXPECT_EQ(printed(), c.expected);
     EXPECT_EQ(prompt(), "");
     EXPECT_EQ(codes(), (Bytes{10, 65, 66}));
+  }
+}
+
+TEST_F(NormalTest, PrintFontLeavesOutTheCodesThePrinterTakesForControls) {
+  // Every code that is a control on one printer or the other, and its neighbours.
+  const Bytes font = {0,   1,   6,   7,   13,  15,  16,  17,  18,  20,  21,  24,  25,
+                      26,  27,  28,  31,  32,  33,  126, 127, 128, 134, 135, 138, 143,
+                      144, 145, 146, 148, 149, 152, 153, 155, 156, 159, 160, 254, 255};
+  struct Case {
+    PrinterKind kind;
+    Bytes printed;
+  };
+  for (const Case& c : {Case{kFx, {0,   1,   6,   16,  17,  21,  25,  26,  28,  31,  32, 33, 126,
+                                   128, 134, 144, 145, 149, 153, 156, 159, 160, 254, 13, 10}},
+                        Case{kPro, {33, 126, 13, 10}}}) {
+    reset(c.kind);
+    for (int code : font) addChar(code, 139);
+    command(shiftF(1), {"Y"});
+    run();
+    EXPECT_EQ(printed(), c.printed);
   }
 }
 

@@ -105,11 +105,12 @@ TEST(NormalRescue, AFatalFaultNamesTheRescueAndTheNextStartSaysItIsThere) {
 TEST_F(NormalTest, ForeignFontsAreImportedIntoThePrinterKindsLayout) {
   editor_endings::FakeImport import;
   const std::vector<normal::codec::Character> font = {{65, 139, {1, 2, 3}}, {66, 8, {4}}};
-  import.fonts["CONSOLE.PSF"] = normal::codec::encodeFx(font, {});
+  const std::string psf = "\x36\x04 not a printer file";
+  import.fonts[psf] = {normal::codec::toRecord(font[0]), normal::codec::toRecord(font[1])};
   for (PrinterKind kind : {kFx, kPro}) {
     reset(kind);
     pc().machine.fonts = &import;
-    pc().fs.files["CONSOLE.PSF"] = "\x36\x04 not a printer file";
+    pc().fs.files["CONSOLE.PSF"] = psf;
     pc().fs.files["OWN.FNT"] = normal::codec::encodeFx({{{67, 139, {9}}}}, {});
     command(f(3), {"CONSOLE.PSF"});
     run();
@@ -122,9 +123,10 @@ TEST_F(NormalTest, ForeignFontsAreImportedIntoThePrinterKindsLayout) {
     run();
     ASSERT_EQ(editor().state().last_slot, 0);
     EXPECT_EQ(record(0), join({{27, 38, 0, 67, 67, 139, 9}, Bytes(10, 0)}));
-    const std::string layout = kind == kFx ? "fx" : "proprinter";
+    const pc::FontLayout layout{kind == kFx ? pc::EditorLayout::kFx
+                                            : pc::EditorLayout::kProprinter};
     ASSERT_EQ(import.asked.size(), 2U);
-    EXPECT_EQ(import.asked[0], std::make_pair(std::string("CONSOLE.PSF"), layout));
+    EXPECT_EQ(import.asked[0], std::make_pair(psf, layout));
     import.asked.clear();
   }
 }

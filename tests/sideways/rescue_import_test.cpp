@@ -57,9 +57,9 @@ TEST(SidewaysRescue, ASavedOrLoadedFontIsNotRescued) {
 
 TEST_F(SidewaysTest, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefore) {
   editor_endings::FakeImport import;
-  sideways::codec::Font font{};
-  font[66][11] = 4;
-  import.fonts["A.PSF"] = sideways::codec::encode(font, 12);
+  sideways::codec::Entry entry{};
+  entry[11] = 4;
+  import.fonts["\x72\xb5\x4a\x86"] = {sideways::codec::toRecord(66, entry, 12)};
   auto e = editor(3);
   pc().machine.fonts = &import;
   pc().fs.files["A.PSF"] = "\x72\xb5\x4a\x86";
@@ -72,8 +72,9 @@ TEST_F(SidewaysTest, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefor
   EXPECT_EQ(e->table().at(0, 0), 'A');
   EXPECT_EQ(e->table().at(0, 2), 'C');
   EXPECT_EQ(e->table().at(66, 11), 4);  // beyond the file's end: kept
-  using Asked = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(import.asked, (Asked{{"A.PSF", "sideways-3"}, {"OWN.FNT", "sideways-3"}}));
+  using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
+  const pc::FontLayout layout{pc::EditorLayout::kSideways, 3};
+  EXPECT_EQ(import.asked, (Asked{{"\x72\xb5\x4a\x86", layout}, {"ABC", layout}}));
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ TEST(TwoPassRescue, ASavedFontIsNotRescued) {
 
 TEST_F(TwoPassTest, ForeignFontsAreImportedAndOwnFilesLoadAsBefore) {
   editor_endings::FakeImport import;
-  twopass::codec::Font font{};
-  font[66][30] = 7;
-  import.fonts["A.BDF"] = twopass::codec::encode(font);
+  twopass::codec::Record record{};
+  record[30] = 7;
+  import.fonts["STARTFONT 2.1"] = {twopass::codec::toRecord(66, record)};
   pc().machine.fonts = &import;
   pc().fs.files["A.BDF"] = "STARTFONT 2.1";
   std::string own(12288, '\0');
@@ -62,8 +62,9 @@ TEST_F(TwoPassTest, ForeignFontsAreImportedAndOwnFilesLoadAsBefore) {
   run();
   EXPECT_EQ(editor().font().at(66, twopass::record::kFirstPass + 30), 0);
   EXPECT_EQ(editor().font().at(67, twopass::record::kFirstPass), 9);
-  using Asked = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(import.asked, (Asked{{"A.BDF", "two-pass"}, {"OWN.TPF", "two-pass"}}));
+  using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
+  const pc::FontLayout layout{pc::EditorLayout::kTwoPass};
+  EXPECT_EQ(import.asked, (Asked{{"STARTFONT 2.1", layout}, {own, layout}}));
 }
 
 }  // namespace
