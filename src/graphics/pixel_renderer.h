@@ -19,6 +19,7 @@
 #include "graphics/updater.h"
 #include "pc/screen.h"
 #include "term/renderer.h"
+#include "term/tty.h"
 
 namespace graphics {
 
@@ -30,8 +31,9 @@ class PixelRenderer : public term::Renderer {
   // re-reads only the rows it changed. `limit` is the largest sixel image (zero: none
   // said). Throws std::invalid_argument when the limit is smaller than one cell, and
   // std::runtime_error when the sixel encoder cannot start.
+  // `window`: the curses screen the text goes to, beside the picture.
   PixelRenderer(pc::Screen& screen, bool utf8, Protocol protocol, CellSize cell, CellSize limit,
-                int out_fd);
+                int out_fd, term::TextWindow& window);
   ~PixelRenderer() override;
   PixelRenderer(const PixelRenderer&) = delete;
   PixelRenderer& operator=(const PixelRenderer&) = delete;
@@ -49,6 +51,7 @@ class PixelRenderer : public term::Renderer {
   void showCursor(bool visible);
 
   pc::Screen& screen_;
+  term::TextWindow& window_;
   std::unique_ptr<term::Renderer> text_;
   std::unique_ptr<term::Renderer> layer_text_;  // the graphics mode's text, PC colours
   PictureUpdater updater_;

@@ -1,12 +1,5 @@
 #include "graphics/terminal_query.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -112,52 +105,29 @@ TerminalGraphics parseReplies(std::string_view replies, bool* complete) {
   return result;
 }
 
-TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys) {
-  termios saved{};
-  if (::tcgetattr(in_fd, &saved) != 0) return {};
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(in_fd, TCSANOW, &raw);
-
-  std::size_t done = 0;
-  while (done < kQueries.size()) {
-    const ssize_t n = ::write(out_fd, kQueries.data() + done, kQueries.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys) {
+  if (!link.ready()) return {};
+  link.send(kQueries);
   std::string pending;
   std::string typed;
   TerminalGraphics result;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const term::Millis deadline = link.now() + timeout_ms;
   while (!result.answered) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd input{in_fd, POLLIN, 0};
-    const int ready = ::poll(&input, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[256];
-    const ssize_t n = ::read(in_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    pending.append(buffer, static_cast<std::size_t>(n));
+    const term::Millis left = deadline - link.now();
+    if (left <= 0 || !link.receive(pending, static_cast<int>(left))) break;
     pending.erase(0, takeReplies(pending, false, result, typed));
   }
   takeReplies(pending, true, result, typed);
   if (keys != nullptr) *keys += typed;
-  ::tcsetattr(in_fd, TCSANOW, &saved);
-
-  winsize size{};
-  if (::ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-      size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-    result.cell = {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+  if (const term::QueryLink::Cell cell = link.cellPixels(); cell.width > 0 && cell.height > 0) {
+    result.cell = {cell.width, cell.height};
   }
   return result;
+}
+
+TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys) {
+  term::TtyQueryLink link(in_fd, out_fd);
+  return queryTerminal(link, timeout_ms, keys);
 }
 
 }  // namespace graphics

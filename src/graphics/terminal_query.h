@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "graphics/picture.h"
+#include "term/tty.h"
 
 namespace graphics {
 
@@ -31,10 +32,11 @@ std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& re
 // What the replies say; `complete` is set once the device attributes arrived.
 TerminalGraphics parseReplies(std::string_view replies, bool* complete = nullptr);
 
-// Sends kQueries on `out_fd` and reads the replies from `in_fd` (a terminal, put in raw mode
-// for the time and restored) for at most `timeout_ms`. Bytes that are no reply go to
+// Sends kQueries over `link` (or to the terminal on `in_fd` and `out_fd`) and reads the
+// replies for at most `timeout_ms`. Bytes that are no reply go to
 // `keys`. The cell size comes from the terminal's window size in pixels when the system
 // reports it, else from the reply.
+TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys = nullptr);
 TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys = nullptr);
 
 }  // namespace graphics

@@ -248,17 +248,15 @@ Action Editor::waitForAction() {
   bool cursor_on = true;
   machine_.console.idle();
   for (;;) {
-    const int timeout_ms = decoder_.timeoutMs(blink ? kBlinkPhaseMs : -1);
-    const std::optional<pc::Key> key = dialog_.readInput(timeout_ms);
+    const std::optional<pc::Key> key = dialog_.readInput(blink ? kBlinkPhaseMs : -1);
     if (!key) {
-      decoder_.waited(timeout_ms);
       if (blink) {
         cursor_on = !cursor_on;
         drawCursorMark(s, x, y, cursor_on);
       }
       continue;
     }
-    if (auto action = decoder_.feed(*key)) {
+    if (auto action = actionFor(*key)) {
       // Restore the cursor cell: a set cell's solid dot is whole again.
       if (blink) drawCursorMark(s, x, y, matrix_.on(state_.cursor_row, state_.cursor_col));
       return *action;

@@ -157,7 +157,6 @@ class Editor {
   EditorState state_;
   DotMatrix matrix_;
   textio::Dialog dialog_;
-  KeyDecoder decoder_;
   UndoHistory history_;
   Stroke stroke_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "pc/charset.h"
 #include "pc/screen.h"
 
 namespace matrix {
@@ -48,35 +47,16 @@ bool isArrow(std::uint8_t code) {
 
 }  // namespace
 
-std::optional<Action> KeyDecoder::feed(const pc::Key& key) {
-  const bool prefixed = escape_left_ms_ > 0 || key.alt;
-  escape_left_ms_ = 0;
+std::optional<Action> actionFor(const pc::Key& key) {
   if (key.extended) {
     if (key.code == pc::keys::kMouse) return Action{Action::kMouse, 0, key.mouse};
-    if (prefixed && isArrow(key.code)) return Action{Action::kShift, key.code, {}};
+    if (key.alt && isArrow(key.code)) return Action{Action::kShift, key.code, {}};
     return Action{Action::kKey, key.code, {}};
   }
   if (key.code == pc::keys::kCtrlZ) return Action{Action::kUndo, 0, {}};
   if (key.code == pc::keys::kCtrlY) return Action{Action::kRedo, 0, {}};
-  if (prefixed) return escapeAction(key.code);
-  if (key.code == pc::keys::kEscape) {
-    escape_left_ms_ = kEscapeTimeoutMs;
-    return std::nullopt;
-  }
-  const char32_t u = pc::cp437ToUnicode(key.code);
-  if (u >= 0xA0 && u <= 0xFF) return escapeAction(static_cast<std::uint8_t>(u & 0x7F));
+  if (key.alt) return escapeAction(key.code);
   return std::nullopt;
-}
-
-void KeyDecoder::waited(int ms) {
-  if (ms < 0 || escape_left_ms_ == 0) return;
-  escape_left_ms_ = std::max(0, escape_left_ms_ - ms);
-}
-
-int KeyDecoder::timeoutMs(int loop_bound_ms) const {
-  if (escape_left_ms_ == 0) return loop_bound_ms;
-  if (loop_bound_ms < 0) return escape_left_ms_;
-  return std::min(loop_bound_ms, escape_left_ms_);
 }
 
 namespace {

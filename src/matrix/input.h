@@ -1,6 +1,6 @@
 #pragma once
 // What the keys and the mouse ask of the editing loop: pure functions over keys and the
-// matrix geometry, with the waiting time told to them.
+// matrix geometry.
 #include <cstdint>
 #include <optional>
 
@@ -32,25 +32,10 @@ struct Action {
 // m rotate. Nothing for other bytes.
 std::optional<Action> escapeAction(std::uint8_t byte);
 
-// An Esc waits this long for the key it goes with; then it is forgotten.
-inline constexpr int kEscapeTimeoutMs = 2000;
-
-// Turns the keys of the editing loop into actions. Besides Esc and a key, Alt with a key and a
-// Latin-1 character from a terminal that sends Alt as the eighth bit (Alt+1 as U+00B1) stand
-// for the same actions; Esc or Alt with an arrow key shifts the drawing.
-class KeyDecoder {
- public:
-  // The action of `key`, or nothing (an ignored key, or an Esc now waiting for its key).
-  std::optional<Action> feed(const pc::Key& key);
-  // A wait of `ms` ended without a key (-1: a wait without a bound, which tells nothing).
-  void waited(int ms);
-  bool escapePending() const { return escape_left_ms_ > 0; }
-  // The longest the next wait may last, given the loop's own bound (-1: none).
-  int timeoutMs(int loop_bound_ms) const;
-
- private:
-  int escape_left_ms_ = 0;
-};
+// The action of a finished key (an Esc before it is already Alt on it): Alt with a key
+// stands for escapeAction() of its byte, Alt with an arrow shifts the drawing, Ctrl-Z and
+// Ctrl-Y undo and redo, extended keys run as themselves. Nothing for other keys.
+std::optional<Action> actionFor(const pc::Key& key);
 
 struct Cell {
   int row = 0;

@@ -138,9 +138,9 @@ TEST_P(UndoSession, EveryChangeUndoneAndRedoneShowsTheExactDrawingAndScreen) {
           s.mouse(Mouse::kNoButton, Mouse::kRelease, 3, 7),
           s.mouse(Mouse::kRight, Mouse::kPress, 3, 5),
           s.mouse(Mouse::kNoButton, Mouse::kRelease, 3, 5)});
-  s.keys({ord(kEscape), ext(kRight), Key::withAlt(ord('h')), ord(kEscape), ord('v'), ord(kEscape),
-          ord('n'), ext(f(4)), ord(kEscape), ord('m'), Key::withAlt(ext(kUp)), ext(f(8)),
-          ord(kEscape), ext(kLeft)});
+  s.keys({Key::withAlt(ext(kRight)), Key::withAlt(ord('h')), Key::withAlt(ord('v')),
+          Key::withAlt(ord('n')), ext(f(4)), Key::withAlt(ord('m')), Key::withAlt(ext(kUp)),
+          ext(f(8)), Key::withAlt(ext(kLeft))});
   s.run();
 
   // The first picture and each picture after a change; states[k + 1] is seen after key k. The
@@ -162,7 +162,7 @@ TEST_P(UndoSession, EveryChangeUndoneAndRedoneShowsTheExactDrawingAndScreen) {
     if (i % 2 == 0) {
       s.keys({ord(kCtrlY)});
     } else {
-      s.keys({ord(kEscape), ord('x')});
+      s.keys({Key::withAlt(ord('x'))});
     }
   }
   s.run();
@@ -230,7 +230,7 @@ TEST_P(UndoSession, ATurnThatDoesNotFitChangesNothing) {
   Session s(GetParam());
   // A full row of eleven cannot stand in eight rows.
   s.keys({s.mouse(Mouse::kLeft, Mouse::kPress, 0, 0), s.mouse(Mouse::kLeft, Mouse::kDrag, 0, 10),
-          s.mouse(Mouse::kNoButton, Mouse::kRelease, 0, 10), ord(kEscape), ord('m')});
+          s.mouse(Mouse::kNoButton, Mouse::kRelease, 0, 10), Key::withAlt(ord('m'))});
   s.run();
   const std::vector<Seen>& st = s.recorder.states;
   ASSERT_EQ(st.size(), 5u);
