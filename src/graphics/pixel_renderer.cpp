@@ -1,5 +1,6 @@
 #include "graphics/pixel_renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +24,8 @@ bool smallCells(CellSize cell) {
 }  // namespace
 
 PixelRenderer::PixelRenderer(pc::Screen& screen, bool utf8, Protocol protocol, CellSize cell,
-                             CellSize limit, int out_fd, term::TextWindow& window)
+                             CellSize limit, int out_fd, term::TextWindow& window,
+                             bool pixel_pointer)
     : screen_(screen),
       window_(window),
       text_(std::make_unique<term::TextRenderer>(utf8)),
@@ -31,6 +33,8 @@ PixelRenderer::PixelRenderer(pc::Screen& screen, bool utf8, Protocol protocol, C
       layer_text_(std::make_unique<term::TextRenderer>(utf8, window.pcColourPair())),
       updater_(protocol, cell, limit, smallCells(cell)),
       protocol_(protocol),
+      cell_(cell),
+      pixel_pointer_(pixel_pointer),
       out_fd_(out_fd),
       text_cells_(smallCells(cell)) {}
 
@@ -102,6 +106,21 @@ void PixelRenderer::screenCell(int& row, int& col) const {
   if (!showing_graphics_) text_->screenCell(row, col);
 }
 
+void PixelRenderer::pixelPointer(int x, int y, pc::Mouse& mouse) const {
+  constexpr int kCell = pc::Screen::kCellPx;
+  const int col = std::max(x, 0) / cell_.width;
+  const int row = std::max(y, 0) / cell_.height;
+  const auto [x_first, x_end] = scaledSpan(std::max(x, 0) % cell_.width, cell_.width);
+  const auto [y_first, y_end] = scaledSpan(std::max(y, 0) % cell_.height, cell_.height);
+  const auto narrow = [](int v) { return static_cast<std::int16_t>(std::min(v, 32767)); };
+  mouse.col = narrow(col);
+  mouse.row = narrow(row);
+  mouse.x0 = narrow(kCell * col + x_first);
+  mouse.x1 = narrow(kCell * col + x_end - 1);
+  mouse.y0 = narrow(kCell * row + y_first);
+  mouse.y1 = narrow(kCell * row + y_end - 1);
+}
+
 void PixelRenderer::afterRefresh(const pc::Screen& screen) {
   out_.clear();
   const std::uint32_t dirty = dirty_ | screen_.takeDirtyBands();
@@ -149,6 +168,10 @@ class AskingRenderer : public term::Renderer {
   void invalidate() override { current().invalidate(); }
   void afterRefresh(const pc::Screen& screen) override { current().afterRefresh(screen); }
   void screenCell(int& row, int& col) const override { current().screenCell(row, col); }
+  bool pointsInPixels() const override { return current().pointsInPixels(); }
+  void pixelPointer(int x, int y, pc::Mouse& mouse) const override {
+    current().pixelPointer(x, y, mouse);
+  }
   void attach(term::InputSink& sink) override {
     sink_ = &sink;
     if (!typed_.empty()) {
@@ -194,7 +217,7 @@ class AskingRenderer : public term::Renderer {
       try {
         pixels_ = std::make_unique<PixelRenderer>(screen_, term::useLocaleCharset(), protocol,
                                                   terminal.cell, limit, term::kOutputFd,
-                                                  term::cursesWindow());
+                                                  term::cursesWindow(), terminal.pixel_pointer);
       } catch (const std::exception& e) {
         why = e.what();
       }

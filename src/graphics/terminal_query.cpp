@@ -88,6 +88,9 @@ std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& re
       if (values[0] == 2 && values.size() == 4 && values[1] == 0) {
         result.sixel_limit = {values[2], values[3]};
       }
+    } else if (last == 'y' && private_reply && values.size() == 2 && values[0] == 1016) {
+      // The mode's state: 1 set, 2 reset, 3 permanently set; 0 unknown, 4 permanently reset.
+      result.pixel_pointer = values[1] >= 1 && values[1] <= 3;
     } else {
       reply = false;  // a key such as an arrow
     }

@@ -10,18 +10,20 @@
 namespace graphics {
 
 struct TerminalGraphics {
-  bool sixel = false;     // primary device attributes list feature 4
-  bool kitty = false;     // the kitty graphics query was answered OK
-  bool answered = false;  // the device attributes arrived, so every other reply did too
-  CellSize cell;          // zero when the terminal did not say
-  CellSize sixel_limit;   // the largest sixel image in pixels; zero when not said
+  bool sixel = false;          // primary device attributes list feature 4
+  bool kitty = false;          // the kitty graphics query was answered OK
+  bool answered = false;       // the device attributes arrived, so every other reply did too
+  CellSize cell;               // zero when the terminal did not say
+  CellSize sixel_limit;        // the largest sixel image in pixels; zero when not said
+  bool pixel_pointer = false;  // mouse reports in pixels (SGR-Pixels, mode 1016) are known
 };
 
 // The queries, in the order sent: the kitty graphics query, the cell size in pixels
-// (CSI 16 t), the sixel image size (XTSMGRAPHICS read) and the primary device attributes
-// (CSI c) last, which every terminal answers, so that its reply ends the wait.
+// (CSI 16 t), the sixel image size (XTSMGRAPHICS read), whether mouse reports in pixels are
+// known (DECRQM of mode 1016) and the primary device attributes (CSI c) last, which every
+// terminal answers, so that its reply ends the wait.
 inline constexpr std::string_view kQueries =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[?2;1;0S\033[c";
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[?2;1;0S\033[?1016$p\033[c";
 
 // Takes the replies to kQueries out of `input` into `result` and appends every other byte
 // (keys typed meanwhile) to `keys`, in order. Returns how many bytes were used: a sequence

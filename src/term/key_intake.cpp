@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -126,7 +127,8 @@ void TerminalConsole::readPending() {
 }
 
 std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
-  const Millis deadline = monotonicMs() + (timeout_ms < 0 ? 0 : timeout_ms);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   bool looked = false;
   for (;;) {
     throwIfEnding();
@@ -140,7 +142,10 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
         continue;
       }
       pc::Key key = in->key;
-      if (key.extended && key.code == pc::keys::kMouse) {
+      if (key.extended && key.code == pc::keys::kMouse && pixel_reports_) {
+        // The report's coordinates are the terminal's pixels.
+        renderer_->pixelPointer(key.mouse.col, key.mouse.row, key.mouse);
+      } else if (key.extended && key.code == pc::keys::kMouse) {
         // The PC cell shown at the terminal cell: the text rendition of the graphics mode
         // spreads the matrix columns.
         int row = key.mouse.row + 1;
@@ -154,7 +159,8 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
     int wait_ms = -1;
     if (timeout_ms >= 0) {
       // Rounded up, so that a wait never ends a little before its deadline and goes round again.
-      const Millis left = deadline - monotonicMs();
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) {
         // Time is up, but keys the terminal has already sent still count.
         if (looked) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +24,6 @@
 namespace term {
 namespace {
 
-constexpr std::string_view kMouseOn = "\033[?1000h\033[?1002h\033[?1006h";
-constexpr std::string_view kMouseOff = "\033[?1006l\033[?1002l\033[?1000l";
 constexpr int kResizeWaitMs = 300;
 bool g_console_exists = false;
 
@@ -78,7 +77,10 @@ TerminalConsole::TerminalConsole(const pc::Screen& screen, std::unique_ptr<Rende
   }
   set_term(session_);
   g_console_exists = true;
-  signals::arm(mouseWanted(), kMouseOff);
+  // Only what the terminal's description says it understands.
+  mouse_ = terminal_type::mouseModes();
+  window_operations_ = terminal_type::takesWindowOperations();
+  signals::arm(mouseWanted() && !mouse_.on.empty(), mouse_.off);
 
   raw();  // Ctrl-C, Ctrl-S and friends arrive as bytes
   noecho();
@@ -91,7 +93,7 @@ TerminalConsole::TerminalConsole(const pc::Screen& screen, std::unique_ptr<Rende
   meta(stdscr, TRUE);
   curs_set(1);
   startKeyIntake();
-  if (signals::mouseOn()) writeAll(kOutputFd, kMouseOn);
+  if (signals::mouseOn()) writeAll(kOutputFd, mouse_.on);
   renderer_->attach(*this);
 }
 
@@ -125,6 +127,7 @@ void TerminalConsole::askForSize() {
     asked_lines_ = asked_cols_ = 0;
     return;
   }
+  if (!window_operations_) return;                           // it cannot be asked to grow
   if (lines == asked_lines_ && cols == asked_cols_) return;  // it said no at this size
   asked_lines_ = lines;
   asked_cols_ = cols;
@@ -133,7 +136,8 @@ void TerminalConsole::askForSize() {
   const int n = std::snprintf(request.data(), request.size(), "\033[8;%d;%dt",
                               std::max(lines, min_rows_), std::max(cols, min_cols_));
   writeAll(kOutputFd, std::string_view(request.data(), static_cast<std::size_t>(n)));
-  const Millis deadline = monotonicMs() + kResizeWaitMs;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kResizeWaitMs);
   for (;;) {
     if (signals::resized()) {
       takeResize();
@@ -141,7 +145,7 @@ void TerminalConsole::askForSize() {
       if (lines >= min_rows_ && cols >= min_cols_) return;
     }
     if (signals::pending()) return;
-    const Millis left = deadline - monotonicMs();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return;
     waitForInput(static_cast<int>(left));  // keys typed meanwhile are kept
   }
@@ -166,7 +170,8 @@ bool TerminalConsole::present() {
     // Someone gave the terminal back (restoreTerminal); the refresh below takes it again.
     signals::setArmed();
     need_full_redraw_ = true;
-    if (signals::mouseOn()) writeAll(kOutputFd, kMouseOn);
+    pixel_reports_ = false;  // the restore turned them off
+    if (signals::mouseOn()) writeAll(kOutputFd, mouse_.on);
   }
   if (signals::resized()) takeResize();
   askForSize();
@@ -207,6 +212,13 @@ bool TerminalConsole::present() {
     need_full_redraw_ = false;
   }
   renderer_->draw(screen_);
+  // The pointer in pixels while the picture is, where the terminal can.
+  const bool pixels =
+      signals::mouseOn() && !mouse_.pixels_on.empty() && renderer_->pointsInPixels();
+  if (pixels != pixel_reports_) {
+    writeAll(kOutputFd, pixels ? mouse_.pixels_on : mouse_.pixels_off);
+    pixel_reports_ = pixels;
+  }
   placeCursor(editing);
   shown_generation_ = screen_.generation();
   shown_editing_ = editing;

@@ -9,6 +9,7 @@
 #include "pc/screen.h"
 #include "term/input_decoder.h"
 #include "term/renderer.h"
+#include "term/terminal_type.h"
 
 struct screen;
 
@@ -81,6 +82,9 @@ class TerminalConsole : public pc::Console, public InputSink {
   bool showing_notice_ = false;
   int notice_lines_ = 0;
   int notice_cols_ = 0;
+  terminal_type::MouseModes mouse_;  // what turns the terminal's mouse reports on and off
+  bool pixel_reports_ = false;       // the pointer is reported in pixels
+  bool window_operations_ = false;
   // The size at which the terminal was last asked to grow; 0: not asked.
   int asked_lines_ = 0;
   int asked_cols_ = 0;

@@ -85,16 +85,21 @@ TEST(MouseCells, TerminalCellsMapThroughEachEditorsGeometry) {
       {"normal graphics", normal_pixels, 49, 5, C{0, 0}},
       {"normal graphics", normal_pixels, 50, 5, C{0, 0}},
       {"normal graphics", normal_pixels, 51, 5, C{0, 1}},
-      {"normal graphics", normal_pixels, 48, 5, std::nullopt},
-      {"normal graphics", normal_pixels, 49, 4, std::nullopt},
+      // The first dot's left edge reaches one pixel into column 48, its top half into row 4.
+      {"normal graphics", normal_pixels, 48, 5, C{0, 0}},
+      {"normal graphics", normal_pixels, 47, 5, std::nullopt},
+      {"normal graphics", normal_pixels, 49, 4, C{0, 0}},
+      {"normal graphics", normal_pixels, 49, 3, std::nullopt},
       {"normal graphics", normal_pixels, 63, 12, C{7, 10}},
-      {"normal graphics", normal_pixels, 64, 12, std::nullopt},
+      {"normal graphics", normal_pixels, 64, 12, C{7, 10}},  // the last dot's right edge
+      {"normal graphics", normal_pixels, 65, 12, std::nullopt},
       {"normal graphics", normal_pixels, 63, 13, std::nullopt},
       {"two-pass", two_pass, 71, 19, C{15, 23}},
       {"two-pass", two_pass, 72, 19, std::nullopt},
       {"two-pass", two_pass, 60, 20, std::nullopt},
       {"sideways graphics", sideways_pixels, 72, 11, C{6, 16}},
-      {"sideways graphics", sideways_pixels, 73, 11, std::nullopt},
+      {"sideways graphics", sideways_pixels, 73, 11, C{6, 16}},
+      {"sideways graphics", sideways_pixels, 74, 11, std::nullopt},
       {"sideways graphics", sideways_pixels, 72, 12, std::nullopt},
       {"sideways graphics", sideways_pixels, 59, 8, C{3, 7}},  // centre (477, 64)
       // Draft marks stand four columns apart; the columns between belong to the nearer one.
