@@ -7,6 +7,7 @@
 #include "graphics/layers.h"
 #include "graphics/pc_font.h"
 #include "graphics/terminal_query.h"
+#include "term/terminal_type.h"
 
 namespace graphics {
 namespace {
@@ -188,15 +189,21 @@ class AskingRenderer : public term::Renderer {
 
   void ask() {
     asked_ = true;
-    const TerminalGraphics terminal =
-        queryTerminal(term::kInputFd, term::kOutputFd, kQueryTimeoutMs, &typed_);
+    const terminal_type::Questions questions = terminal_type::questions();
+    TerminalGraphics terminal;
+    if (questions != terminal_type::Questions::kNone || !forced_.empty()) {
+      terminal = queryTerminal(term::kInputFd, term::kOutputFd, kQueryTimeoutMs, &typed_,
+                               questions == terminal_type::Questions::kAttributesFirst);
+    }
     if (sink_ != nullptr && !typed_.empty()) {
       sink_->unread(typed_);
       typed_.clear();
     }
     Protocol protocol = Protocol::kSixel;
     std::string why;
-    if (forced_.empty() && !terminal.answered) {
+    if (forced_.empty() && questions == terminal_type::Questions::kNone) {
+      why = "the terminal's description names no way to ask it what it can show";
+    } else if (forced_.empty() && !terminal.answered) {
       why = "the terminal did not answer within " + std::to_string(kQueryTimeoutMs) +
             " ms what it can show";
     } else if (forced_ == "kitty" || (forced_.empty() && terminal.kitty)) {

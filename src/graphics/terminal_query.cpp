@@ -80,6 +80,7 @@ std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& re
     bool reply = true;
     if (last == 'c' && private_reply) {
       for (std::size_t i = 1; i < values.size(); ++i) result.sixel = result.sixel || values[i] == 4;
+      if (!values.empty()) result.level = values[0];
       result.answered = true;
     } else if (last == 't' && values.size() == 3 && values[0] == 6) {
       result.cell = {values[2], values[1]};
@@ -108,18 +109,25 @@ TerminalGraphics parseReplies(std::string_view replies, bool* complete) {
   return result;
 }
 
-TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys) {
+TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys,
+                               bool attributes_first) {
   if (!link.ready()) return {};
-  link.send(kQueries);
   std::string pending;
   std::string typed;
   TerminalGraphics result;
   const term::Millis deadline = link.now() + timeout_ms;
-  while (!result.answered) {
-    const term::Millis left = deadline - link.now();
-    if (left <= 0 || !link.receive(pending, static_cast<int>(left))) break;
-    pending.erase(0, takeReplies(pending, false, result, typed));
-  }
+  const auto ask = [&](std::string_view queries) {
+    link.send(queries);
+    result.answered = false;
+    while (!result.answered) {
+      const term::Millis left = deadline - link.now();
+      if (left <= 0 || !link.receive(pending, static_cast<int>(left))) break;
+      pending.erase(0, takeReplies(pending, false, result, typed));
+    }
+  };
+  constexpr int kVt220 = 62;
+  if (attributes_first) ask(kAttributesQuery);
+  if (!attributes_first || (result.answered && result.level >= kVt220)) ask(kQueries);
   takeReplies(pending, true, result, typed);
   if (keys != nullptr) *keys += typed;
   if (const term::QueryLink::Cell cell = link.cellPixels(); cell.width > 0 && cell.height > 0) {
@@ -128,9 +136,10 @@ TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::strin
   return result;
 }
 
-TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys) {
+TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys,
+                               bool attributes_first) {
   term::TtyQueryLink link(in_fd, out_fd);
-  return queryTerminal(link, timeout_ms, keys);
+  return queryTerminal(link, timeout_ms, keys, attributes_first);
 }
 
 }  // namespace graphics

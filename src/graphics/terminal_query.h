@@ -13,6 +13,7 @@ struct TerminalGraphics {
   bool sixel = false;          // primary device attributes list feature 4
   bool kitty = false;          // the kitty graphics query was answered OK
   bool answered = false;       // the device attributes arrived, so every other reply did too
+  int level = 0;               // the device attributes' first number: 62 and up, a VT220 or later
   CellSize cell;               // zero when the terminal did not say
   CellSize sixel_limit;        // the largest sixel image in pixels; zero when not said
   bool pixel_pointer = false;  // mouse reports in pixels (SGR-Pixels, mode 1016) are known
@@ -38,7 +39,14 @@ TerminalGraphics parseReplies(std::string_view replies, bool* complete = nullptr
 // replies for at most `timeout_ms`. Bytes that are no reply go to
 // `keys`. The cell size comes from the terminal's window size in pixels when the system
 // reports it, else from the reply.
-TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys = nullptr);
-TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys = nullptr);
+// `attributes_first`: the device attributes alone first, and the rest only when they answer
+// as a VT220 or later, for terminals that may not know the other questions.
+TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys = nullptr,
+                               bool attributes_first = false);
+TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys = nullptr,
+                               bool attributes_first = false);
+
+// The device attributes request alone.
+inline constexpr std::string_view kAttributesQuery = "\033[c";
 
 }  // namespace graphics

@@ -36,6 +36,16 @@ bool takesWindowOperations() {
   return tigetflag("XT") > 0;
 }
 
+Questions questions() {
+  if (tigetflag("XT") > 0) return Questions::kAll;
+  const char* identify = tigetstr("u9");
+  if (identify != nullptr && identify != reinterpret_cast<const char*>(-1) &&
+      std::string_view(identify) == "\033[c") {
+    return Questions::kAttributesFirst;
+  }
+  return Questions::kNone;
+}
+
 std::string screenProblem(int fd) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') return "TERM is not set, so the terminal type is unknown";

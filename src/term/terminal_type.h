@@ -30,4 +30,10 @@ MouseModes mouseModesFor(const char* kmous);
 MouseModes mouseModes();
 bool takesWindowOperations();
 
+// How the terminal may be asked what it can show: the xterm family at once; a terminal whose
+// description asks its identity with the device attributes request ("\E[c", capability u9)
+// that first, and further only when it answers as a VT220 or later; any other not at all.
+enum class Questions { kAll, kAttributesFirst, kNone };
+Questions questions();
+
 }  // namespace terminal_type

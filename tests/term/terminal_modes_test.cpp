@@ -68,8 +68,13 @@ std::string sentTo(const char* type) {
     if (n <= 0) break;  // the child has ended: EIO
     got.append(buffer, static_cast<std::size_t>(n));
   }
+  // The terminal's end comes a moment before the child's.
   int status = 0;
-  if (::waitpid(child, &status, WNOHANG) == 0) {
+  pid_t ended = 0;
+  for (int tries = 0; tries < 500 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++tries) {
+    ::usleep(10000);
+  }
+  if (ended == 0) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     got += "<the console did not end>";
