@@ -190,6 +190,45 @@ TEST_P(UndoSession, UndoingADotCostsWhatTurningItOffDoes) {
   EXPECT_EQ(cost(5), cost(3));  // the undo against the Delete
 }
 
+// A report from a terminal that gives the pointer in pixels, here one PC pixel for each.
+Key pixelReport(Mouse::Button b, Mouse::Action a, int x, int y) {
+  Mouse m{b, a, static_cast<std::int16_t>(x / 8), static_cast<std::int16_t>(y / 8)};
+  m.x0 = m.x1 = static_cast<std::int16_t>(x);
+  m.y0 = m.y1 = static_cast<std::int16_t>(y);
+  return Key::mouseReport(m);
+}
+
+TEST(PixelStrokes, AnyPartOfADotSetsThatDotAndTheDotsBetweenReports) {
+  Session s(true);
+  const matrix::DotMatrix& m = s.editor.matrix();
+  // From the left edge of column 0 (PC pixel 391) to column 2, in one drag report.
+  s.keys({pixelReport(Mouse::kLeft, Mouse::kPress, 391, 40),
+          pixelReport(Mouse::kLeft, Mouse::kDrag, 420, 40),
+          pixelReport(Mouse::kNoButton, Mouse::kRelease, 420, 40)});
+  s.run();
+  for (int j = 0; j <= 10; ++j) EXPECT_EQ(m.on(0, j), j <= 2) << j;
+  // The upper half of a dot in row 1 is in the terminal cell of row 0's lower half: the dot
+  // under the pointer is set, not the one above.
+  s.keys({pixelReport(Mouse::kLeft, Mouse::kPress, 455, 44),
+          pixelReport(Mouse::kNoButton, Mouse::kRelease, 455, 44)});
+  s.run();
+  EXPECT_TRUE(m.on(1, 5));
+  EXPECT_FALSE(m.on(0, 5));
+  // The right button clears from the dot's lower edge.
+  s.keys({pixelReport(Mouse::kRight, Mouse::kPress, 455, 51),
+          pixelReport(Mouse::kNoButton, Mouse::kRelease, 455, 51)});
+  s.run();
+  EXPECT_FALSE(m.on(1, 5));
+  // One pixel left of column 0's edge is beside the matrix: nothing changes.
+  const matrix::Snapshot before = m.snapshot();
+  s.keys({pixelReport(Mouse::kLeft, Mouse::kPress, 390, 48),
+          pixelReport(Mouse::kNoButton, Mouse::kRelease, 390, 48)});
+  s.run();
+  EXPECT_EQ(m.snapshot(), before);
+  EXPECT_EQ(s.editor.state().cursor_row, 1);
+  EXPECT_EQ(s.editor.state().cursor_col, 5);
+}
+
 TEST_P(UndoSession, AStrokeCoversTheCellsBetweenReportsAndTheClickOffTheMatrixDoesNothing) {
   Session s(GetParam());
   const matrix::Snapshot empty = s.editor.matrix().snapshot();
