@@ -19,10 +19,10 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # Testing adds GoogleTest, tmux for the end-to-end tests, clang for the fuzzers, clang-format
 # for the style check, man for the manual pages, lintian for the package, setpriv (util-linux)
 # to run as nobody, the font tools and fonts the font-format tests read, and xterm with a
-# virtual X server and xdotool to try the mouse on the pixel picture by hand.
+# virtual X server and xdotool to try the mouse on the pixel picture by hand (mlterm too).
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
                  clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
-                 otf2bdf fonts-dejavu-core xterm xvfb xdotool
+                 otf2bdf fonts-dejavu-core xterm mlterm xvfb xdotool
 
 .PHONY: all deps deps-package deps-test configure build run test install package clean
 
