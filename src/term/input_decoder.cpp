@@ -329,14 +329,13 @@ std::optional<Input> InputDecoder::next(Wait wait, Millis now) {
     }
     const bool prefixed = prefix_until_ >= 0 && now <= prefix_until_;
     prefix_until_ = -1;
-    if (prefixed) {
+    // Ctrl-C breaks whatever came before it.
+    if (prefixed && !isBreak(in.key)) {
       in.key = Key::withAlt(in.key);
       return in;
     }
-    if (in.key == Key::ordinary(k::kEscape)) {
-      prefix_until_ = now + kEscapePrefixMs;
-      continue;
-    }
+    // The Esc itself still arrives: a wait that has no use for it as Alt sees a key it knows.
+    if (in.key == Key::ordinary(k::kEscape)) prefix_until_ = now + kEscapePrefixMs;
     return in;
   }
   return std::nullopt;

@@ -55,6 +55,8 @@ struct Input {
 };
 
 // An Esc typed at the editing loop stands for Alt on the key that follows it within this long.
+// The Esc itself is still delivered, so that a wait that calls itself idle without being the
+// editing loop (the menu) loses no key.
 inline constexpr int kEscapePrefixMs = 2000;
 
 // What the program is waiting for, which decides what some keys mean.
@@ -96,10 +98,10 @@ class InputDecoder {
   // held is complete as it stands.
   int waitMs(Millis now) const;
   // The next key for a wait of `wait` at `now`, oldest first; a refused character only at a
-  // prompt or the editing loop. At the editing loop an Esc waits for its key, up to
-  // kEscapePrefixMs, and a Latin-1 character from a terminal that sends Alt as the eighth bit
-  // (Alt+1 as U+00B1) is Alt and the key of its low seven bits. Any other wait forgets an
-  // Esc left waiting.
+  // prompt or the editing loop. At the editing loop an Esc makes the key after it, within
+  // kEscapePrefixMs, Alt and that key (Ctrl-C excepted), and a Latin-1 character from a
+  // terminal that sends Alt as the eighth bit (Alt+1 as U+00B1) is Alt and the key of its low
+  // seven bits. Any other wait forgets an Esc left waiting.
   std::optional<Input> next(Wait wait, Millis now);
   // True, and every key not yet taken dropped, when a Ctrl-C is among them.
   bool takeBreak(Millis now);
