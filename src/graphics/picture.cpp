@@ -27,6 +27,14 @@ void capture(const pc::Screen& screen, const pc::Font8x8& font, Picture& out, st
   }
 }
 
+std::pair<int, int> scaledSpan(int i, int size) {
+  constexpr int kCell = pc::Screen::kCellPx;
+  // Growing, the nearest pixel; shrinking, every pixel covered, so that no line of one pixel
+  // is lost (a ring stays closed).
+  const int first = i * kCell / size;
+  return {first, std::max(first + 1, (i + 1) * kCell / size)};
+}
+
 void scaleCells(const Picture& picture, int row, int col0, int cols, CellSize cell,
                 std::vector<std::uint8_t>& out) {
   scaleArea(picture, row, 1, col0, cols, cell, out);
@@ -38,17 +46,12 @@ void scaleArea(const Picture& picture, int row0, int rows, int col0, int cols, C
   const int width = cols * cell.width;
   const int height = rows * cell.height;
   out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  // Each target pixel is lit when any PC pixel it covers is: growing, that is the nearest
-  // pixel; shrinking, no line of one pixel is lost (a ring stays closed).
-  auto span = [](int i, int size) {
-    const int first = i * kCell / size;
-    return std::pair{first, std::max(first + 1, (i + 1) * kCell / size)};
-  };
+  // Each target pixel is lit when any PC pixel it covers is.
   std::size_t i = 0;
   for (int y = 0; y < height; ++y) {
-    const auto [y0, y1] = span(y, cell.height);
+    const auto [y0, y1] = scaledSpan(y, cell.height);
     for (int x = 0; x < width; ++x) {
-      const auto [x0, x1] = span(x, cell.width);
+      const auto [x0, x1] = scaledSpan(x, cell.width);
       std::uint8_t lit = 0;
       for (int sy = y0; sy < y1 && lit == 0; ++sy) {
         const std::uint8_t* src = picture.row((row0 - 1) * kCell + sy) + (col0 - 1) * kCell;

@@ -3,6 +3,7 @@
 // terminal's character cells.
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "pc/screen.h"
@@ -38,6 +39,10 @@ struct CellSize {
   int height = 0;
   bool operator==(const CellSize&) const = default;
 };
+
+// The PC pixels [first, end) of its 8x8 cell that pixel `i` of a terminal cell `size` pixels
+// across (or down) shows when scaled.
+std::pair<int, int> scaledSpan(int i, int size);
 
 // Text cells [col0, col0 + cols) of text row `row` (1-based), scaled to `cell` by
 // nearest neighbour when growing, keeping every lit pixel when shrinking: cols * cell.width

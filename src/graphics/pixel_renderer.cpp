@@ -1,19 +1,13 @@
 #include "graphics/pixel_renderer.h"
 
-#include <curses.h>
-#include <langinfo.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <clocale>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "graphics/layers.h"
 #include "graphics/pc_font.h"
 #include "graphics/terminal_query.h"
+#include "term/terminal_type.h"
 
 namespace graphics {
 namespace {
@@ -24,45 +18,24 @@ constexpr std::string_view kSixelScrollsRightOn = "\033[?8452h";
 constexpr std::string_view kSixelScrollsRightOff = "\033[?8452l";
 constexpr int kQueryTimeoutMs = 800;
 
-void writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a terminal that has gone away: the console reports it
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-bool localeIsUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
 bool smallCells(CellSize cell) {
   return cell.width < pc::Screen::kCellPx || cell.height < pc::Screen::kCellPx;
-}
-
-// A colour pair of white on black, the PC's, so that text cells match the picture around
-// them; 0 (the terminal's colours) when it has none.
-short pcColours() {
-  constexpr short kPair = 1;
-  if (!has_colors() || start_color() == ERR) return 0;
-  if (init_pair(kPair, COLOR_WHITE, COLOR_BLACK) == ERR) return 0;
-  return kPair;
 }
 
 }  // namespace
 
 PixelRenderer::PixelRenderer(pc::Screen& screen, bool utf8, Protocol protocol, CellSize cell,
-                             CellSize limit, int out_fd)
+                             CellSize limit, int out_fd, term::TextWindow& window,
+                             bool pixel_pointer)
     : screen_(screen),
+      window_(window),
       text_(std::make_unique<term::TextRenderer>(utf8)),
-      layer_text_(std::make_unique<term::TextRenderer>(utf8, pcColours())),
+      // White on black, so that text cells match the picture around them.
+      layer_text_(std::make_unique<term::TextRenderer>(utf8, window.pcColourPair())),
       updater_(protocol, cell, limit, smallCells(cell)),
       protocol_(protocol),
+      cell_(cell),
+      pixel_pointer_(pixel_pointer),
       out_fd_(out_fd),
       text_cells_(smallCells(cell)) {}
 
@@ -70,12 +43,12 @@ PixelRenderer::~PixelRenderer() {
   std::string bytes;
   if (images_on_screen_) updater_.removeImages(bytes);
   if (mode_set_) bytes += kSixelScrollsRightOff;
-  writeAll(out_fd_, bytes);
+  term::writeAll(out_fd_, bytes);
 }
 
 void PixelRenderer::showCursor(bool visible) {
   if (cursor_visible_ == static_cast<int>(visible)) return;
-  curs_set(visible ? 1 : 0);
+  window_.showCursor(visible);
   cursor_visible_ = visible;
 }
 
@@ -89,10 +62,7 @@ void PixelRenderer::draw(const pc::Screen& screen) {
       classified_ = false;
     }
     showing_graphics_ = true;
-    int lines = 0, cols = 0;
-    getmaxyx(stdscr, lines, cols);
-    (void)cols;
-    const bool prompt_as_text = protocol_ == Protocol::kSixel && lines <= Screen::kRows;
+    const bool prompt_as_text = protocol_ == Protocol::kSixel && window_.lines() <= Screen::kRows;
     if (prompt_as_text != prompt_as_text_) {
       prompt_as_text_ = prompt_as_text;
       classified_ = false;
@@ -120,7 +90,7 @@ void PixelRenderer::draw(const pc::Screen& screen) {
     // sixel pixels away; kitty images go in afterRefresh.
     showing_graphics_ = false;
     text_->invalidate();
-    clearok(stdscr, TRUE);
+    window_.redrawAll();
   }
   text_->draw(screen);
   showCursor(true);
@@ -135,6 +105,21 @@ void PixelRenderer::invalidate() {
 
 void PixelRenderer::screenCell(int& row, int& col) const {
   if (!showing_graphics_) text_->screenCell(row, col);
+}
+
+void PixelRenderer::pixelPointer(int x, int y, pc::Mouse& mouse) const {
+  constexpr int kCell = pc::Screen::kCellPx;
+  const int col = std::max(x, 0) / cell_.width;
+  const int row = std::max(y, 0) / cell_.height;
+  const auto [x_first, x_end] = scaledSpan(std::max(x, 0) % cell_.width, cell_.width);
+  const auto [y_first, y_end] = scaledSpan(std::max(y, 0) % cell_.height, cell_.height);
+  const auto narrow = [](int v) { return static_cast<std::int16_t>(std::min(v, 32767)); };
+  mouse.col = narrow(col);
+  mouse.row = narrow(row);
+  mouse.x0 = narrow(kCell * col + x_first);
+  mouse.x1 = narrow(kCell * col + x_end - 1);
+  mouse.y0 = narrow(kCell * row + y_first);
+  mouse.y1 = narrow(kCell * row + y_end - 1);
 }
 
 void PixelRenderer::afterRefresh(const pc::Screen& screen) {
@@ -162,7 +147,7 @@ void PixelRenderer::afterRefresh(const pc::Screen& screen) {
 }
 
 void PixelRenderer::send(const std::string& bytes) {
-  writeAll(out_fd_, bytes);
+  term::writeAll(out_fd_, bytes);
 }
 
 namespace {
@@ -175,7 +160,7 @@ class AskingRenderer : public term::Renderer {
       : screen_(screen),
         forced_(std::move(forced)),
         why_text_(why_text),
-        text_(std::make_unique<term::TextRenderer>(localeIsUtf8())) {}
+        text_(std::make_unique<term::TextRenderer>(term::useLocaleCharset())) {}
 
   void draw(const pc::Screen& screen) override {
     if (!asked_ && screen.graphicsMode()) ask();
@@ -184,6 +169,10 @@ class AskingRenderer : public term::Renderer {
   void invalidate() override { current().invalidate(); }
   void afterRefresh(const pc::Screen& screen) override { current().afterRefresh(screen); }
   void screenCell(int& row, int& col) const override { current().screenCell(row, col); }
+  bool pointsInPixels() const override { return current().pointsInPixels(); }
+  void pixelPointer(int x, int y, pc::Mouse& mouse) const override {
+    current().pixelPointer(x, y, mouse);
+  }
   void attach(term::InputSink& sink) override {
     sink_ = &sink;
     if (!typed_.empty()) {
@@ -200,15 +189,21 @@ class AskingRenderer : public term::Renderer {
 
   void ask() {
     asked_ = true;
-    const TerminalGraphics terminal =
-        queryTerminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, &typed_);
+    const terminal_type::Questions questions = terminal_type::questions();
+    TerminalGraphics terminal;
+    if (questions != terminal_type::Questions::kNone || !forced_.empty()) {
+      terminal = queryTerminal(term::kInputFd, term::kOutputFd, kQueryTimeoutMs, &typed_,
+                               questions == terminal_type::Questions::kAttributesFirst);
+    }
     if (sink_ != nullptr && !typed_.empty()) {
       sink_->unread(typed_);
       typed_.clear();
     }
     Protocol protocol = Protocol::kSixel;
     std::string why;
-    if (forced_.empty() && !terminal.answered) {
+    if (forced_.empty() && questions == terminal_type::Questions::kNone) {
+      why = "the terminal's description names no way to ask it what it can show";
+    } else if (forced_.empty() && !terminal.answered) {
       why = "the terminal did not answer within " + std::to_string(kQueryTimeoutMs) +
             " ms what it can show";
     } else if (forced_ == "kitty" || (forced_.empty() && terminal.kitty)) {
@@ -227,8 +222,9 @@ class AskingRenderer : public term::Renderer {
     if (limit.width <= 0 || limit.height <= 0) limit = {800, 480};
     if (why.empty()) {
       try {
-        pixels_ = std::make_unique<PixelRenderer>(screen_, localeIsUtf8(), protocol, terminal.cell,
-                                                  limit, STDOUT_FILENO);
+        pixels_ = std::make_unique<PixelRenderer>(screen_, term::useLocaleCharset(), protocol,
+                                                  terminal.cell, limit, term::kOutputFd,
+                                                  term::cursesWindow(), terminal.pixel_pointer);
       } catch (const std::exception& e) {
         why = e.what();
       }
@@ -236,7 +232,7 @@ class AskingRenderer : public term::Renderer {
     if (pixels_) {
       // The text renderer's cells are on the terminal; the pixel renderer starts afresh.
       pixels_->invalidate();
-      clearok(stdscr, TRUE);
+      term::cursesWindow().redrawAll();
       text_.reset();
       return;
     }
@@ -256,7 +252,7 @@ class AskingRenderer : public term::Renderer {
 }  // namespace
 
 std::unique_ptr<term::Renderer> chooseRenderer(pc::Screen& screen, std::string* why_text) {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
+  if (!term::onTerminal()) return nullptr;
   const char* choice = std::getenv("GLYPHCRAFT_PIXELS");
   const std::string forced = choice != nullptr ? choice : "";
   // The console's own text renderer: nothing to ask.

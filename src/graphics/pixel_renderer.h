@@ -19,6 +19,7 @@
 #include "graphics/updater.h"
 #include "pc/screen.h"
 #include "term/renderer.h"
+#include "term/tty.h"
 
 namespace graphics {
 
@@ -30,8 +31,10 @@ class PixelRenderer : public term::Renderer {
   // re-reads only the rows it changed. `limit` is the largest sixel image (zero: none
   // said). Throws std::invalid_argument when the limit is smaller than one cell, and
   // std::runtime_error when the sixel encoder cannot start.
+  // `window`: the curses screen the text goes to, beside the picture. `pixel_pointer`: the
+  // terminal can report the pointer in pixels.
   PixelRenderer(pc::Screen& screen, bool utf8, Protocol protocol, CellSize cell, CellSize limit,
-                int out_fd);
+                int out_fd, term::TextWindow& window, bool pixel_pointer = false);
   ~PixelRenderer() override;
   PixelRenderer(const PixelRenderer&) = delete;
   PixelRenderer& operator=(const PixelRenderer&) = delete;
@@ -40,6 +43,8 @@ class PixelRenderer : public term::Renderer {
   void invalidate() override;
   void afterRefresh(const pc::Screen& screen) override;
   void screenCell(int& row, int& col) const override;
+  bool pointsInPixels() const override { return pixel_pointer_ && showing_graphics_; }
+  void pixelPointer(int x, int y, pc::Mouse& mouse) const override;
 
   // True when the cells are too small for the PC font, so its text goes as terminal text.
   bool textAsTerminalText() const { return text_cells_; }
@@ -49,10 +54,13 @@ class PixelRenderer : public term::Renderer {
   void showCursor(bool visible);
 
   pc::Screen& screen_;
+  term::TextWindow& window_;
   std::unique_ptr<term::Renderer> text_;
   std::unique_ptr<term::Renderer> layer_text_;  // the graphics mode's text, PC colours
   PictureUpdater updater_;
   Protocol protocol_;
+  CellSize cell_;
+  bool pixel_pointer_;
   int out_fd_;
   bool text_cells_;
   // In the graphics mode the text layer holds only what is shown as text, so that curses

@@ -1,12 +1,5 @@
 #include "graphics/terminal_query.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -87,6 +80,7 @@ std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& re
     bool reply = true;
     if (last == 'c' && private_reply) {
       for (std::size_t i = 1; i < values.size(); ++i) result.sixel = result.sixel || values[i] == 4;
+      if (!values.empty()) result.level = values[0];
       result.answered = true;
     } else if (last == 't' && values.size() == 3 && values[0] == 6) {
       result.cell = {values[2], values[1]};
@@ -95,6 +89,9 @@ std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& re
       if (values[0] == 2 && values.size() == 4 && values[1] == 0) {
         result.sixel_limit = {values[2], values[3]};
       }
+    } else if (last == 'y' && private_reply && values.size() == 2 && values[0] == 1016) {
+      // The mode's state: 1 set, 2 reset, 3 permanently set; 0 unknown, 4 permanently reset.
+      result.pixel_pointer = values[1] >= 1 && values[1] <= 3;
     } else {
       reply = false;  // a key such as an arrow
     }
@@ -112,52 +109,37 @@ TerminalGraphics parseReplies(std::string_view replies, bool* complete) {
   return result;
 }
 
-TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys) {
-  termios saved{};
-  if (::tcgetattr(in_fd, &saved) != 0) return {};
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(in_fd, TCSANOW, &raw);
-
-  std::size_t done = 0;
-  while (done < kQueries.size()) {
-    const ssize_t n = ::write(out_fd, kQueries.data() + done, kQueries.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys,
+                               bool attributes_first) {
+  if (!link.ready()) return {};
   std::string pending;
   std::string typed;
   TerminalGraphics result;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!result.answered) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd input{in_fd, POLLIN, 0};
-    const int ready = ::poll(&input, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[256];
-    const ssize_t n = ::read(in_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    pending.append(buffer, static_cast<std::size_t>(n));
-    pending.erase(0, takeReplies(pending, false, result, typed));
-  }
+  const term::Millis deadline = link.now() + timeout_ms;
+  const auto ask = [&](std::string_view queries) {
+    link.send(queries);
+    result.answered = false;
+    while (!result.answered) {
+      const term::Millis left = deadline - link.now();
+      if (left <= 0 || !link.receive(pending, static_cast<int>(left))) break;
+      pending.erase(0, takeReplies(pending, false, result, typed));
+    }
+  };
+  constexpr int kVt220 = 62;
+  if (attributes_first) ask(kAttributesQuery);
+  if (!attributes_first || (result.answered && result.level >= kVt220)) ask(kQueries);
   takeReplies(pending, true, result, typed);
   if (keys != nullptr) *keys += typed;
-  ::tcsetattr(in_fd, TCSANOW, &saved);
-
-  winsize size{};
-  if (::ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-      size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-    result.cell = {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+  if (const term::QueryLink::Cell cell = link.cellPixels(); cell.width > 0 && cell.height > 0) {
+    result.cell = {cell.width, cell.height};
   }
   return result;
+}
+
+TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys,
+                               bool attributes_first) {
+  term::TtyQueryLink link(in_fd, out_fd);
+  return queryTerminal(link, timeout_ms, keys, attributes_first);
 }
 
 }  // namespace graphics

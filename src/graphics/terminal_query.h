@@ -5,22 +5,26 @@
 #include <string_view>
 
 #include "graphics/picture.h"
+#include "term/tty.h"
 
 namespace graphics {
 
 struct TerminalGraphics {
-  bool sixel = false;     // primary device attributes list feature 4
-  bool kitty = false;     // the kitty graphics query was answered OK
-  bool answered = false;  // the device attributes arrived, so every other reply did too
-  CellSize cell;          // zero when the terminal did not say
-  CellSize sixel_limit;   // the largest sixel image in pixels; zero when not said
+  bool sixel = false;          // primary device attributes list feature 4
+  bool kitty = false;          // the kitty graphics query was answered OK
+  bool answered = false;       // the device attributes arrived, so every other reply did too
+  int level = 0;               // the device attributes' first number: 62 and up, a VT220 or later
+  CellSize cell;               // zero when the terminal did not say
+  CellSize sixel_limit;        // the largest sixel image in pixels; zero when not said
+  bool pixel_pointer = false;  // mouse reports in pixels (SGR-Pixels, mode 1016) are known
 };
 
 // The queries, in the order sent: the kitty graphics query, the cell size in pixels
-// (CSI 16 t), the sixel image size (XTSMGRAPHICS read) and the primary device attributes
-// (CSI c) last, which every terminal answers, so that its reply ends the wait.
+// (CSI 16 t), the sixel image size (XTSMGRAPHICS read), whether mouse reports in pixels are
+// known (DECRQM of mode 1016) and the primary device attributes (CSI c) last, which every
+// terminal answers, so that its reply ends the wait.
 inline constexpr std::string_view kQueries =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[?2;1;0S\033[c";
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[?2;1;0S\033[?1016$p\033[c";
 
 // Takes the replies to kQueries out of `input` into `result` and appends every other byte
 // (keys typed meanwhile) to `keys`, in order. Returns how many bytes were used: a sequence
@@ -31,10 +35,18 @@ std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& re
 // What the replies say; `complete` is set once the device attributes arrived.
 TerminalGraphics parseReplies(std::string_view replies, bool* complete = nullptr);
 
-// Sends kQueries on `out_fd` and reads the replies from `in_fd` (a terminal, put in raw mode
-// for the time and restored) for at most `timeout_ms`. Bytes that are no reply go to
+// Sends kQueries over `link` (or to the terminal on `in_fd` and `out_fd`) and reads the
+// replies for at most `timeout_ms`. Bytes that are no reply go to
 // `keys`. The cell size comes from the terminal's window size in pixels when the system
 // reports it, else from the reply.
-TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys = nullptr);
+// `attributes_first`: the device attributes alone first, and the rest only when they answer
+// as a VT220 or later, for terminals that may not know the other questions.
+TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys = nullptr,
+                               bool attributes_first = false);
+TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys = nullptr,
+                               bool attributes_first = false);
+
+// The device attributes request alone.
+inline constexpr std::string_view kAttributesQuery = "\033[c";
 
 }  // namespace graphics

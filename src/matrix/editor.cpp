@@ -248,17 +248,15 @@ Action Editor::waitForAction() {
   bool cursor_on = true;
   machine_.console.idle();
   for (;;) {
-    const int timeout_ms = decoder_.timeoutMs(blink ? kBlinkPhaseMs : -1);
-    const std::optional<pc::Key> key = dialog_.readInput(timeout_ms);
+    const std::optional<pc::Key> key = dialog_.readInput(blink ? kBlinkPhaseMs : -1);
     if (!key) {
-      decoder_.waited(timeout_ms);
       if (blink) {
         cursor_on = !cursor_on;
         drawCursorMark(s, x, y, cursor_on);
       }
       continue;
     }
-    if (auto action = decoder_.feed(*key)) {
+    if (auto action = actionFor(*key)) {
       // Restore the cursor cell: a set cell's solid dot is whole again.
       if (blink) drawCursorMark(s, x, y, matrix_.on(state_.cursor_row, state_.cursor_col));
       return *action;
@@ -355,29 +353,44 @@ void Editor::mouse(const pc::Mouse& m) {
     case pc::Mouse::kPress: {
       endStroke();
       if (m.button != pc::Mouse::kLeft && m.button != pc::Mouse::kRight) return;
-      const std::optional<Cell> cell = cellAt(layout(), m.col, m.row);
+      const Layout l = layout();
+      const std::optional<Cell> cell = cellAt(l, m);
       if (!cell) return;
       stroke_.active = true;
       stroke_.set = m.button == pc::Mouse::kLeft;
-      stroke_.col = m.col;
-      stroke_.row = m.row;
+      stroke_.pixels = l.pixels && m.x0 >= 0;
+      stroke_.col = stroke_.pixels ? m.x0 : m.col;
+      stroke_.row = stroke_.pixels ? m.y0 : m.row;
+      stroke_.width = stroke_.pixels ? m.x1 - m.x0 + 1 : 1;
+      stroke_.height = stroke_.pixels ? m.y1 - m.y0 + 1 : 1;
       stroke_.before = matrix_.snapshot();
       paint(*cell);
       return;
     }
     case pc::Mouse::kDrag:
-      if (stroke_.active) strokeTo(m.col, m.row);
+      if (stroke_.active) strokeTo(m);
       return;
     case pc::Mouse::kRelease:
-      if (stroke_.active) strokeTo(m.col, m.row);
+      if (stroke_.active) strokeTo(m);
       endStroke();
       return;
   }
 }
 
+void Editor::strokeTo(const pc::Mouse& m) {
+  // A stroke keeps the kind of position it started with: a report of the other kind ends
+  // where it is.
+  const bool pixels = layout().pixels && m.x0 >= 0;
+  if (pixels != stroke_.pixels) {
+    if (const std::optional<Cell> cell = cellAt(layout(), m)) paint(*cell);
+    return;
+  }
+  strokeTo(pixels ? m.x0 : m.col, pixels ? m.y0 : m.row);
+}
+
 void Editor::strokeTo(int col, int row) {
-  // Reports come only now and then during a fast drag: the cells on the straight line between
-  // two of them are crossed too.
+  // Reports come only now and then during a fast drag: the cells (or pixels) on the straight
+  // line between two of them are crossed too.
   int c = stroke_.col;
   int r = stroke_.row;
   const int dc = std::abs(col - c);
@@ -396,7 +409,10 @@ void Editor::strokeTo(int col, int row) {
       err += dc;
       r += sr;
     }
-    if (const std::optional<Cell> cell = cellAt(l, c, r)) paint(*cell);
+    const std::optional<Cell> cell =
+        stroke_.pixels ? dotAt(l, {c, r, c + stroke_.width - 1, r + stroke_.height - 1})
+                       : cellAt(l, c, r);
+    if (cell) paint(*cell);
   }
   stroke_.col = col;
   stroke_.row = row;

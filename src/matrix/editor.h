@@ -120,8 +120,13 @@ class Editor {
   struct Stroke {
     bool active = false;
     bool set = false;
-    int col = 0;  // the terminal cell last reported
+    // Where the pointer was last reported: a terminal cell, or (`pixels`) the first PC pixel
+    // of what its terminal pixel shows, `width` by `height` of them.
+    bool pixels = false;
+    int col = 0;
     int row = 0;
+    int width = 1;
+    int height = 1;
     Snapshot before{};
   };
 
@@ -143,6 +148,7 @@ class Editor {
   void strokeTo(int col, int row);
   void paint(Cell cell);
   void endStroke();
+  void strokeTo(const pc::Mouse& m);
   Layout layout() const;
   Bounds bounds() const { return {state_.last_row, state_.last_col}; }
 
@@ -151,7 +157,6 @@ class Editor {
   EditorState state_;
   DotMatrix matrix_;
   textio::Dialog dialog_;
-  KeyDecoder decoder_;
   UndoHistory history_;
   Stroke stroke_;
 };

@@ -1,9 +1,10 @@
 #include "matrix/input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
+#include <utility>
 
-#include "pc/charset.h"
 #include "pc/screen.h"
 
 namespace matrix {
@@ -48,45 +49,25 @@ bool isArrow(std::uint8_t code) {
 
 }  // namespace
 
-std::optional<Action> KeyDecoder::feed(const pc::Key& key) {
-  const bool prefixed = escape_left_ms_ > 0 || key.alt;
-  escape_left_ms_ = 0;
+std::optional<Action> actionFor(const pc::Key& key) {
   if (key.extended) {
     if (key.code == pc::keys::kMouse) return Action{Action::kMouse, 0, key.mouse};
-    if (prefixed && isArrow(key.code)) return Action{Action::kShift, key.code, {}};
+    if (key.alt && isArrow(key.code)) return Action{Action::kShift, key.code, {}};
     return Action{Action::kKey, key.code, {}};
   }
   if (key.code == pc::keys::kCtrlZ) return Action{Action::kUndo, 0, {}};
   if (key.code == pc::keys::kCtrlY) return Action{Action::kRedo, 0, {}};
-  if (prefixed) return escapeAction(key.code);
-  if (key.code == pc::keys::kEscape) {
-    escape_left_ms_ = kEscapeTimeoutMs;
-    return std::nullopt;
-  }
-  const char32_t u = pc::cp437ToUnicode(key.code);
-  if (u >= 0xA0 && u <= 0xFF) return escapeAction(static_cast<std::uint8_t>(u & 0x7F));
+  if (key.alt) return escapeAction(key.code);
   return std::nullopt;
-}
-
-void KeyDecoder::waited(int ms) {
-  if (ms < 0 || escape_left_ms_ == 0) return;
-  escape_left_ms_ = std::max(0, escape_left_ms_ - ms);
-}
-
-int KeyDecoder::timeoutMs(int loop_bound_ms) const {
-  if (escape_left_ms_ == 0) return loop_bound_ms;
-  if (loop_bound_ms < 0) return escape_left_ms_;
-  return std::min(loop_bound_ms, escape_left_ms_);
 }
 
 namespace {
 
-// Index of the cell whose share of the line holds `pos2`, a doubled position, so that the
-// middle of a terminal cell in pixels (8 * col + 3.5) stays a whole number. A text mark fills
-// only its own cell: there the line ends at the first and the last mark.
-std::optional<int> indexAt(int pos2, int origin, int step, int last, bool pixels) {
+// Index of the text cell whose share of the line holds `pos2`, a doubled position. A text mark
+// fills only its own cell: the line ends at the first and the last mark.
+std::optional<int> indexAt(int pos2, int origin, int step, int last) {
   if (step <= 0) return std::nullopt;
-  if (!pixels && (pos2 < 2 * origin || pos2 > 2 * (origin + last * step))) return std::nullopt;
+  if (pos2 < 2 * origin || pos2 > 2 * (origin + last * step)) return std::nullopt;
   const int from_first = pos2 - 2 * origin + step;  // from the start of cell 0's share
   if (from_first < 0) return std::nullopt;
   const int index = from_first / (2 * step);
@@ -94,17 +75,78 @@ std::optional<int> indexAt(int pos2, int origin, int step, int last, bool pixels
   return index;
 }
 
+// The PC pixels along one line that dot `k` owns: those nearer its centre than any other
+// dot's, within its drawn extent (centre +- half); at the ends of the line, its whole extent.
+// Between two dots an even step leaves one pixel as near to both: it goes to the later.
+std::pair<int, int> owned(int k, int origin, int step, int half, int last) {
+  const int centre = origin + k * step;
+  const int lo = k == 0 ? centre - half : std::max(centre - step / 2, centre - half);
+  const int hi = k == last ? centre + half : std::min(centre + step - step / 2 - 1, centre + half);
+  return {lo, hi};
+}
+
+int overlap(std::pair<int, int> a, int b0, int b1) {
+  return std::max(0, std::min(a.second, b1) - std::max(a.first, b0) + 1);
+}
+
+// The indices along one line whose owned pixels may meet [p0, p1].
+std::pair<int, int> candidates(int p0, int p1, int origin, int step, int last) {
+  const auto index = [&](int p) { return std::clamp((p - origin) / step, 0, last); };
+  return {std::max(0, index(p0) - 1), std::min(last, index(p1) + 1)};
+}
+
 }  // namespace
+
+std::optional<Cell> dotAt(const Layout& layout, PixelBox box) {
+  const int sx = layout.step_x;
+  const int sy = layout.step_y;
+  if (sx <= 0 || sy <= 0) return std::nullopt;
+  const int last_col = layout.bounds.last_col;
+  const int last_row = layout.bounds.last_row;
+  const auto [j0, j1] = candidates(box.x0, box.x1, layout.origin_x, sx, last_col);
+  const auto [i0, i1] = candidates(box.y0, box.y1, layout.origin_y, sy, last_row);
+  std::optional<Cell> best;
+  int best_area = 0;
+  int best_distance = 0;
+  for (int i = i0; i <= i1; ++i) {
+    const int dy = overlap(owned(i, layout.origin_y, sy, kDotHalfHeight, last_row), box.y0, box.y1);
+    if (dy == 0) continue;
+    const int cy = layout.origin_y + i * sy;
+    for (int j = j0; j <= j1; ++j) {
+      const int area =
+          dy * overlap(owned(j, layout.origin_x, sx, kDotHalfWidth, last_col), box.x0, box.x1);
+      if (area == 0) continue;
+      const int cx = layout.origin_x + j * sx;
+      // Doubled, so that the middle of a box of even size stays whole.
+      const int distance = std::abs(2 * cx - box.x0 - box.x1) + std::abs(2 * cy - box.y0 - box.y1);
+      if (area > best_area || (area == best_area && distance < best_distance)) {
+        best = Cell{i, j};
+        best_area = area;
+        best_distance = distance;
+      }
+    }
+  }
+  return best;
+}
 
 std::optional<Cell> cellAt(const Layout& layout, int col, int row) {
   constexpr int kCell = pc::Screen::kCellPx;
-  // PC text columns and rows count from 1; pixels from 0, a terminal cell's middle at +3.5.
-  const int x2 = layout.pixels ? 2 * kCell * col + kCell - 1 : 2 * (col + 1);
-  const int y2 = layout.pixels ? 2 * kCell * row + kCell - 1 : 2 * (row + 1);
-  const auto j = indexAt(x2, layout.origin_x, layout.step_x, layout.bounds.last_col, layout.pixels);
-  const auto i = indexAt(y2, layout.origin_y, layout.step_y, layout.bounds.last_row, layout.pixels);
+  if (layout.pixels) {
+    return dotAt(layout,
+                 {kCell * col, kCell * row, kCell * col + kCell - 1, kCell * row + kCell - 1});
+  }
+  // PC text columns and rows count from 1.
+  const auto j = indexAt(2 * (col + 1), layout.origin_x, layout.step_x, layout.bounds.last_col);
+  const auto i = indexAt(2 * (row + 1), layout.origin_y, layout.step_y, layout.bounds.last_row);
   if (!i || !j) return std::nullopt;
   return Cell{*i, *j};
+}
+
+std::optional<Cell> cellAt(const Layout& layout, const pc::Mouse& mouse) {
+  if (layout.pixels && mouse.x0 >= 0) {
+    return dotAt(layout, {mouse.x0, mouse.y0, mouse.x1, mouse.y1});
+  }
+  return cellAt(layout, mouse.col, mouse.row);
 }
 
 }  // namespace matrix

@@ -1,6 +1,6 @@
 #pragma once
 // What the keys and the mouse ask of the editing loop: pure functions over keys and the
-// matrix geometry, with the waiting time told to them.
+// matrix geometry.
 #include <cstdint>
 #include <optional>
 
@@ -32,25 +32,10 @@ struct Action {
 // m rotate. Nothing for other bytes.
 std::optional<Action> escapeAction(std::uint8_t byte);
 
-// An Esc waits this long for the key it goes with; then it is forgotten.
-inline constexpr int kEscapeTimeoutMs = 2000;
-
-// Turns the keys of the editing loop into actions. Besides Esc and a key, Alt with a key and a
-// Latin-1 character from a terminal that sends Alt as the eighth bit (Alt+1 as U+00B1) stand
-// for the same actions; Esc or Alt with an arrow key shifts the drawing.
-class KeyDecoder {
- public:
-  // The action of `key`, or nothing (an ignored key, or an Esc now waiting for its key).
-  std::optional<Action> feed(const pc::Key& key);
-  // A wait of `ms` ended without a key (-1: a wait without a bound, which tells nothing).
-  void waited(int ms);
-  bool escapePending() const { return escape_left_ms_ > 0; }
-  // The longest the next wait may last, given the loop's own bound (-1: none).
-  int timeoutMs(int loop_bound_ms) const;
-
- private:
-  int escape_left_ms_ = 0;
-};
+// The action of a finished key (an Esc before it is already Alt on it): Alt with a key
+// stands for escapeAction() of its byte, Alt with an arrow shifts the drawing, Ctrl-Z and
+// Ctrl-Y undo and redo, extended keys run as themselves. Nothing for other keys.
+std::optional<Action> actionFor(const pc::Key& key);
 
 struct Cell {
   int row = 0;
@@ -69,10 +54,34 @@ struct Layout {
   Bounds bounds;
 };
 
-// The matrix cell under the terminal cell (col, row), both 0-based: the cell whose share of
-// the line (its centre plus and minus half a step) holds the middle of the terminal cell. A
-// terminal cell shows one PC text cell, which in the pixel picture is 8 by 8 pixels. Text
-// marks end the matrix at the first and last of them. Nothing off the matrix.
+// A dot as the pixel picture draws it (set, clear or a ring): 19 by 9 PC pixels around its
+// centre.
+inline constexpr int kDotHalfWidth = 9;
+inline constexpr int kDotHalfHeight = 4;
+
+// PC pixels [x0, x1] by [y0, y1] of the pixel picture.
+struct PixelBox {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;
+  int y1 = 0;
+};
+
+// The dot whose pixels cover most of `box` in the pixel picture, the one with the nearer
+// centre between equals; nothing when none covers any of it. Drawn dots overlap their
+// neighbours: a dot's pixels are those of its extent nearer its centre than any other's.
+// Only for a layout in pixels.
+std::optional<Cell> dotAt(const Layout& layout, PixelBox box);
+
+// The matrix cell under the terminal cell (col, row), both 0-based. A terminal cell shows one
+// PC text cell. In text, marks fill only their own cells and a column between two marks
+// belongs to the nearer one (the cell whose share of the line, its centre plus and minus half
+// a step, holds the terminal cell's middle). In the pixel picture, where the cell is 8 by 8
+// PC pixels, the dot that covers most of it (dotAt). Nothing off the matrix.
 std::optional<Cell> cellAt(const Layout& layout, int col, int row);
+
+// The matrix cell under the pointer of `mouse`: its PC pixels when the terminal reports
+// pixels and the layout is in pixels, else its cell.
+std::optional<Cell> cellAt(const Layout& layout, const pc::Mouse& mouse);
 
 }  // namespace matrix

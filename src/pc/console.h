@@ -14,6 +14,13 @@ struct Mouse {
   Action action = kPress;
   std::int16_t col = 0;
   std::int16_t row = 0;
+  // In the pixel picture of the graphics mode, on a terminal that reports the pointer in
+  // pixels: the PC pixels [x0, x1] by [y0, y1] that the pointer's terminal pixel shows. x0 is
+  // -1 when only the cell is known.
+  std::int16_t x0 = -1;
+  std::int16_t y0 = -1;
+  std::int16_t x1 = -1;
+  std::int16_t y1 = -1;
   bool operator==(const Mouse&) const = default;
 };
 

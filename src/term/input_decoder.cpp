@@ -265,30 +265,93 @@ std::optional<Key> commonSequenceKey(std::string_view seq) {
 InputDecoder::InputDecoder(bool utf8, int escape_delay_ms, const KeySequences* sequences)
     : utf8_(utf8), escape_delay_ms_(std::max(escape_delay_ms, 1)), sequences_(sequences) {}
 
-void InputDecoder::emitKey(Key key) {
-  if (queue_count_ == kQueue) return;  // the caller takes after every byte: cannot happen
-  queue_[(queue_head_ + queue_count_) % kQueue] = Input{Input::Kind::kKey, key, 0};
+void InputDecoder::emitKey(Key key, char32_t typed) {
+  if (queue_count_ == kQueue) return;
+  queue_[(queue_head_ + queue_count_) % kQueue] = Slot{Input{Input::Kind::kKey, key, 0}, typed};
   ++queue_count_;
 }
 
 void InputDecoder::emitCharacter(char32_t c, bool alt) {
   if (auto key = characterKey(c)) {
-    emitKey(alt ? Key::withAlt(*key) : *key);
+    emitKey(alt ? Key::withAlt(*key) : *key, c);
     return;
   }
   // Control codes the PC has no key for are not typed text: they go without a word.
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return;
   if (queue_count_ == kQueue) return;
-  queue_[(queue_head_ + queue_count_) % kQueue] = Input{Input::Kind::kRefused, Key{}, c};
+  queue_[(queue_head_ + queue_count_) % kQueue] = Slot{Input{Input::Kind::kRefused, Key{}, c}, c};
   ++queue_count_;
 }
 
 std::optional<Input> InputDecoder::take() {
   if (queue_count_ == 0) return std::nullopt;
-  const Input in = queue_[queue_head_];
+  const Input in = queue_[queue_head_].input;
   queue_head_ = (queue_head_ + 1) % kQueue;
   --queue_count_;
   return in;
+}
+
+void InputDecoder::receive(std::string_view bytes, Millis now) {
+  expireIfDue(now);
+  for (const char c : bytes) feed(static_cast<std::uint8_t>(c));
+  if (!bytes.empty()) last_byte_ = now;
+}
+
+int InputDecoder::waitMs(Millis now) const {
+  const int limit = waitLimitMs();
+  if (limit < 0) return -1;
+  const Millis waited = now - last_byte_;
+  return waited >= limit ? 0 : limit - static_cast<int>(waited);
+}
+
+void InputDecoder::expireIfDue(Millis now) {
+  if (holding() && waitMs(now) == 0) expire();
+}
+
+std::optional<Input> InputDecoder::next(Wait wait, Millis now) {
+  expireIfDue(now);
+  if (wait != Wait::kEditing) prefix_until_ = -1;
+  while (queue_count_ > 0) {
+    const Slot slot = queue_[queue_head_];
+    queue_head_ = (queue_head_ + 1) % kQueue;
+    --queue_count_;
+    Input in = slot.input;
+    if (wait == Wait::kNoScreen) {
+      if (in.kind == Input::Kind::kKey && isBreak(in.key)) return in;
+      continue;
+    }
+    if (wait == Wait::kPrompt) return in;
+    if (slot.typed >= 0xA0 && slot.typed <= 0xFF) {
+      in = Input{Input::Kind::kKey,
+                 Key::withAlt(Key::ordinary(static_cast<std::uint8_t>(slot.typed & 0x7F))), 0};
+    } else if (in.kind == Input::Kind::kRefused) {
+      return in;  // refused; an Esc before it still waits for its key
+    }
+    const bool prefixed = prefix_until_ >= 0 && now <= prefix_until_;
+    prefix_until_ = -1;
+    // Ctrl-C breaks whatever came before it.
+    if (prefixed && !isBreak(in.key)) {
+      in.key = Key::withAlt(in.key);
+      return in;
+    }
+    // The Esc itself still arrives: a wait that has no use for it as Alt sees a key it knows.
+    if (in.key == Key::ordinary(k::kEscape)) prefix_until_ = now + kEscapePrefixMs;
+    return in;
+  }
+  return std::nullopt;
+}
+
+bool InputDecoder::takeBreak(Millis now) {
+  expireIfDue(now);
+  for (std::size_t i = 0; i < queue_count_; ++i) {
+    const Input& in = queue_[(queue_head_ + i) % kQueue].input;
+    if (in.kind == Input::Kind::kKey && isBreak(in.key)) {
+      queue_count_ = 0;
+      prefix_until_ = -1;
+      return true;
+    }
+  }
+  return false;
 }
 
 int InputDecoder::waitLimitMs() const {

@@ -1,8 +1,9 @@
 #pragma once
 // Bytes from the terminal as PC keystrokes: characters in the locale's encoding, the escape
 // sequences of function and cursor keys, Alt+key, mouse reports; the terminal's answers to
-// queries are no keys and go unseen. Pure logic over bytes and time-outs; the console feeds
-// it what it reads and tells it when a wait ran out.
+// queries are no keys and go unseen. Every rule of the keyboard is here: an Esc that stands
+// for Alt, a character with the eighth bit set that stands for Alt, Ctrl-C. Pure logic over
+// bytes and times; the console feeds it what it reads, with the time it came.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "pc/console.h"
 #include "term/mouse_decoder.h"
+#include "term/tty.h"
 
 namespace term {
 
@@ -52,6 +54,23 @@ struct Input {
   bool operator==(const Input&) const = default;
 };
 
+// An Esc typed at the editing loop stands for Alt on the key that follows it within this long.
+// The Esc itself is still delivered, so that a wait that calls itself idle without being the
+// editing loop (the menu) loses no key.
+inline constexpr int kEscapePrefixMs = 2000;
+
+// What the program is waiting for, which decides what some keys mean.
+enum class Wait : std::uint8_t {
+  kPrompt,    // a prompt or a menu: every key as typed
+  kEditing,   // the editing loop: Esc and 8-bit characters stand for Alt
+  kNoScreen,  // the terminal is too small to show the screen: only Ctrl-C counts
+};
+
+// Ctrl-C, with or without Alt: it breaks off whatever the program is doing.
+constexpr bool isBreak(const pc::Key& key) {
+  return !key.extended && key.code == pc::keys::kCtrlC;
+}
+
 class InputDecoder {
  public:
   // `utf8`: the locale's encoding is UTF-8; otherwise a byte 160-255 is that Latin-1
@@ -69,8 +88,23 @@ class InputDecoder {
   // -1 when nothing is held; else how long to wait for the next byte before expire().
   int waitLimitMs() const;
   bool holding() const { return state_ != State::kIdle; }
-  // The next result, oldest first. Take them all after each feed() or expire().
+  // The next result as decoded, oldest first, without the rules of any wait.
   std::optional<Input> take();
+
+  // Bytes as they arrived at `now`: held bytes that waited past their limit are complete
+  // first, then `bytes` go in.
+  void receive(std::string_view bytes, Millis now);
+  // -1 when nothing is held; else how long from `now` the next byte may take before what is
+  // held is complete as it stands.
+  int waitMs(Millis now) const;
+  // The next key for a wait of `wait` at `now`, oldest first; a refused character only at a
+  // prompt or the editing loop. At the editing loop an Esc makes the key after it, within
+  // kEscapePrefixMs, Alt and that key (Ctrl-C excepted), and a Latin-1 character from a
+  // terminal that sends Alt as the eighth bit (Alt+1 as U+00B1) is Alt and the key of its low
+  // seven bits. Any other wait forgets an Esc left waiting.
+  std::optional<Input> next(Wait wait, Millis now);
+  // True, and every key not yet taken dropped, when a Ctrl-C is among them.
+  bool takeBreak(Millis now);
 
  private:
   enum class State : std::uint8_t {
@@ -87,7 +121,14 @@ class InputDecoder {
     kUtf8
   };
   static constexpr std::size_t kMaxSequence = 32;
-  static constexpr std::size_t kQueue = 8;
+  // Past this many keys typed ahead the newest are lost rather than memory grown.
+  static constexpr std::size_t kQueue = 512;
+
+  // A result and, for a typed character, the character itself.
+  struct Slot {
+    Input input;
+    char32_t typed = 0;
+  };
 
   void start(std::uint8_t byte);
   void afterEsc(std::uint8_t byte);
@@ -99,8 +140,9 @@ class InputDecoder {
   void push(std::uint8_t byte) { seq_[len_++] = static_cast<char>(byte); }
   void abandon(std::uint8_t byte);
   void stringByte(std::uint8_t byte);
-  void emitKey(pc::Key key);
+  void emitKey(pc::Key key, char32_t typed = 0);
   void emitCharacter(char32_t c, bool alt);
+  void expireIfDue(Millis now);
 
   bool utf8_;
   int escape_delay_ms_;
@@ -117,9 +159,12 @@ class InputDecoder {
   char32_t utf8_value_ = 0;
   std::uint8_t utf8_low_ = 0x80;
   std::uint8_t utf8_high_ = 0xBF;
-  std::array<Input, kQueue> queue_{};
+  std::array<Slot, kQueue> queue_{};
   std::size_t queue_head_ = 0;
   std::size_t queue_count_ = 0;
+  Millis last_byte_ = 0;
+  // When an Esc taken at the editing loop stops waiting for its key; -1: none waits.
+  Millis prefix_until_ = -1;
 };
 
 }  // namespace term

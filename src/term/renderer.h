@@ -3,6 +3,7 @@
 // refreshes once; a pixel renderer (sixel, kitty) can sit beside the text one.
 #include <string_view>
 
+#include "pc/console.h"
 #include "pc/screen.h"
 #include "term/frame.h"
 
@@ -33,6 +34,13 @@ class Renderer {
   // place; the PC cell covers PC pixels x = 8 * (col - 1) .. 8 * col - 1, y = 8 * (row - 1)
   // .. 8 * row - 1. The text rendition of the graphics mode moves matrix columns.
   virtual void screenCell(int& /*row*/, int& /*col*/) const {}
+  // True while the screen is shown as pixels and the terminal can report the pointer in
+  // pixels: the console then asks for such reports.
+  virtual bool pointsInPixels() const { return false; }
+  // For a pointer at terminal pixel (x, y), 0-based from the top-left of the terminal: the PC
+  // cell shown there (0-based, in `mouse.col` and `mouse.row`) and the PC pixels its terminal
+  // pixel shows (`mouse.x0` .. `mouse.y1`). Only while pointsInPixels().
+  virtual void pixelPointer(int /*x*/, int /*y*/, pc::Mouse& /*mouse*/) const {}
 };
 
 // Text cells only: code page 437 as Unicode in a UTF-8 locale, ASCII look-alikes otherwise;

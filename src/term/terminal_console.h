@@ -1,7 +1,5 @@
 #pragma once
 // The keyboard and screen of the PC on a curses terminal.
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +9,7 @@
 #include "pc/screen.h"
 #include "term/input_decoder.h"
 #include "term/renderer.h"
+#include "term/terminal_type.h"
 
 struct screen;
 
@@ -55,9 +54,6 @@ class TerminalConsole : public pc::Console, public InputSink {
   bool utf8() const { return utf8_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t kKeyQueue = 512;
-
   // Shows the screen (or the "too small" notice); true when the terminal is big enough.
   bool present();
   void placeCursor(bool editing);
@@ -68,10 +64,8 @@ class TerminalConsole : public pc::Console, public InputSink {
   // Reads what the terminal has sent, if anything, without waiting.
   void readPending();
   void readInput();
-  void feed(const std::uint8_t* bytes, std::size_t count);
-  void takeDecoded();
-  void expireIfDue();
-  int decoderWaitMs() const;
+  // Key intake, apart from the drawing: the terminal's key names and the escape delay.
+  void startKeyIntake();
 
   const pc::Screen& screen_;
   bool utf8_;
@@ -82,22 +76,15 @@ class TerminalConsole : public pc::Console, public InputSink {
   int interrupt_fd_ = -1;
   KeySequences sequences_;
   InputDecoder decoder_;
-  Clock::time_point last_byte_{};
-  // A key, or (refused != 0) a typed character that the PC has no code for: the wait that
-  // takes it decides what it is (see readKey).
-  struct Queued {
-    pc::Key key{};
-    char32_t refused = 0;
-  };
-  std::array<Queued, kKeyQueue> keys_{};
-  std::size_t keys_head_ = 0;
-  std::size_t keys_count_ = 0;
 
   std::uint64_t shown_generation_ = 0;
   bool need_full_redraw_ = true;
   bool showing_notice_ = false;
   int notice_lines_ = 0;
   int notice_cols_ = 0;
+  terminal_type::MouseModes mouse_;  // what turns the terminal's mouse reports on and off
+  bool pixel_reports_ = false;       // the pointer is reported in pixels
+  bool window_operations_ = false;
   // The size at which the terminal was last asked to grow; 0: not asked.
   int asked_lines_ = 0;
   int asked_cols_ = 0;

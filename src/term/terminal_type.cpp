@@ -15,6 +15,37 @@ bool hasString(const char* name) {
 
 }  // namespace
 
+MouseModes mouseModesFor(const char* kmous) {
+  if (kmous == nullptr) return {};
+  const std::string_view named(kmous);
+  if (named == "\033[<") {
+    return {"\033[?1000h\033[?1002h\033[?1006h", "\033[?1016l\033[?1006l\033[?1002l\033[?1000l",
+            "\033[?1016h", "\033[?1016l"};
+  }
+  if (named == "\033[M") return {"\033[?1000h", "\033[?1000l", {}, {}};
+  return {};
+}
+
+MouseModes mouseModes() {
+  const char* cap = tigetstr("kmous");
+  if (cap == reinterpret_cast<const char*>(-1)) cap = nullptr;
+  return mouseModesFor(cap);
+}
+
+bool takesWindowOperations() {
+  return tigetflag("XT") > 0;
+}
+
+Questions questions() {
+  if (tigetflag("XT") > 0) return Questions::kAll;
+  const char* identify = tigetstr("u9");
+  if (identify != nullptr && identify != reinterpret_cast<const char*>(-1) &&
+      std::string_view(identify) == "\033[c") {
+    return Questions::kAttributesFirst;
+  }
+  return Questions::kNone;
+}
+
 std::string screenProblem(int fd) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') return "TERM is not set, so the terminal type is unknown";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/error.h"
+#include "term/input_decoder.h"
 #include "textio/forms.h"
 
 namespace textio {
@@ -99,7 +100,7 @@ pc::Key Dialog::readKey() {
 
 std::optional<pc::Key> Dialog::readInput(int timeout_ms) {
   auto key = console_.readKey(timeout_ms);
-  if (key && !key->extended && key->code == pc::keys::kCtrlC) breakProgram();
+  if (key && term::isBreak(*key)) breakProgram();
   return key;
 }
 

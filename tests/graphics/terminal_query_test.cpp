@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace graphics_test {
 namespace {
@@ -48,6 +49,119 @@ TEST(TerminalReplies, SayWhatTheTerminalShows) {
     EXPECT_EQ(complete, c.complete);
     EXPECT_EQ(t.cell.width, c.cell_width);
     EXPECT_EQ(t.cell.height, c.cell_height);
+  }
+}
+
+TEST(TerminalReplies, PixelReportsAreKnownWhenTheModeHasAState) {
+  const struct {
+    const char* reply;
+    bool known;
+  } cases[] = {
+      {"\033[?1016;1$y\033[?63c", true},   // set
+      {"\033[?1016;2$y\033[?63c", true},   // reset
+      {"\033[?1016;3$y\033[?63c", true},   // permanently set
+      {"\033[?1016;0$y\033[?63c", false},  // not recognised
+      {"\033[?1016;4$y\033[?63c", false},  // permanently reset
+      {"\033[?1006;2$y\033[?63c", false},  // another mode
+      {"\033[?63c", false},                // no answer to the question
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(graphics::parseReplies(c.reply).pixel_pointer, c.known)
+        << testing::PrintToString(std::string(c.reply));
+  }
+}
+
+// A terminal in memory: what it was sent, and its answers, each given once the bytes it
+// answers have been sent.
+class FakeLink : public term::QueryLink {
+ public:
+  struct Answer {
+    std::string after;  // sent bytes that end with this get `reply`
+    std::string reply;
+  };
+  explicit FakeLink(std::vector<Answer> answers) : answers_(std::move(answers)) {}
+  bool ready() const override { return true; }
+  void send(std::string_view bytes) override {
+    sent += bytes;
+    for (Answer& a : answers_) {
+      if (!a.after.empty() && sent.size() >= a.after.size() &&
+          sent.compare(sent.size() - a.after.size(), a.after.size(), a.after) == 0) {
+        ready_ += a.reply;
+        a.after.clear();
+      }
+    }
+  }
+  bool receive(std::string& into, int timeout_ms) override {
+    if (ready_.empty()) {
+      now_ += timeout_ms;  // a silent terminal: the whole wait passes
+      return false;
+    }
+    into += ready_;
+    ready_.clear();
+    now_ += 1;
+    return true;
+  }
+  term::Millis now() const override { return now_; }
+  Cell cellPixels() const override { return {}; }
+
+  std::string sent;
+
+ private:
+  std::vector<Answer> answers_;
+  std::string ready_;
+  term::Millis now_ = 0;
+};
+
+TEST(TerminalQuestions, TheAttributesFirstAndTheRestOnlyForAVt220OrLater) {
+  struct Case {
+    const char* what;
+    std::vector<FakeLink::Answer> answers;
+    std::string sent;
+    bool answered, sixel, pixel_pointer;
+    std::string keys;
+  };
+  const std::string attributes(graphics::kAttributesQuery);
+  const std::string all(graphics::kQueries);
+  const Case cases[] = {
+      {"the Linux console answers as a VT102",
+       {{"\033[c", "\033[?6c"}},
+       attributes,
+       true,
+       false,
+       false,
+       ""},
+      {"a terminal that answers nothing is asked nothing more",
+       {},
+       attributes,
+       false,
+       false,
+       false,
+       ""},
+      {"a VT340 is asked the rest",
+       {{"\033[c", "\033[?63;4c"}, {"\033[?1016$p\033[c", "\033[6;16;8t\033[?1016;2$y\033[?63;4c"}},
+       attributes + all,
+       true,
+       true,
+       true,
+       ""},
+      {"keys typed meanwhile are kept",
+       {{"\033[c", "a\033[?62;22cb"}, {"\033[?1016$p\033[c", "c\033[?62;22c"}},
+       attributes + all,
+       true,
+       false,
+       false,
+       "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeLink link(c.answers);
+    std::string keys;
+    const graphics::TerminalGraphics t = graphics::queryTerminal(link, 800, &keys, true);
+    EXPECT_EQ(link.sent, c.sent);
+    EXPECT_EQ(t.answered, c.answered);
+    EXPECT_EQ(t.sixel, c.sixel);
+    EXPECT_EQ(t.pixel_pointer, c.pixel_pointer);
+    EXPECT_EQ(keys, c.keys);
   }
 }
 

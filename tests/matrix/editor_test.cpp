@@ -142,50 +142,16 @@ TEST_F(EditorTest, RedrawJustDotsShowsOnlySetCellsUntilAKey) {
 
 TEST_F(EditorTest, LoopRunsCommandsIgnoresLettersAndEndsOnF10) {
   TestEditor e(pc.machine, false);
-  pc.type("abc")
-      .key(kF1)
-      .type(
-          "\x1b"
-          "2")
-      .type(
-          "\x1b"
-          "!")
-      .type(
-          "\x1b"
-          "q")
-      .key(kF1 + 9);
+  pc.type("abc").key(kF1);
+  // The Esc alternatives arrive as Alt and the key, as the terminal's decoder finishes them.
+  for (const char c : {'2', '!', 'q'}) {
+    pc.console.keys.push_back(pc::Key::withAlt(pc::Key::ordinary(static_cast<std::uint8_t>(c))));
+  }
+  pc.key(kF1 + 9);
   e.start();
   EXPECT_EQ(e.commands, (std::vector<std::uint8_t>{kF1, 60, 84, 94}));
   EXPECT_EQ(pc.row(1), "");  // F10 cleared the screen
   EXPECT_GE(pc.printer_device.finishes, 4);
-}
-
-// The fake console reports `timeouts` waits that ran out before each key.
-TEST_F(EditorTest, AnEscIsForgottenAfterTwoSecondsOfWaiting) {
-  struct Case {
-    bool graphics;
-    int timeouts;
-    std::vector<std::uint8_t> commands;
-  };
-  const Case cases[] = {
-      {false, 0, {kF1}},
-      {false, 1, {}},     // one wait of two seconds
-      {true, 13, {kF1}},  // thirteen blink phases: 1950 ms
-      {true, 14, {}},
-  };
-  for (const Case& c : cases) {
-    fake::Pc p;
-    TestEditor e(p.machine, c.graphics);
-    e.drawEditorScreen();
-    e.eraseMatrix();
-    p.console.timeouts_before_next_key = c.timeouts;
-    p.type(
-        "\x1b"
-        "1");
-    EXPECT_TRUE(fake::runUntilKeysRunOut([&] { e.run(); }));
-    EXPECT_EQ(e.commands, c.commands) << c.graphics << " " << c.timeouts;
-    EXPECT_EQ(p.row(25), "");
-  }
 }
 
 TEST_F(EditorTest, KeyDuringOffPhaseOnASetCellLeavesTheDotWhole) {

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "pc/charset.h"
+#include <optional>
 
 namespace {
 
 using matrix::Action;
-using matrix::KeyDecoder;
 using pc::Key;
 using namespace pc::keys;
 
@@ -22,79 +19,43 @@ Action kind(Action::Kind k, std::uint8_t code = 0) {
 Key byte(std::uint8_t b) {
   return Key::ordinary(b);
 }
-// The code page 437 byte a terminal's Latin-1 character arrives as.
-Key latin1(char32_t c) {
-  return Key::ordinary(*pc::unicodeToCp437(c));
-}
 
-std::vector<Action> decode(KeyDecoder& d, const std::vector<Key>& keys) {
-  std::vector<Action> out;
-  for (const Key& k : keys) {
-    if (auto a = d.feed(k)) out.push_back(*a);
-  }
-  return out;
-}
-
-TEST(KeyDecoder, KeysPrefixesAndMetaGiveTheirActions) {
+// The keys come finished from the terminal's decoder: an Esc before a key is Alt on it.
+TEST(ActionFor, FinishedKeysGiveTheirActions) {
   const pc::Mouse click{pc::Mouse::kLeft, pc::Mouse::kPress, 50, 5};
   struct Case {
     const char* what;
-    std::vector<Key> keys;
-    std::vector<Action> actions;
+    Key key;
+    std::optional<Action> action;
   };
   const Case cases[] = {
-      {"extended keys run as themselves",
-       {Key::ext(kInsert), Key::ext(f(3))},
-       {key(kInsert), key(f(3))}},
-      {"letters do nothing", {byte('a'), byte('z'), byte('1')}, {}},
-      {"Esc and a digit", {byte(kEscape), byte('1')}, {key(f(1))}},
-      {"Esc and a letter",
-       {byte(kEscape), byte('z'), byte(kEscape), byte('m')},
-       {kind(Action::kUndo), kind(Action::kRotate)}},
-      {"Esc and an arrow shifts",
-       {byte(kEscape), Key::ext(kLeft), Key::ext(kLeft)},
-       {kind(Action::kShift, kLeft), key(kLeft)}},
-      {"Esc and a function key is that key", {byte(kEscape), Key::ext(f(2))}, {key(f(2))}},
-      {"Esc and a key without an action", {byte(kEscape), byte('a'), byte('1')}, {}},
-      {"two Escs", {byte(kEscape), byte(kEscape), byte('1')}, {}},
-      {"Alt and a key",
-       {Key::withAlt(byte('x')), Key::withAlt(byte('('))},
-       {kind(Action::kRedo), key(shiftF(9))}},
-      {"Alt and an arrow", {Key::withAlt(Key::ext(kUp))}, {kind(Action::kShift, kUp)}},
-      {"8-bit meta",
-       {latin1(U'\u00b1'), latin1(U'\u00f1'), latin1(U'\u00fa'), latin1(U'\u00e8')},
-       {key(f(1)), key(ctrlF(1)), kind(Action::kUndo), kind(Action::kMirror)}},
-      {"a Latin-1 letter without an action", {latin1(U'\u00e1')}, {}},
-      {"Ctrl-Z and Ctrl-Y",
-       {byte(kCtrlZ), byte(kCtrlY), byte(kEscape), byte(kCtrlZ)},
-       {kind(Action::kUndo), kind(Action::kRedo), kind(Action::kUndo)}},
-      {"a mouse report ends a waiting Esc",
-       {byte(kEscape), Key::mouseReport(click), byte('1')},
-       {Action{Action::kMouse, 0, click}}},
+      {"an extended key runs as itself", Key::ext(kInsert), key(kInsert)},
+      {"a function key", Key::ext(f(3)), key(f(3))},
+      {"a letter does nothing", byte('a'), std::nullopt},
+      {"a digit does nothing", byte('1'), std::nullopt},
+      {"Esc alone does nothing", byte(kEscape), std::nullopt},
+      {"Alt and a digit", Key::withAlt(byte('1')), key(f(1))},
+      {"Alt and a shifted digit", Key::withAlt(byte('(')), key(shiftF(9))},
+      {"Alt and a letter of the top row", Key::withAlt(byte('q')), key(ctrlF(1))},
+      {"Alt z undoes", Key::withAlt(byte('z')), kind(Action::kUndo)},
+      {"Alt x redoes", Key::withAlt(byte('x')), kind(Action::kRedo)},
+      {"Alt h mirrors", Key::withAlt(byte('h')), kind(Action::kMirror)},
+      {"Alt v flips", Key::withAlt(byte('v')), kind(Action::kFlip)},
+      {"Alt n inverts", Key::withAlt(byte('n')), kind(Action::kInvert)},
+      {"Alt m rotates", Key::withAlt(byte('m')), kind(Action::kRotate)},
+      {"Alt and a letter without an action", Key::withAlt(byte('a')), std::nullopt},
+      {"Alt and Esc", Key::withAlt(byte(kEscape)), std::nullopt},
+      {"Alt and an arrow shifts", Key::withAlt(Key::ext(kLeft)), kind(Action::kShift, kLeft)},
+      {"an arrow alone moves", Key::ext(kLeft), key(kLeft)},
+      {"Alt and a function key is that key", Key::withAlt(Key::ext(f(2))), key(f(2))},
+      {"Ctrl-Z", byte(kCtrlZ), kind(Action::kUndo)},
+      {"Ctrl-Y", byte(kCtrlY), kind(Action::kRedo)},
+      {"Alt and Ctrl-Z is still undo", Key::withAlt(byte(kCtrlZ)), kind(Action::kUndo)},
+      {"a mouse report", Key::mouseReport(click), Action{Action::kMouse, 0, click}},
+      {"a mouse report after an Esc", Key::withAlt(Key::mouseReport(click)),
+       Action{Action::kMouse, 0, click}},
   };
-  for (const Case& c : cases) {
-    KeyDecoder d;
-    EXPECT_EQ(decode(d, c.keys), c.actions) << c.what;
-    EXPECT_FALSE(d.escapePending()) << c.what;
-  }
-}
-
-TEST(KeyDecoder, AnEscIsForgottenAfterTwoSecondsOfWaiting) {
-  KeyDecoder d;
-  EXPECT_EQ(d.timeoutMs(-1), -1);
-  EXPECT_EQ(d.timeoutMs(150), 150);
-  d.feed(byte(kEscape));
-  // Without a bound of its own the loop now waits for the Esc's time at most.
-  EXPECT_EQ(d.timeoutMs(-1), 2000);
-  for (int i = 0; i < 13; ++i) d.waited(d.timeoutMs(150));
-  EXPECT_TRUE(d.escapePending());
-  EXPECT_EQ(d.timeoutMs(150), 50);
-  d.waited(-1);  // an unbounded wait tells nothing of the time
-  EXPECT_TRUE(d.escapePending());
-  d.waited(50);
-  EXPECT_FALSE(d.escapePending());
-  EXPECT_EQ(d.feed(byte('1')), std::nullopt);
-  EXPECT_EQ(d.timeoutMs(-1), -1);
+  for (const Case& c : cases) EXPECT_EQ(matrix::actionFor(c.key), c.action) << c.what;
 }
 
 // The matrix geometry of each editor kind, and the terminal cells of its corners.
@@ -124,16 +85,21 @@ TEST(MouseCells, TerminalCellsMapThroughEachEditorsGeometry) {
       {"normal graphics", normal_pixels, 49, 5, C{0, 0}},
       {"normal graphics", normal_pixels, 50, 5, C{0, 0}},
       {"normal graphics", normal_pixels, 51, 5, C{0, 1}},
-      {"normal graphics", normal_pixels, 48, 5, std::nullopt},
-      {"normal graphics", normal_pixels, 49, 4, std::nullopt},
+      // The first dot's left edge reaches one pixel into column 48, its top half into row 4.
+      {"normal graphics", normal_pixels, 48, 5, C{0, 0}},
+      {"normal graphics", normal_pixels, 47, 5, std::nullopt},
+      {"normal graphics", normal_pixels, 49, 4, C{0, 0}},
+      {"normal graphics", normal_pixels, 49, 3, std::nullopt},
       {"normal graphics", normal_pixels, 63, 12, C{7, 10}},
-      {"normal graphics", normal_pixels, 64, 12, std::nullopt},
+      {"normal graphics", normal_pixels, 64, 12, C{7, 10}},  // the last dot's right edge
+      {"normal graphics", normal_pixels, 65, 12, std::nullopt},
       {"normal graphics", normal_pixels, 63, 13, std::nullopt},
       {"two-pass", two_pass, 71, 19, C{15, 23}},
       {"two-pass", two_pass, 72, 19, std::nullopt},
       {"two-pass", two_pass, 60, 20, std::nullopt},
       {"sideways graphics", sideways_pixels, 72, 11, C{6, 16}},
-      {"sideways graphics", sideways_pixels, 73, 11, std::nullopt},
+      {"sideways graphics", sideways_pixels, 73, 11, C{6, 16}},
+      {"sideways graphics", sideways_pixels, 74, 11, std::nullopt},
       {"sideways graphics", sideways_pixels, 72, 12, std::nullopt},
       {"sideways graphics", sideways_pixels, 59, 8, C{3, 7}},  // centre (477, 64)
       // Draft marks stand four columns apart; the columns between belong to the nearer one.

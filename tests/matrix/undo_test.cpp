@@ -138,9 +138,9 @@ TEST_P(UndoSession, EveryChangeUndoneAndRedoneShowsTheExactDrawingAndScreen) {
           s.mouse(Mouse::kNoButton, Mouse::kRelease, 3, 7),
           s.mouse(Mouse::kRight, Mouse::kPress, 3, 5),
           s.mouse(Mouse::kNoButton, Mouse::kRelease, 3, 5)});
-  s.keys({ord(kEscape), ext(kRight), Key::withAlt(ord('h')), ord(kEscape), ord('v'), ord(kEscape),
-          ord('n'), ext(f(4)), ord(kEscape), ord('m'), Key::withAlt(ext(kUp)), ext(f(8)),
-          ord(kEscape), ext(kLeft)});
+  s.keys({Key::withAlt(ext(kRight)), Key::withAlt(ord('h')), Key::withAlt(ord('v')),
+          Key::withAlt(ord('n')), ext(f(4)), Key::withAlt(ord('m')), Key::withAlt(ext(kUp)),
+          ext(f(8)), Key::withAlt(ext(kLeft))});
   s.run();
 
   // The first picture and each picture after a change; states[k + 1] is seen after key k. The
@@ -162,7 +162,7 @@ TEST_P(UndoSession, EveryChangeUndoneAndRedoneShowsTheExactDrawingAndScreen) {
     if (i % 2 == 0) {
       s.keys({ord(kCtrlY)});
     } else {
-      s.keys({ord(kEscape), ord('x')});
+      s.keys({Key::withAlt(ord('x'))});
     }
   }
   s.run();
@@ -188,6 +188,45 @@ TEST_P(UndoSession, UndoingADotCostsWhatTurningItOffDoes) {
   const auto cost = [&](int i) { return st[i].generation - st[i - 1].generation; };
   EXPECT_EQ(difference(st[5], st[3]), "");
   EXPECT_EQ(cost(5), cost(3));  // the undo against the Delete
+}
+
+// A report from a terminal that gives the pointer in pixels, here one PC pixel for each.
+Key pixelReport(Mouse::Button b, Mouse::Action a, int x, int y) {
+  Mouse m{b, a, static_cast<std::int16_t>(x / 8), static_cast<std::int16_t>(y / 8)};
+  m.x0 = m.x1 = static_cast<std::int16_t>(x);
+  m.y0 = m.y1 = static_cast<std::int16_t>(y);
+  return Key::mouseReport(m);
+}
+
+TEST(PixelStrokes, AnyPartOfADotSetsThatDotAndTheDotsBetweenReports) {
+  Session s(true);
+  const matrix::DotMatrix& m = s.editor.matrix();
+  // From the left edge of column 0 (PC pixel 391) to column 2, in one drag report.
+  s.keys({pixelReport(Mouse::kLeft, Mouse::kPress, 391, 40),
+          pixelReport(Mouse::kLeft, Mouse::kDrag, 420, 40),
+          pixelReport(Mouse::kNoButton, Mouse::kRelease, 420, 40)});
+  s.run();
+  for (int j = 0; j <= 10; ++j) EXPECT_EQ(m.on(0, j), j <= 2) << j;
+  // The upper half of a dot in row 1 is in the terminal cell of row 0's lower half: the dot
+  // under the pointer is set, not the one above.
+  s.keys({pixelReport(Mouse::kLeft, Mouse::kPress, 455, 44),
+          pixelReport(Mouse::kNoButton, Mouse::kRelease, 455, 44)});
+  s.run();
+  EXPECT_TRUE(m.on(1, 5));
+  EXPECT_FALSE(m.on(0, 5));
+  // The right button clears from the dot's lower edge.
+  s.keys({pixelReport(Mouse::kRight, Mouse::kPress, 455, 51),
+          pixelReport(Mouse::kNoButton, Mouse::kRelease, 455, 51)});
+  s.run();
+  EXPECT_FALSE(m.on(1, 5));
+  // One pixel left of column 0's edge is beside the matrix: nothing changes.
+  const matrix::Snapshot before = m.snapshot();
+  s.keys({pixelReport(Mouse::kLeft, Mouse::kPress, 390, 48),
+          pixelReport(Mouse::kNoButton, Mouse::kRelease, 390, 48)});
+  s.run();
+  EXPECT_EQ(m.snapshot(), before);
+  EXPECT_EQ(s.editor.state().cursor_row, 1);
+  EXPECT_EQ(s.editor.state().cursor_col, 5);
 }
 
 TEST_P(UndoSession, AStrokeCoversTheCellsBetweenReportsAndTheClickOffTheMatrixDoesNothing) {
@@ -230,7 +269,7 @@ TEST_P(UndoSession, ATurnThatDoesNotFitChangesNothing) {
   Session s(GetParam());
   // A full row of eleven cannot stand in eight rows.
   s.keys({s.mouse(Mouse::kLeft, Mouse::kPress, 0, 0), s.mouse(Mouse::kLeft, Mouse::kDrag, 0, 10),
-          s.mouse(Mouse::kNoButton, Mouse::kRelease, 0, 10), ord(kEscape), ord('m')});
+          s.mouse(Mouse::kNoButton, Mouse::kRelease, 0, 10), Key::withAlt(ord('m'))});
   s.run();
   const std::vector<Seen>& st = s.recorder.states;
   ASSERT_EQ(st.size(), 5u);

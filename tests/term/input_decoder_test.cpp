@@ -275,5 +275,127 @@ TEST(InputDecoder, WaitsOnlyWhileSomethingIsHeld) {
   EXPECT_GT(decoder.waitLimitMs(), 0);
 }
 
+// The key intake as the console drives it: bytes arriving at given times, keys taken at a
+// wait of a given kind at the same times.
+struct Step {
+  Millis at;
+  std::string bytes;  // arriving at `at`; empty: only the time passes
+  Wait wait;          // the kind of wait that takes the keys at `at`
+};
+struct IntakeCase {
+  const char* what;
+  std::vector<Step> steps;
+  std::vector<Input> keys;
+  bool utf8 = true;
+};
+
+std::vector<Input> intake(const IntakeCase& c) {
+  InputDecoder decoder(c.utf8, kDelay);
+  std::vector<Input> out;
+  for (const Step& step : c.steps) {
+    decoder.receive(step.bytes, step.at);
+    while (auto in = decoder.next(step.wait, step.at)) out.push_back(*in);
+  }
+  return out;
+}
+
+constexpr Wait kP = Wait::kPrompt;
+constexpr Wait kE = Wait::kEditing;
+constexpr Wait kN = Wait::kNoScreen;
+
+TEST(KeyIntake, EachWaitGetsFinishedKeys) {
+  const Key left = Key::ext(k::kLeft);
+  const Key click = Key::mouseReport({pc::Mouse::kLeft, pc::Mouse::kPress, 4, 5});
+  const IntakeCase cases[] = {
+      {"Esc and a key within the escape delay are one keystroke at any wait",
+       {{0, "\0331", kP}, {100, "\033z", kE}},
+       {alt(Key::ordinary('1')), alt(Key::ordinary('z'))}},
+      {"at a prompt an Esc is a key of its own",
+       {{0, "\x1b", kP}, {30, "", kP}, {500, "1", kP}},
+       {ch(k::kEscape), ch('1')}},
+      {"at the editing loop an Esc arrives and is Alt on the next key",
+       {{0, "\x1b", kE}, {30, "", kE}, {500, "1", kE}},
+       {ch(k::kEscape), alt(Key::ordinary('1'))}},
+      {"the Esc waits two seconds from when it was taken",
+       {{0, "\x1b", kE}, {30, "", kE}, {2030, "m", kE}},
+       {ch(k::kEscape), alt(Key::ordinary('m'))}},
+      {"and is forgotten after them",
+       {{0, "\x1b", kE}, {30, "", kE}, {2031, "m", kE}},
+       {ch(k::kEscape), ch('m')}},
+      {"two Escs: the second is the first's key",
+       {{0, "\x1b", kE}, {30, "", kE}, {100, "\x1b", kE}, {130, "", kE}, {200, "1", kE}},
+       {ch(k::kEscape), alt(Key::ordinary(k::kEscape)), ch('1')}},
+      {"Esc and an arrow",
+       {{0, "\x1b", kE}, {30, "", kE}, {90, "\x1b[D", kE}},
+       {ch(k::kEscape), alt(left)}},
+      {"Esc and a mouse report",
+       {{0, "\x1b", kE}, {30, "", kE}, {90, "\x1b[<0;5;6M", kE}},
+       {ch(k::kEscape), alt(click)}},
+      {"Ctrl-C after an Esc is Ctrl-C",
+       {{0, "\x1b", kE}, {30, "", kE}, {90, "\x03", kE}},
+       {ch(k::kEscape), ch(k::kCtrlC)}},
+      {"a prompt forgets an Esc left waiting",
+       {{0, "\x1b", kE}, {30, "", kE}, {100, "", kP}, {200, "1", kE}},
+       {ch(k::kEscape), ch('1')}},
+      {"8-bit meta at the editing loop, for characters the PC has and lacks",
+       {{0, "\xc2\xb1", kE}, {10, "\xc2\xb3", kE}, {20, "\xc3\xba", kE}},
+       {alt(Key::ordinary('1')), alt(Key::ordinary('3')), alt(Key::ordinary('z'))}},
+      {"the same characters at a prompt",
+       {{0, "\xc2\xb1", kP}, {10, "\xc2\xb3", kP}},
+       {ch(241), refused(0xB3)}},
+      {"8-bit meta from a Latin-1 terminal",
+       {{0, "\xb1\xe8", kE}},
+       {alt(Key::ordinary('1')), alt(Key::ordinary('h'))},
+       false},
+      {"a refused character leaves an Esc waiting for its key",
+       {{0, "\x1b", kE}, {30, "", kE}, {100, "\xe2\x82\xac", kE}, {200, "1", kE}},
+       {ch(k::kEscape), refused(0x20AC), alt(Key::ordinary('1'))}},
+      {"too small a screen passes only Ctrl-C",
+       {{0, "a\x1b[D\x03\xe2\x82\xac", kN}, {10, "b", kP}},
+       {ch(3), ch('b')}},
+  };
+  for (const IntakeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(intake(c), c.keys);
+  }
+  // Typed ahead, the Esc and its key are taken together at the editing loop.
+  InputDecoder decoder(true, kDelay);
+  decoder.receive("\x1b", 0);
+  decoder.receive("z", 40);
+  EXPECT_EQ(decoder.next(kE, 5000), ch(k::kEscape));
+  EXPECT_EQ(decoder.next(kE, 5000), alt(Key::ordinary('z')));
+  EXPECT_EQ(decoder.next(kE, 5000), std::nullopt);
+}
+
+TEST(KeyIntake, TheEscapeDelayRunsFromTheLastByte) {
+  InputDecoder decoder(true, kDelay);
+  EXPECT_EQ(decoder.waitMs(0), -1);
+  decoder.receive("\x1b", 100);
+  EXPECT_EQ(decoder.waitMs(110), kDelay - 10);
+  EXPECT_EQ(decoder.next(kP, 110), std::nullopt) << "still maybe Alt and a key";
+  EXPECT_EQ(decoder.waitMs(400), 0);
+  EXPECT_EQ(decoder.next(kP, 400), ch(k::kEscape));
+  EXPECT_EQ(decoder.waitMs(400), -1);
+}
+
+TEST(KeyIntake, CtrlCBreaksAndDropsWhatWasTypedAhead) {
+  EXPECT_TRUE(isBreak(Key::ordinary(k::kCtrlC)));
+  EXPECT_TRUE(isBreak(Key::withAlt(Key::ordinary(k::kCtrlC))));
+  EXPECT_FALSE(isBreak(Key::ext(k::kCtrlC)));
+  EXPECT_FALSE(isBreak(Key::ordinary('c')));
+
+  InputDecoder decoder(true, kDelay);
+  decoder.receive("ab", 0);
+  EXPECT_FALSE(decoder.takeBreak(10));
+  EXPECT_EQ(decoder.next(kP, 10), ch('a')) << "keys are kept when no Ctrl-C came";
+  decoder.receive("x\x03y", 20);
+  EXPECT_TRUE(decoder.takeBreak(20));
+  EXPECT_EQ(decoder.next(kP, 20), std::nullopt);
+  // An Esc held past its delay is a key by the check's time, and no break.
+  decoder.receive("\x1b", 30);
+  EXPECT_FALSE(decoder.takeBreak(100));
+  EXPECT_EQ(decoder.next(kP, 100), ch(k::kEscape));
+}
+
 }  // namespace
 }  // namespace term

@@ -363,7 +363,8 @@ TEST_F(TwoPassTest, ShiftF6StartsTheAsmExportAndF10EndsTheProgram) {
   run();
   EXPECT_EQ(prompt(), "ASM FORMAT.....FILE NAME FOR SAVE?");
   reset();
-  pc().type("\x1b^");  // the Esc alternative of Shift+F6
+  // The Esc alternative of Shift+F6, as the terminal's decoder finishes it.
+  pc().console.keys.push_back(pc::Key::withAlt(pc::Key::ordinary('^')));
   run();
   EXPECT_EQ(prompt(), "ASM FORMAT.....FILE NAME FOR SAVE?");
   reset();

@@ -110,6 +110,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
+  // The key intake over the same bytes: one byte a millisecond (a time-out every `gap` of
+  // them), each taken at a wait the byte's low bits pick. Every key is one the PC has, only
+  // Ctrl-C passes while the screen is too small, and afterwards nothing is held or queued.
+  term::InputDecoder intake(utf8, 25, named ? &table : nullptr);
+  term::Millis now = 0;
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    now += (gap != 0 && (i + 1) % gap == 0) ? 3000 : 1;
+    intake.receive(std::string_view(reinterpret_cast<const char*>(data + i), 1), now);
+    const auto wait = static_cast<term::Wait>(data[i] % 3);
+    while (const auto in = intake.next(wait, now)) {
+      checkInput(*in);
+      if (wait == term::Wait::kNoScreen &&
+          (in->kind != term::Input::Kind::kKey || !term::isBreak(in->key))) {
+        std::abort();
+      }
+      ++taken;
+    }
+    if (intake.waitMs(now) > 1000) std::abort();
+  }
+  now += 3000;
+  while (const auto in = intake.next(term::Wait::kPrompt, now)) {
+    checkInput(*in);
+    ++taken;
+  }
+  if (intake.holding() || intake.waitMs(now) != -1 || taken > size) std::abort();
+
   // The mouse decoder on its own, with the bytes as one report.
   term::MouseDecoder mouse;
   if (const auto m = mouse.decode(std::string_view(reinterpret_cast<const char*>(data), size))) {
