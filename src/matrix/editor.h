@@ -61,7 +61,6 @@ struct MatrixArea {
 struct EditorConfig {
   std::span<const std::string_view> panel;  // the help panel, from row 1
   MatrixArea area;
-  // No longer used (row 25 is always cleared whole); kept until the editors stop setting it.
   bool wrap_cursor = true;  // false: the cursor keys stop at the edges
   textio::HandlerStyle handler = textio::HandlerStyle::kNormal;
 };
