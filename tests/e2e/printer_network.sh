@@ -96,19 +96,10 @@ start_port() {
   PORT=$(cat "$d/port") || fail "the raw port did not start"
 }
 
-# The normal editor with one stored character; F1 then sends its FX download. Its home is
-# the test's, so that a font rescued when a failing test ends it stays in the test's folder.
+# The normal editor with one stored character; F1 then sends its FX download.
 start_with_a_character() {
-  mkdir -p "$SERVERS/home"
-  tmux_start "$1" env CUPS_SERVER="$CUPS_SOCKET" HOME="$SERVERS/home" "$PINFONT" --editor normal \
+  normal_with_a_character "$1" env CUPS_SERVER="$CUPS_SOCKET" "$PINFONT" --editor normal \
     "${@:2}" "2>err.txt"
-  reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
-  reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
-  tmux_wait_for "HIT \\ (RET) To Cancel Command"
-  tmux_keys Insert F6
-  reply "CHARACTER VALUE IN DECIMAL?" 65
-  reply "WIDTH IN DOTS (5-11) IN DECIMAL?" ""
-  reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
 }
 
 download() {

@@ -9,14 +9,7 @@ trap tmux_stop EXIT
 
 # The normal editor with one stored character, ready for F1.
 start_with_a_character() {
-  tmux_start "$1" "$PINFONT" --editor normal "${@:2}" "2>err.txt"
-  reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
-  reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
-  tmux_wait_for "HIT \\ (RET) To Cancel Command"
-  tmux_keys Insert F6
-  reply "CHARACTER VALUE IN DECIMAL?" 65
-  reply "WIDTH IN DOTS (5-11) IN DECIMAL?" ""
-  reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
+  normal_with_a_character "$1" "$PINFONT" --editor normal "${@:2}" "2>err.txt"
 }
 
 answer_download_questions() {
@@ -79,7 +72,7 @@ tmux_keys F1
 answer_download_questions
 [ -s "$TMUX_WORK/group" ] || sleep 0.5
 group=$(cat "$TMUX_WORK/group")
-pane=$(tmux -L "$TMUX_SOCKET" list-panes -t main -F '#{pane_pid}')
+pane=$(tmux -S "$TMUX_SOCKET" list-panes -t main -F '#{pane_pid}')
 pid=$(pgrep -P "$pane" -f "$PINFONT") || fail "pinfont is not running"
 kill -TERM "$pid"
 [ "$(tmux_exit_status)" = 143 ] || fail "SIGTERM during the wait"

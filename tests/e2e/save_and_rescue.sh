@@ -25,7 +25,7 @@ store_a() {
 
 end_by() {
   local pane pid
-  pane=$(tmux -L "$TMUX_SOCKET" list-panes -t main -F '#{pane_pid}')
+  pane=$(tmux -S "$TMUX_SOCKET" list-panes -t main -F '#{pane_pid}')
   pid=$(pgrep -P "$pane" -f "$PINFONT") || fail "pinfont is not running"
   kill "-$1" "$pid"
 }
@@ -57,7 +57,7 @@ for sig in TERM HUP; do
   [ "$status" = "$expected" ] || fail "SIG$sig at a save question: status $status"
   [ "$(cat "$TMUX_WORK/FONT.PRN")" = earlier ] || fail "SIG$sig: the earlier file changed"
   left=$(cd "$TMUX_WORK" && ls -A | grep -v -e '^FONT.PRN$' -e '^err.txt$' -e '^exit-status$' \
-    -e '^glyphcraft-rescue-' || true)
+    -e '^glyphcraft-rescue-' -e '^tmux-' || true)
   [ -z "$left" ] || fail "SIG$sig left: $left"
   tmux_stop
 done
@@ -112,10 +112,10 @@ saved=$(sed -n 's/^pinfont: font saved in //p' "$TMUX_WORK/err.txt")
 [ -s "$TMUX_WORK/$saved" ] || fail "no rescue file $saved"
 work=$TMUX_WORK
 TMUX_WORK=""  # the next session starts in the same folder
-tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
-TMUX_SOCKET="gc-rescue-again-$$"
-tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s main \
-  "cd '$work' && LANG=C.UTF-8 TERM=xterm-256color '$PINFONT' --editor normal; echo \$? > exit-status2; sleep 30"
+tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true
+TMUX_SOCKET="$work/tmux-again"
+tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s main \
+  "cd '$work' && HOME='$work' LANG=C.UTF-8 TERM=xterm-256color '$PINFONT' --editor normal; echo \$? > exit-status2; sleep 30"
 TMUX_WORK=$work
 reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
 reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N

@@ -8,17 +8,18 @@ TMUX_WORK=""
 tmux_start() {
   local name=$1
   shift
-  TMUX_SOCKET="gc-$name-$$"
   TMUX_WORK=$(mktemp -d)
+  # The server's socket and the program's home stay in the test's own folder.
+  TMUX_SOCKET="$TMUX_WORK/tmux-$name"
   # The exit status lands in a file, so a test can check how the program ended.
-  tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s main \
-    "cd '$TMUX_WORK' && LANG=C.UTF-8 TERM=xterm-256color $*; echo \$? > '$TMUX_WORK/exit-status'; sleep 30"
-  tmux -L "$TMUX_SOCKET" set-option -g status off >/dev/null
+  tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s main \
+    "cd '$TMUX_WORK' && HOME='$TMUX_WORK' LANG=C.UTF-8 TERM=xterm-256color $*; echo \$? > '$TMUX_WORK/exit-status'; sleep 30"
+  tmux -S "$TMUX_SOCKET" set-option -g status off >/dev/null
 }
 
-tmux_keys() { tmux -L "$TMUX_SOCKET" send-keys -t main "$@"; }
+tmux_keys() { tmux -S "$TMUX_SOCKET" send-keys -t main "$@"; }
 
-tmux_screen() { tmux -L "$TMUX_SOCKET" capture-pane -p -t main; }
+tmux_screen() { tmux -S "$TMUX_SOCKET" capture-pane -p -t main; }
 
 # Waits until the screen holds the text (a fixed string), up to 10 seconds.
 tmux_wait_for() {
@@ -45,7 +46,7 @@ tmux_exit_status() {
 }
 
 tmux_stop() {
-  tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
+  tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true
   [ -n "$TMUX_WORK" ] && rm -rf "$TMUX_WORK"
 }
 
@@ -74,3 +75,16 @@ wait_for_size() {
 
 # A file's bytes as decimal numbers, one blank apart.
 bytes() { od -An -tu1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //;s/ $//'; }
+
+# The normal editor started by the command, for the FX, with character 65 (one dot) stored:
+# ready for a printing command.
+normal_with_a_character() {
+  tmux_start "$@"
+  reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
+  reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
+  tmux_wait_for "HIT \\ (RET) To Cancel Command"
+  tmux_keys Insert F6
+  reply "CHARACTER VALUE IN DECIMAL?" 65
+  reply "WIDTH IN DOTS (5-11) IN DECIMAL?" ""
+  reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
+}

@@ -82,7 +82,7 @@ for sig in TERM HUP; do
   reply "WIDTH IN DOTS (5-11) IN DECIMAL?" ""
   reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
   for _ in $(seq 50); do tmux_screen | grep -qF "SHIFT CHAR DOWN" || break; sleep 0.1; done
-  pane=$(tmux -L "$TMUX_SOCKET" list-panes -t main -F '#{pane_pid}')
+  pane=$(tmux -S "$TMUX_SOCKET" list-panes -t main -F '#{pane_pid}')
   menu=$(pgrep -P "$pane" -f "$GLYPHCRAFT") || fail "the menu is not running"
   editor=$(pgrep -P "$menu") || fail "the editor is not running"
   kill "-$sig" "$menu"

@@ -2,19 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "error_of.h"
 #include "fake_pc.h"
 #include "pc/error.h"
 
 namespace {
 
-int errorOf(auto&& f) {
-  try {
-    f();
-  } catch (const pc::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test_support::errorOf;
 
 struct FilesTest : ::testing::Test {
   fake::FileSystem fs;

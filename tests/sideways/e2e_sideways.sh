@@ -6,8 +6,8 @@ set -euo pipefail
 
 pinfont=$(realpath "$1")
 work=$(mktemp -d)
-socket="gc-sideways-$$-$RANDOM"
-tmux_() { tmux -L "$socket" "$@"; }
+socket="$work/tmux"
+tmux_() { tmux -S "$socket" "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null || true
   rm -rf "$work"
@@ -51,7 +51,7 @@ esc() {
 
 cd "$work"
 tmux_ new-session -d -s e2e -x 80 -y 25 \
-  "TERM=xterm-256color '$pinfont' --editor sideways --printer '$work/out.prn'"
+  "cd '$work' && HOME='$work' TERM=xterm-256color '$pinfont' --editor sideways --printer '$work/out.prn'"
 
 wait_for "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?"
 keys N Enter

@@ -10,17 +10,17 @@ PROBE=$(realpath "$1")
 WORK=$(mktemp -d)
 SOCKET=""
 cleanup() {
-  [ -n "$SOCKET" ] && tmux -L "$SOCKET" kill-server 2>/dev/null
+  [ -n "$SOCKET" ] && tmux -S "$SOCKET" kill-server 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  [ -n "$SOCKET" ] && tmux -L "$SOCKET" capture-pane -p -t main >&2
+  [ -n "$SOCKET" ] && tmux -S "$SOCKET" capture-pane -p -t main >&2
   exit 1
 }
-t() { tmux -L "$SOCKET" "$@"; }
+t() { tmux -S "$SOCKET" "$@"; }
 wait_for() {
   for _ in $(seq 1 100); do
     t capture-pane -p -t main | grep -qF -- "$1" && return 0
@@ -39,7 +39,7 @@ wait_file() {
 # Starts the probe in a fresh server; its pid, status and terminal settings land in files.
 start() {
   NAME=$1
-  SOCKET="gc-console-$$-$NAME"
+  SOCKET="$WORK/tmux-$NAME"
   mkdir -p "$WORK/$NAME"
   t -f /dev/null new-session -d -x 80 -y 25 -s main \
     "cd '$WORK/$NAME' && stty -g > before; LANG=C.UTF-8 TERM=xterm-256color sh -c 'echo \$\$ > pid; exec \"\$0\" \"\$1\"' '$PROBE' $2 2> stderr; echo \$? > status; stty -g > after; sleep 30"
@@ -122,7 +122,7 @@ finish 0
 # Too small a terminal is first asked to grow (tmux does not), then told what it lacks; at the
 # right size the screen comes, and Ctrl-C quits from the notice.
 NAME=small
-SOCKET="gc-console-$$-$NAME"
+SOCKET="$WORK/tmux-$NAME"
 mkdir -p "$WORK/$NAME"
 t -f /dev/null new-session -d -x 80 -y 24 -s main \
   "cd '$WORK/$NAME' && LANG=C.UTF-8 TERM=xterm-256color script -q -e -f -c '$PROBE idle' out.log; echo \$? > status; sleep 30"
@@ -222,7 +222,7 @@ finish 129
 # refresh, so no signal juggling, between the phases' waits.
 if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
   NAME=blink
-  SOCKET="gc-console-$$-$NAME"
+  SOCKET="$WORK/tmux-$NAME"
   mkdir -p "$WORK/$NAME"
   t -f /dev/null new-session -d -x 80 -y 25 -s main \
     "cd '$WORK/$NAME' && LANG=C.UTF-8 TERM=xterm-256color strace -o trace -e trace=rt_sigaction,poll '$PROBE' blink; echo \$? > status; sleep 30"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "error_of.h"
 #include "pc/error.h"
 #include "textio/error_handler.h"
 
@@ -9,14 +10,7 @@ namespace {
 
 using textio::numberReply;
 
-int errorOf(auto&& f) {
-  try {
-    f();
-  } catch (const pc::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test_support::errorOf;
 
 TEST(Forms, PrintFormAndNumberText) {
   struct Case {

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "error_of.h"
 #include "host_test_dir.h"
 #include "pc/error.h"
 
@@ -28,14 +30,7 @@ class HostFilesTest : public testing::Test {
   HostFileSystem fs_;
 };
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test_support::errorOf;
 
 TEST_F(HostFilesTest, CommitReplacesTheTargetAndKeepsItsMode) {
   const std::string target = dir_.path("FONT.FNT");
@@ -264,6 +259,11 @@ TEST_F(HostFilesTest, TypedNamesAreInTheLocalesEncoding) {
 TEST_F(HostFilesTest, RescueFilesNeverReplaceAnythingAndTheNewestIsFound) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir_.root());
+  // A home of the test's own: rescues the user's editors left in the real one must not count.
+  const char* real_home = std::getenv("HOME");
+  const std::string saved_home = real_home ? real_home : "";
+  ASSERT_EQ(::mkdir(dir_.path("home").c_str(), 0700), 0);
+  ::setenv("HOME", dir_.path("home").c_str(), 1);
   const std::string stem = "glyphcraft-rescue-normal.fnt";
   writeWhole("elsewhere", "not mine");
   ASSERT_EQ(::symlink("elsewhere", "glyphcraft-rescue-normal-1.fnt"), 0);
@@ -276,6 +276,7 @@ TEST_F(HostFilesTest, RescueFilesNeverReplaceAnythingAndTheNewestIsFound) {
   const std::string untouched = readWhole("elsewhere");
   const auto found = fs_.findRescue(stem);
   std::filesystem::current_path(cwd);
+  ::setenv("HOME", saved_home.c_str(), 1);
   EXPECT_EQ(first, "first");
   EXPECT_EQ(second, "second");
   EXPECT_EQ(untouched, "not mine");

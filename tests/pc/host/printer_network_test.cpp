@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "error_of.h"
 #include "host_test_dir.h"
 #include "pc/error.h"
 #include "pc/host/printer_port.h"
@@ -21,14 +22,7 @@ namespace {
 using test_servers::CupsScheduler;
 using test_servers::TcpListener;
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test_support::errorOf;
 
 long long millisOf(const std::function<void()>& f) {
   const auto start = std::chrono::steady_clock::now();

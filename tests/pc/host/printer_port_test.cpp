@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "error_of.h"
 #include "host_test_dir.h"
 #include "pc/error.h"
 #include "pipe_console.h"
@@ -24,14 +25,7 @@
 namespace pc {
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test_support::errorOf;
 
 int openDescriptors() {
   int n = 0;
