@@ -18,10 +18,12 @@ BUILD_PACKAGES := cmake make g++ pkg-config python3 console-setup-linux libncurs
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # Testing adds GoogleTest, tmux for the end-to-end tests, clang for the fuzzers, clang-format
 # for the style check, man for the manual pages, lintian for the package, setpriv (util-linux)
-# to run as nobody, and the font tools and fonts the font-format tests read.
+# to run as nobody, and the font tools and fonts the font-format tests read (X's PCF fonts,
+# Terminus, Unifont; FontForge and fontconfig read back the OpenType bitmap fonts written).
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
                  clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
-                 otf2bdf fonts-dejavu-core
+                 otf2bdf fonts-dejavu-core fontconfig fontforge-nox xfonts-base \
+                 xfonts-terminus unifont
 
 .PHONY: all deps deps-package deps-test configure build run test install package clean
 

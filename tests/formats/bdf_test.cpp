@@ -49,14 +49,17 @@ TEST(ReadBdf, TakesBoxesOffsetsAdvancesAndTheFontsMetrics) {
   EXPECT_TRUE(set.by_unicode);
   EXPECT_EQ(set.ascent, 5);
   EXPECT_EQ(set.descent, 1);
-  ASSERT_EQ(set.glyphs.size(), 2u);  // the unencoded glyph is left out
+  ASSERT_EQ(set.glyphs.size(), 3u);
+  EXPECT_EQ(set.glyphs[1].code, -1);  // unencoded: kept, under no character
+  EXPECT_TRUE(set.glyphs[1].unicode.empty());
+  EXPECT_EQ(set.glyphs[1].name, "unencoded");
   const formats::Glyph& a = set.glyphs[0];
   EXPECT_EQ(a.unicode, std::vector<char32_t>{U'A'});
   EXPECT_EQ(a.advance, 4);
   EXPECT_EQ(a.x_offset, 0);
   EXPECT_EQ(a.y_offset, -1);
   EXPECT_EQ(picture(a.bitmap), ".##.\n#..#\n####\n#..#\n#..#\n....\n");
-  const formats::Glyph& box = set.glyphs[1];
+  const formats::Glyph& box = set.glyphs[2];
   EXPECT_EQ(box.unicode, std::vector<char32_t>{U'\u2554'});
   EXPECT_EQ(box.advance, 5);
   EXPECT_EQ(box.x_offset, 1);
@@ -70,9 +73,9 @@ TEST(ReadBdf, AnotherRegistrysEncodingsAreCodes) {
   text.replace(text.find("\"ISO10646\""), 10, "\"IBM-CP437\"");
   const formats::GlyphSet set = formats::readBdf(text);
   EXPECT_FALSE(set.by_unicode);
-  ASSERT_EQ(set.glyphs.size(), 2u);
-  EXPECT_EQ(set.glyphs[1].code, 9556);
-  EXPECT_TRUE(set.glyphs[1].unicode.empty());
+  ASSERT_EQ(set.glyphs.size(), 3u);
+  EXPECT_EQ(set.glyphs[2].code, 9556);
+  EXPECT_TRUE(set.glyphs[2].unicode.empty());
 }
 
 TEST(ReadBdf, NamesTheLineOfAFault) {
@@ -81,14 +84,17 @@ TEST(ReadBdf, NamesTheLineOfAFault) {
   };
   const Case cases[] = {
       {"90\n90\n00\nENDCHAR\nSTARTCHAR unencoded", "90\n90\n00\nSTARTCHAR unencoded",
-       "BDF line 23: expected ENDCHAR"},
+       "BDF line 23: BITMAP without ENDCHAR"},
       {"F0\n", "FG\n", "BDF line 19: a BITMAP row is not hexadecimal"},
       {"BBX 3 2 1 -1", "BBX 3 x 1 -1", "BDF line 33: \"x\" is not a whole number"},
       {"E0FF\nBF\n", "E0FF\n", "BDF line 36: BITMAP has fewer rows than its BBX"},
       {"E0FF\nBF\n", "E0FF\nB\n", "BDF line 36: a BITMAP row is shorter than its BBX"},
       {"BBX 3 2 1 -1", "BBX 3000 2 1 -1", "BDF line 33: BBX value 3000 out of range"},
-      {"ENDFONT\n", "", "the file ends before ENDFONT"},
+      {"ENDFONT\n", "", "STARTFONT without ENDFONT"},
       {"FONTBOUNDINGBOX 4 6 0 -1\n", "", "STARTCHAR before FONTBOUNDINGBOX"},
+      {"CHARS 3", "CHARS 4", "BDF line 38: CHARS 4 but 3 glyphs"},
+      {"ENDFONT\n", "ENDFONT\nSTARTCHAR more\n", "BDF line 39: text after ENDFONT"},
+      {"ENDPROPERTIES\n", "", "STARTPROPERTIES without ENDPROPERTIES"},
   };
   for (const Case& c : cases) {
     std::string text(kSmallFont);
@@ -115,7 +121,7 @@ TEST(WriteBdf, ReadsBackAsTheSameGlyphsUnderTheirCodesCharacters) {
   const std::string bdf = formats::writeBdf(set, page);
   EXPECT_NE(bdf.find("ENCODING 9556\n"), std::string::npos);
   EXPECT_NE(bdf.find("FONTBOUNDINGBOX 9 9 0 -2\n"), std::string::npos);
-  EXPECT_NE(bdf.find("FONT -Glyphcraft-Tinyfont-"), std::string::npos);
+  EXPECT_NE(bdf.find("FONT --Tinyfont-Medium-R-Normal--9-"), std::string::npos);
   const formats::GlyphSet back = formats::readBdf(bdf);
   EXPECT_EQ(back.ascent, 7);
   EXPECT_EQ(back.descent, 2);

@@ -143,7 +143,7 @@ TEST_F(ConvertCommand, UnusableCommandLinesExitTwoWithAHint) {
       {{"--to"}, "option '--to' needs a value"},
       {{in}, "give one INPUT and one OUTPUT"},
       {{"--to", "pcf", in, fnt}, "the formats are fx, proprinter,"},
-      {{in, fnt}, "name it .bdf, .psf, .psf.gz or .png, or give --to"},
+      {{in, fnt}, "name it .bdf, .psf, .psf.gz, .hex or .png, or give --to"},
       {{"--settings", "YYYY", in, file("b.bdf")}, "--settings is for the editors' formats"},
       {{"--to", "fx", "--settings", "YYN", in, fnt}, "the fx layout takes 4 replies"},
       {{"--to", "fx", "--spacing", "1,1", in, fnt}, "--spacing is for lq-draft"},

@@ -182,26 +182,29 @@ TEST(DebianTools, AcceptTheBdfWrittenHereAndMakeTheSamePsf) {
         << fixtures::readFile(dir.file("pcf.log"));
     EXPECT_GT(fs::file_size(dir.file("font.pcf")), 1000u);
 
-    // bdf2psf places the characters of a set file; give it those of the BDF, and no
-    // equivalences, so that each glyph is the BDF's own.
+    // bdf2psf places the characters of a set file; give it those of the BDF (the first 512,
+    // as many as it places), and no equivalences, so that each glyph is the BDF's own.
     const formats::GlyphSet font = formats::readBdf(fixtures::readFile(bdf));
     std::string set_file;
+    int listed = 0;
     for (const formats::Glyph& g : font.glyphs) {
+      if (g.unicode.empty() || listed == 512) continue;
       char line[16];
-      std::snprintf(line, sizeof line, "U+%04X\n", static_cast<unsigned>(g.unicode.at(0)));
+      std::snprintf(line, sizeof line, "U+%04X\n", static_cast<unsigned>(g.unicode[0]));
       set_file += line;
+      ++listed;
     }
-    fixtures::writeFile(dir.file("cp437.set"), set_file);
+    fixtures::writeFile(dir.file("chars.set"), set_file);
     fixtures::writeFile(dir.file("none.equivalents"), "");
     ASSERT_EQ(run(*bdf2psf,
-                  {"--fb", bdf, dir.file("none.equivalents"), ":" + dir.file("cp437.set"), "256",
+                  {"--fb", bdf, dir.file("none.equivalents"), ":" + dir.file("chars.set"), "512",
                    dir.file("theirs.psf")},
                   dir.file("psf.log")),
               0)
         << fixtures::readFile(dir.file("psf.log"));
     ASSERT_EQ(convert({bdf, dir.file("ours.psf")}), 0);
-    expectSameFont(formats::readPsf(fixtures::readFile(dir.file("ours.psf"))),
-                   formats::readPsf(fixtures::readFile(dir.file("theirs.psf"))));
+    expectSameFont(formats::readPsf(fixtures::readFile(dir.file("theirs.psf"))),
+                   formats::readPsf(fixtures::readFile(dir.file("ours.psf"))));
   }
   if (fonts == 0) GTEST_SKIP() << "no console fonts in " << kConsoleFonts;
 }
