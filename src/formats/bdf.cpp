@@ -295,6 +295,10 @@ GlyphSet readBdf(std::string_view bytes, StopCheck* check) {
       set.descent = header.descent.value_or(-header.box.y);
       set.by_unicode = registryIsUnicode(header);
       if (!set.by_unicode) {
+        set.names.registry = header.registry;
+        set.names.encoding = header.encoding;
+      }
+      if (!set.by_unicode) {
         for (Glyph& g : set.glyphs) g.unicode.clear();
       }
       return set;
@@ -336,13 +340,18 @@ void appendHexRow(std::string& out, std::span<const std::uint8_t> row) {
 
 namespace {
 
-// The characters each written glyph goes under: its code's character for a font by code;
+// The characters each written glyph goes under: its own code for a font of another character
+// set (a registry named); its code's character from the code page for a font by code;
 // each character it shows for a font by Unicode (BDF has one ENCODING a glyph, so a glyph
 // showing several is written once for each), and -1 for one that shows none.
 std::vector<std::pair<const Glyph*, long>> entries(const GlyphSet& set, const CodePage& page) {
   std::vector<std::pair<const Glyph*, long>> out;
   out.reserve(set.glyphs.size());
   for (const Glyph& g : set.glyphs) {
+    if (!set.by_unicode && !set.names.registry.empty()) {
+      out.emplace_back(&g, g.code);  // the font's own codes, in its own character set
+      continue;
+    }
     if (!set.by_unicode) {
       if (g.code >= 0 && g.code <= 255) out.emplace_back(&g, static_cast<long>(page.toUnicode(g.code)));
       continue;
@@ -394,9 +403,13 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
   std::string out;
   out.reserve(512 + list.size() * (96 + static_cast<std::size_t>(cell.height) * 8));
   out += "STARTFONT 2.1\n";
+  const bool native = !set.by_unicode && !n.registry.empty();
+  const std::string registry = native ? xlfdField(n.registry, "ISO10646") : "ISO10646";
+  const std::string encoding = native ? xlfdField(n.encoding, "0") : "1";
   out += "FONT -" + foundry + "-" + family + "-" + weight + "-" + slant + "-" + setwidth + "-" +
          style + "-" + num(pixel_size) + "-" + num(point_size) + "-" + num(res_x) + "-" +
-         num(res_y) + "-" + spacing + "-" + num(average_width) + "-ISO10646-1\n";
+         num(res_y) + "-" + spacing + "-" + num(average_width) + "-" + registry + "-" + encoding +
+         "\n";
   out += "SIZE " + num((point_size + 5) / 10) + " " + num(res_x) + " " + num(res_y) + "\n";
   out += "FONTBOUNDINGBOX " + num(cell.width) + " " + num(cell.height) + " " + num(cell.x) + " " +
          num(cell.y) + "\n";
@@ -413,8 +426,8 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
   props.push_back("RESOLUTION_Y " + num(res_y));
   props.push_back("SPACING " + quoted(spacing));
   props.push_back("AVERAGE_WIDTH " + num(average_width));
-  props.push_back("CHARSET_REGISTRY \"ISO10646\"");
-  props.push_back("CHARSET_ENCODING \"1\"");
+  props.push_back("CHARSET_REGISTRY " + quoted(registry));
+  props.push_back("CHARSET_ENCODING " + quoted(encoding));
   if (!n.copyright.empty()) props.push_back("COPYRIGHT " + quoted(n.copyright));
   if (!n.notice.empty()) props.push_back("NOTICE " + quoted(n.notice));
   props.push_back("FONT_ASCENT " + num(set.ascent));
@@ -423,15 +436,18 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
   for (const std::string& p : props) out += p + "\n";
   out += "ENDPROPERTIES\n";
   out += "CHARS " + num(count) + "\n";
+  std::string glyph_name;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& [g, c] = list[i];
     const Bitmap& b = g->bitmap;
-    const bool first = i == 0 || list[i - 1].first != g;
-    const std::string glyph_name =
-        first && !g->name.empty() && g->name.find_first_of(" \t") == std::string::npos
-            ? g->name
-            : c < 0 ? "glyph" + num(static_cast<long>(g - set.glyphs.data()))
-                    : glyphName(static_cast<char32_t>(c));
+    // Every entry of a glyph shown under several characters has the glyph's one name, so
+    // that it reads back as one glyph.
+    if (i == 0 || list[i - 1].first != g) {
+      glyph_name = !g->name.empty() && g->name.find_first_of(" \t") == std::string::npos
+                       ? g->name
+                   : c < 0 ? "glyph" + num(static_cast<long>(g - set.glyphs.data()))
+                           : glyphName(static_cast<char32_t>(c));
+    }
     out += "STARTCHAR " + glyph_name + "\n";
     out += "ENCODING " + num(c) + "\n";
     // The advance in thousandths of the point size, as X scales it.

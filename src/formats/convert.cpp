@@ -64,7 +64,10 @@ Source fromForeign(std::string_view bytes, ForeignRead read, const ReadOptions& 
     }
     default:
       s.set = std::move(read.set);
-      if (s.set.by_unicode) s.repertoire = s.set;
+      s.repertoire = s.set;
+      // Once mapped, the codes are the code page's.
+      s.set.names.registry.clear();
+      s.set.names.encoding.clear();
       break;
   }
   const MapCounts counts = mapThrough(s.set, options.page);
@@ -200,10 +203,24 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
 }
 
 Written writeFont(const Source& source, const Target& target, const CodePage& page) {
-  const bool whole = target.format == Format::kBdf || target.format == Format::kPsf ||
-                     target.format == Format::kHex;
-  if (!whole || source.repertoire.glyphs.empty()) return writeFont(source.set, target, page);
   const GlyphSet& set = source.repertoire;
+  // A font of another character set keeps its own codes only in BDF, which names the set.
+  const bool whole = (target.format == Format::kBdf ||
+                      (set.by_unicode &&
+                       (target.format == Format::kPsf || target.format == Format::kHex))) &&
+                     !set.glyphs.empty();
+  if (!whole) {
+    if (source.set.glyphs.empty() && source.out_of_range > 0) {
+      throw FormatError("none of the font's " + std::to_string(source.out_of_range) +
+                        " glyphs has a code of the code page" +
+                        (set.names.registry.empty()
+                             ? std::string()
+                             : " (its characters are " + set.names.registry + "-" +
+                                   set.names.encoding + ")") +
+                        "; it converts to bdf");
+    }
+    return writeFont(source.set, target, page);
+  }
   Written w;
   switch (target.format) {
     case Format::kBdf:

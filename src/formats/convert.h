@@ -39,8 +39,9 @@ inline constexpr std::string_view kTargetNames =
 
 struct Source {
   GlyphSet set;                       // by code, in the font's order
-  // A foreign font told by Unicode whole, every glyph of it, for the formats that hold more
-  // than 256 (BDF, PSF2, .hex); empty for the others.
+  // A foreign bitmap font whole, every glyph of it, for the formats that hold more than 256:
+  // one told by Unicode for BDF, PSF2 and .hex, one of another character set for BDF; empty
+  // for the others.
   GlyphSet repertoire;
   std::string format;                 // in words, for messages
   bool editor = false;                // one of the editors' own files

@@ -65,6 +65,9 @@ struct FontNames {
   std::string add_style;
   std::string copyright;
   std::string notice;
+  // The character set of a font told by code ("GB2312.1980", "0"), when it is not Unicode.
+  std::string registry;
+  std::string encoding;
   int pixel_size = 0;    // the font's size in dots (an outline font's em)
   int point_size = 0;    // in tenths of a point
   int resolution_x = 0;  // dots per inch

@@ -347,11 +347,14 @@ GlyphSet readPcf(std::string_view bytes, StopCheck* check) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::size_t at = 8 + 16 * static_cast<std::size_t>(i);
     const std::uint32_t type = le32(bytes, at);
-    const std::uint32_t size = le32(bytes, at + 8);
+    std::uint32_t size = le32(bytes, at + 8);
     const std::uint32_t offset = le32(bytes, at + 12);
-    if (offset > bytes.size() || size > bytes.size() - offset || size < 4) {
+    if (offset > bytes.size() || bytes.size() - offset < 4 || size < 4) {
       fail("table " + std::to_string(i + 1) + " lies outside the file");
     }
+    // X's own compiler gives the last table a size padded past the end of the file; what it
+    // holds is still checked read by read.
+    size = static_cast<std::uint32_t>(std::min<std::size_t>(size, bytes.size() - offset));
     if (type == 0 || (type & (type - 1)) != 0 || type > kBdfAccelerators) {
       fail("table " + std::to_string(i + 1) + " is of no known type");
     }
@@ -403,6 +406,10 @@ GlyphSet readPcf(std::string_view bytes, StopCheck* check) {
   set.ascent = ascent.value_or(top);
   set.descent = descent.value_or(bottom);
   set.by_unicode = registryIsUnicode(registry, encoding);
+  if (!set.by_unicode) {
+    set.names.registry = registry;
+    set.names.encoding = encoding;
+  }
   for (Glyph& g : set.glyphs) {
     if (set.by_unicode && g.code >= 0) g.unicode = {static_cast<char32_t>(g.code)};
   }

@@ -260,19 +260,19 @@ void appendPsf2Header(std::string& out, std::uint32_t count, const Box& cell) {
   appendLe32(out, static_cast<std::uint32_t>(cell.width));
 }
 
-bool sameDrawing(const Glyph& a, const Glyph& b) {
-  return a.bitmap == b.bitmap && a.x_offset == b.x_offset && a.y_offset == b.y_offset &&
+bool sameGlyph(const Glyph& a, const Glyph& b) {
+  return !a.name.empty() && a.name == b.name && a.bitmap == b.bitmap && a.x_offset == b.x_offset && a.y_offset == b.y_offset &&
          a.advance == b.advance;
 }
 
 // Every glyph of a font by Unicode, in its order, with all the characters it shows. A run of
-// glyphs drawn alike is one glyph of those characters, as the console's own fonts keep them
-// (BDF gives each character a glyph of its own).
+// glyphs of one name drawn alike is one glyph under several characters, as a BDF written here
+// gives such a glyph (BDF has one character a glyph).
 PsfOutput writeRepertoire(const GlyphSet& set, Box cell) {
   std::vector<std::pair<const Glyph*, std::vector<char32_t>>> glyphs;
   for (const Glyph& g : set.glyphs) {
     if (!glyphs.empty() && !g.unicode.empty() && !glyphs.back().second.empty() &&
-        sameDrawing(*glyphs.back().first, g)) {
+        sameGlyph(*glyphs.back().first, g)) {
       auto& chars = glyphs.back().second;
       chars.insert(chars.end(), g.unicode.begin(), g.unicode.end());
       continue;

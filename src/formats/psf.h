@@ -28,7 +28,8 @@ struct PsfOutput {
 // In one cell that holds every glyph. A font by code: 256 glyphs, glyph n the font's code n
 // (blank where the font has none), and a Unicode table giving each glyph its code's character
 // from `page`. A font by Unicode: its whole repertoire, in its order, each glyph with all the
-// characters it shows; a run of glyphs drawn alike becomes one glyph of all their characters.
+// characters it shows; a run of glyphs of one name drawn alike becomes one glyph of all their
+// characters.
 PsfOutput writePsf2(const GlyphSet& set, const CodePage& page);
 // The same in the older layout, whose glyphs are always 8 dots wide.
 PsfOutput writePsf1(const GlyphSet& set, const CodePage& page);
