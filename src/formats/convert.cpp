@@ -4,6 +4,7 @@
 #include "formats/format_error.h"
 #include "formats/gzip.h"
 #include "formats/hex.h"
+#include "formats/otb.h"
 #include "formats/outline.h"
 #include "formats/pcf.h"
 #include "formats/recognise.h"
@@ -125,6 +126,8 @@ std::optional<Target> targetNamed(std::string_view name) {
     t.format = Format::kPng;
   else if (name == "hex")
     t.format = Format::kHex;
+  else if (name == "otb")
+    t.format = Format::kOtb;
   else
     return std::nullopt;
   return t;
@@ -152,6 +155,10 @@ std::optional<Target> targetForName(std::string_view file_name) {
   }
   if (endsWith(name, ".hex")) {
     t.format = Format::kHex;
+    return t;
+  }
+  if (endsWith(name, ".otb")) {
+    t.format = Format::kOtb;
     return t;
   }
   return std::nullopt;
@@ -192,6 +199,12 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
       usable = set.by_unicode ? h.glyphs : usable;
       break;
     }
+    case Format::kOtb: {
+      OtbOutput o = writeOtb(set, page);
+      w.bytes = std::move(o.bytes);
+      usable = o.glyphs;
+      break;
+    }
     case Format::kOutline:
       throw FormatError("outline fonts are read, not written");
     case Format::kPcf:
@@ -207,7 +220,8 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
   // A font of another character set keeps its own codes only in BDF, which names the set.
   const bool whole = (target.format == Format::kBdf ||
                       (set.by_unicode &&
-                       (target.format == Format::kPsf || target.format == Format::kHex))) &&
+                       (target.format == Format::kPsf || target.format == Format::kHex ||
+                        target.format == Format::kOtb))) &&
                      !set.glyphs.empty();
   if (!whole) {
     if (source.set.glyphs.empty() && source.out_of_range > 0) {
@@ -234,6 +248,12 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
       w.clipped = p.clipped;
       w.dropped = p.dropped;
       w.glyphs = p.glyphs;
+      break;
+    }
+    case Format::kOtb: {
+      OtbOutput o = writeOtb(set, page);
+      w.bytes = std::move(o.bytes);
+      w.glyphs = o.glyphs;
       break;
     }
     default: {

@@ -19,11 +19,12 @@ enum class Format {
   kPsf1,  // the older PSF layout, 8 dots wide
   kPng,
   kHex,      // GNU Unifont's
+  kOtb,      // bitmap-only OpenType
   kOutline,  // read only
   kPcf,      // read only
 };
 
-// The names --to takes: the editors' layouts, "bdf", "psf", "psf1", "png", "hex".
+// The names --to takes: the editors' layouts, "bdf", "psf", "psf1", "png", "hex", "otb".
 struct Target {
   Format format = Format::kBdf;
   EditorTarget editor;  // for kEditor
@@ -31,16 +32,16 @@ struct Target {
 };
 std::optional<Target> targetNamed(std::string_view name);
 // The format an output file name's extension asks for: .bdf, .psf, .psfu, .psf.gz, .psfu.gz,
-// .png, .hex.
+// .png, .hex, .otb.
 std::optional<Target> targetForName(std::string_view file_name);
 inline constexpr std::string_view kTargetNames =
     "fx, proprinter, two-pass, sideways, lq-draft, lq, lq-proportional, bdf, psf, psf1, png, "
-    "hex";
+    "hex, otb";
 
 struct Source {
   GlyphSet set;                       // by code, in the font's order
   // A foreign bitmap font whole, every glyph of it, for the formats that hold more than 256:
-  // one told by Unicode for BDF, PSF2 and .hex, one of another character set for BDF; empty
+  // one told by Unicode for BDF, PSF2, .hex and OTB, one of another character set for BDF; empty
   // for the others.
   GlyphSet repertoire;
   std::string format;                 // in words, for messages

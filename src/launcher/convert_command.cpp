@@ -28,12 +28,14 @@ constexpr std::string_view kUsage =
     "Converts a font between the editors' font files and BDF, PSF (gzip'd or\n"
     "not), Unifont .hex and PNG sheets, reads X's PCF fonts, and draws TrueType\n"
     "or OpenType fonts in dots. The input's format is told by its content; the\n"
-    "output's by --to, else by its extension (.bdf, .psf, .psf.gz, .hex, .png).\n"
+    "output's by --to, else by its extension (.bdf, .psf, .psf.gz, .hex, .otb,\n"
+    ".png).\n"
     "INPUT or OUTPUT \"-\" is standard input or standard output.\n"
     "\n"
     "Options:\n"
     "  --to FORMAT         fx, proprinter, two-pass, sideways, lq-draft, lq,\n"
-    "                      lq-proportional, bdf, psf, psf1, png, hex\n"
+    "                      lq-proportional, bdf, psf, psf1, png, hex, otb (bitmap-\n"
+    "                      only OpenType, for the desktop)\n"
     "  --settings REPLIES  the replies to the save's questions, one Y or N each\n"
     "                      in the order the editor asks them (fx: 4; proprinter:\n"
     "                      3, or 2 ending in N; LQ: 2); default: their defaults\n"
@@ -173,7 +175,7 @@ void settle(Options& o) {
     if (!o.target) {
       throw UsageError{
           "the output's extension does not say its format: name it .bdf, .psf, "
-          ".psf.gz, .hex or .png, or give --to (" +
+          ".psf.gz, .hex, .otb or .png, or give --to (" +
           std::string(formats::kTargetNames) + ")"};
     }
   }
@@ -266,6 +268,8 @@ std::string targetWords(const formats::Target& t) {
       return "PNG sheet";
     case formats::Format::kHex:
       return ".hex";
+    case formats::Format::kOtb:
+      return "bitmap-only OpenType";
     default:
       return "?";
   }
@@ -318,7 +322,7 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
   // code for.
   const bool whole = !source.repertoire.glyphs.empty() &&
                      (t.format == formats::Format::kBdf || t.format == formats::Format::kPsf ||
-                      t.format == formats::Format::kHex);
+                      t.format == formats::Format::kHex || t.format == formats::Format::kOtb);
   const int out_of_range = whole ? w.dropped : source.out_of_range + w.out_of_range;
   err << kName << ": " << (to_stdout ? "standard output" : o.output) << ": " << w.glyphs
       << " glyphs as " << targetWords(t) << " (read as " << source.format << "); " << w.clipped
