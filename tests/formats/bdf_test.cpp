@@ -135,4 +135,53 @@ TEST(WriteBdf, ReadsBackAsTheSameGlyphsUnderTheirCodesCharacters) {
   }
 }
 
+TEST(BdfNames, TheSourcesNamesPropertiesAndSizesSurviveARoundTrip) {
+  std::string text(kSmallFont);
+  text.replace(text.find("STARTPROPERTIES 3\n"), 18,
+               "STARTPROPERTIES 11\n"
+               "FOUNDRY \"xos4\"\n"
+               "FAMILY_NAME \"Terminus\"\n"
+               "WEIGHT_NAME \"Bold\"\n"
+               "SLANT \"O\"\n"
+               "PIXEL_SIZE 6\n"
+               "RESOLUTION_X 75\n"
+               "RESOLUTION_Y 75\n"
+               "COPYRIGHT \"Copyright (C) \"\"someone\"\"\"\n");
+  const formats::GlyphSet set = formats::readBdf(text);
+  EXPECT_EQ(set.names.foundry, "xos4");
+  EXPECT_EQ(set.names.family, "Terminus");
+  EXPECT_EQ(set.names.weight, "Bold");
+  EXPECT_EQ(set.names.slant, "O");
+  EXPECT_EQ(set.names.copyright, "Copyright (C) \"someone\"");
+  EXPECT_EQ(set.names.pixel_size, 6);
+  EXPECT_EQ(set.names.point_size, 60);  // from SIZE
+  EXPECT_EQ(set.names.setwidth, "Normal");  // from the XLFD name, which the properties lack
+  const std::string bdf = formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437));
+  EXPECT_NE(bdf.find("\nFONT -xos4-Terminus-Bold-O-Normal--6-60-75-75-P-"), std::string::npos)
+      << bdf.substr(0, 200);
+  EXPECT_NE(bdf.find("\nSIZE 6 75 75\n"), std::string::npos);
+  const formats::GlyphSet back = formats::readBdf(bdf);
+  EXPECT_EQ(back.names, set.names);
+  ASSERT_EQ(back.glyphs.size(), 3u);  // the unencoded glyph too
+  EXPECT_EQ(back.glyphs[1].name, "unencoded");
+  EXPECT_EQ(back.glyphs[1].code, -1);
+  EXPECT_EQ(picture(back.glyphs[2].bitmap), "###\n#.#\n");
+}
+
+TEST(BdfNames, AFontWithoutNamesGetsAProperXlfdAndTrueSizes) {
+  formats::GlyphSet set;
+  set.name = "Family-with hyphens";
+  set.ascent = 12;
+  set.descent = 4;
+  set.names.pixel_size = 14;  // an outline font drawn at 14 pixels to the em
+  set.glyphs = {fixtures::glyph(65, {"#"}, 0, 0, 8)};
+  const std::string bdf = formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437));
+  // Every field of the name, 75 dots an inch and the pixel size given (13.5 points there).
+  EXPECT_NE(bdf.find("\nFONT --Familywith hyphens-Medium-R-Normal--14-135-75-75-C-80-ISO10646-1\n"),
+            std::string::npos)
+      << bdf.substr(0, 200);
+  EXPECT_NE(bdf.find("\nPIXEL_SIZE 14\n"), std::string::npos);
+  EXPECT_EQ(bdf.find("FOUNDRY"), std::string::npos);
+}
+
 }  // namespace
