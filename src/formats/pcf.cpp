@@ -237,9 +237,17 @@ void readBitmaps(Table t, const std::vector<Metrics>& metrics, std::vector<Glyph
   if (unit > 4) t.bad("its scan unit is not 1, 2 or 4 bytes");
   const std::string_view data = t.rest();
   if (sizes[format & 3] > data.size()) t.cut();
-  const std::string_view used = data.substr(0, sizes[format & 3]);
-  const bool invert_bits = (format & kBitMsbFirst) == 0;
-  const bool swap = ((format & kByteMsbFirst) != 0) != ((format & kBitMsbFirst) != 0);
+  // X swaps the whole block in scan units, whatever the rows; so is it undone here.
+  std::string used(data.substr(0, sizes[format & 3]));
+  if ((format & kBitMsbFirst) == 0) {
+    for (char& c : used) c = static_cast<char>(reversed(static_cast<std::uint8_t>(c)));
+  }
+  if (((format & kByteMsbFirst) != 0) != ((format & kBitMsbFirst) != 0) && unit > 1) {
+    for (std::size_t at = 0; at + unit <= used.size(); at += unit) {
+      std::reverse(used.begin() + static_cast<std::ptrdiff_t>(at),
+                   used.begin() + static_cast<std::ptrdiff_t>(at + unit));
+    }
+  }
   // Glyphs that share their bytes could make a small file a huge font: together they may take
   // no more than the data holds.
   std::size_t total = 0;
@@ -253,17 +261,7 @@ void readBitmaps(Table t, const std::vector<Metrics>& metrics, std::vector<Glyph
     if (total > used.size() || offsets[i] > used.size() || bytes > used.size() - offsets[i]) {
       t.bad("a glyph's dots lie outside its data");
     }
-    std::string rows(used.substr(offsets[i], bytes));
-    if (invert_bits) {
-      for (char& c : rows) c = static_cast<char>(reversed(static_cast<std::uint8_t>(c)));
-    }
-    if (swap && unit > 1) {
-      if (stride % unit != 0) t.bad("its rows are not whole scan units");
-      for (std::size_t at = 0; at + unit <= rows.size(); at += unit) {
-        std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(at),
-                     rows.begin() + static_cast<std::ptrdiff_t>(at + unit));
-      }
-    }
+    const std::string_view rows = std::string_view(used).substr(offsets[i], bytes);
     Glyph& g = glyphs[i];
     g.bitmap = Bitmap(width, height);
     g.x_offset = m.left;
