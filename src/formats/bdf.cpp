@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -106,11 +107,14 @@ struct FontHeader {
   std::optional<int> chars;
 };
 
-// A property's value that is a number; one that is not is passed over, as X's tools do.
+// A size or resolution property's value; one that is not a number no font could have is
+// passed over, as X's tools do.
 int numberOr(std::string_view text, int fallback) {
+  constexpr int kMostSize = 10 * kLargest;
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
+  const bool sound = ec == std::errc() && end == text.data() + text.size();
+  return sound && value > 0 && value <= kMostSize ? value : fallback;
 }
 
 // A string property: quoted, with "" inside for a quote.
@@ -217,6 +221,10 @@ Glyph readGlyph(Lines& lines, const FontHeader& header) {
                 lines.number(1, 0, kLargest), lines.number(2, 0, kLargest)};
     } else if (k == "BITMAP") {
       if (!encoding) lines.fail("BITMAP before ENCODING");
+      if (box.width > kLargest || box.height > kLargest || std::abs(box.x) > kLargest ||
+          std::abs(box.y) > kLargest) {
+        lines.fail("a glyph without BBX in a font box larger than a glyph may be");
+      }
       Glyph g;
       g.bitmap = Bitmap(box.width, box.height);
       g.x_offset = box.x;
@@ -268,12 +276,14 @@ GlyphSet readBdf(std::string_view bytes, StopCheck* check) {
     } else if (k == "SIZE") {
       set.names.point_size = lines.number(1, 0, 10 * kLargest) * 10;
       if (lines.count() >= 4) {
-        set.names.resolution_x = lines.number(2, 0, 10 * kLargest);
-        set.names.resolution_y = lines.number(3, 0, 10 * kLargest);
+        set.names.resolution_x = lines.number(2, 0, 100 * kLargest);
+        set.names.resolution_y = lines.number(3, 0, 100 * kLargest);
       }
     } else if (k == "FONTBOUNDINGBOX") {
-      header.box = Box{lines.number(3, -kLargest, kLargest), lines.number(4, -kLargest, kLargest),
-                       lines.number(1, 0, kLargest), lines.number(2, 0, kLargest)};
+      // The font's box holds every glyph's: wider than one glyph may be.
+      header.box = Box{lines.number(3, -4 * kLargest, 4 * kLargest),
+                       lines.number(4, -4 * kLargest, 4 * kLargest),
+                       lines.number(1, 0, 4 * kLargest), lines.number(2, 0, 4 * kLargest)};
       have_box = true;
     } else if (k == "STARTPROPERTIES") {
       readProperties(lines, header, set.names);
@@ -315,7 +325,9 @@ namespace {
 std::string xlfdField(std::string_view name, std::string_view fallback) {
   std::string out;
   for (char c : name) {
-    if (c == '-' || c == '"' || c == '*' || c == '?' || c == ',' || static_cast<unsigned char>(c) < 32) continue;
+    if (c == '-' || c == '"' || c == '*' || c == '?' || c == ',' ||
+        static_cast<unsigned char>(c) < 32)
+      continue;
     out += c;
   }
   return out.empty() ? std::string(fallback) : out;
@@ -353,7 +365,8 @@ std::vector<std::pair<const Glyph*, long>> entries(const GlyphSet& set, const Co
       continue;
     }
     if (!set.by_unicode) {
-      if (g.code >= 0 && g.code <= 255) out.emplace_back(&g, static_cast<long>(page.toUnicode(g.code)));
+      if (g.code >= 0 && g.code <= 255)
+        out.emplace_back(&g, static_cast<long>(page.toUnicode(g.code)));
       continue;
     }
     if (g.unicode.empty()) out.emplace_back(&g, -1);
@@ -377,11 +390,14 @@ std::string quoted(std::string_view text) {
 std::string writeBdf(const GlyphSet& set, const CodePage& page) {
   const Box cell = set.cell();
   const FontNames& n = set.names;
-  const int pixel_size = n.pixel_size > 0 ? n.pixel_size : std::max(1, set.ascent + set.descent);
+  const int pixel_size = std::min(
+      100 * kLargest, n.pixel_size > 0 ? n.pixel_size : std::max(1, set.ascent + set.descent));
   // X's bitmap fonts are made for 75 dots an inch unless they say otherwise.
   const int res_x = n.resolution_x > 0 ? n.resolution_x : 75;
   const int res_y = n.resolution_y > 0 ? n.resolution_y : res_x;
-  const int point_size = n.point_size > 0 ? n.point_size : (pixel_size * 7227 + res_y * 5) / (res_y * 10);
+  const int point_size =
+      std::min(100 * kLargest,
+               n.point_size > 0 ? n.point_size : (pixel_size * 7227 + res_y * 5) / (res_y * 10));
   const auto list = entries(set, page);
   bool mono = true;
   long advances = 0;
@@ -443,8 +459,7 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
     // Every entry of a glyph shown under several characters has the glyph's one name, so
     // that it reads back as one glyph.
     if (i == 0 || list[i - 1].first != g) {
-      glyph_name = !g->name.empty() && g->name.find_first_of(" \t") == std::string::npos
-                       ? g->name
+      glyph_name = !g->name.empty() && g->name.find_first_of(" \t") == std::string::npos ? g->name
                    : c < 0 ? "glyph" + num(static_cast<long>(g - set.glyphs.data()))
                            : glyphName(static_cast<char32_t>(c));
     }
@@ -452,7 +467,8 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
     out += "ENCODING " + num(c) + "\n";
     // The advance in thousandths of the point size, as X scales it.
     out += "SWIDTH " +
-           num(static_cast<long>(g->advance) * 720000 / std::max(1L, static_cast<long>(point_size) * res_x)) +
+           num(static_cast<long>(g->advance) * 720000 /
+               std::max(1L, static_cast<long>(point_size) * res_x)) +
            " 0\n";
     out += "DWIDTH " + num(g->advance) + " 0\n";
     // A glyph of no width has no rows to write either (a row of no digits would be empty).

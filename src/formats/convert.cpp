@@ -7,9 +7,9 @@
 #include "formats/otb.h"
 #include "formats/outline.h"
 #include "formats/pcf.h"
-#include "formats/recognise.h"
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
+#include "formats/recognise.h"
 
 namespace formats {
 namespace {
@@ -218,19 +218,18 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
 Written writeFont(const Source& source, const Target& target, const CodePage& page) {
   const GlyphSet& set = source.repertoire;
   // A font of another character set keeps its own codes only in BDF, which names the set.
-  const bool whole = (target.format == Format::kBdf ||
-                      (set.by_unicode &&
-                       (target.format == Format::kPsf || target.format == Format::kHex ||
-                        target.format == Format::kOtb))) &&
-                     !set.glyphs.empty();
+  const bool whole =
+      (target.format == Format::kBdf ||
+       (set.by_unicode && (target.format == Format::kPsf || target.format == Format::kHex ||
+                           target.format == Format::kOtb))) &&
+      !set.glyphs.empty();
   if (!whole) {
     if (source.set.glyphs.empty() && source.out_of_range > 0) {
       throw FormatError("none of the font's " + std::to_string(source.out_of_range) +
                         " glyphs has a code of the code page" +
-                        (set.names.registry.empty()
-                             ? std::string()
-                             : " (its characters are " + set.names.registry + "-" +
-                                   set.names.encoding + ")") +
+                        (set.names.registry.empty() ? std::string()
+                                                    : " (its characters are " + set.names.registry +
+                                                          "-" + set.names.encoding + ")") +
                         "; it converts to bdf");
     }
     return writeFont(source.set, target, page);
@@ -240,7 +239,8 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
     case Format::kBdf:
       w.bytes = writeBdf(set, page);
       // A glyph under each of its characters.
-      for (const Glyph& g : set.glyphs) w.glyphs += std::max<int>(1, static_cast<int>(g.unicode.size()));
+      for (const Glyph& g : set.glyphs)
+        w.glyphs += std::max<int>(1, static_cast<int>(g.unicode.size()));
       break;
     case Format::kPsf: {
       PsfOutput p = writePsf2(set, page);

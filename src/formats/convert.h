@@ -39,7 +39,7 @@ inline constexpr std::string_view kTargetNames =
     "hex, otb";
 
 struct Source {
-  GlyphSet set;                       // by code, in the font's order
+  GlyphSet set;  // by code, in the font's order
   // A foreign bitmap font whole, every glyph of it, for the formats that hold more than 256:
   // one told by Unicode for BDF, PSF2, .hex and OTB, one of another character set for BDF; empty
   // for the others.

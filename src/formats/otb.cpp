@@ -31,7 +31,8 @@ class Table {
   }
   std::size_t size() const { return bytes_.size(); }
   void put32(std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      bytes_[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
   }
   const std::string& bytes() const { return bytes_; }
 
@@ -62,7 +63,8 @@ void checkFits(const Glyph& g) {
   const Bitmap& b = g.bitmap;
   if (b.width() > 255 || b.height() > 255 || g.advance < 0 || g.advance > 255 ||
       g.x_offset < -128 || g.x_offset > 127 || g.top() < -128 || g.top() > 127) {
-    throw FormatError("a glyph is too large for OpenType's bitmaps (255 dots, 127 from the origin)");
+    throw FormatError(
+        "a glyph is too large for OpenType's bitmaps (255 dots, 127 from the origin)");
   }
 }
 
@@ -293,10 +295,14 @@ OtbOutput writeOtb(const GlyphSet& set, const CodePage& page) {
   eblc.u32(4);  // the images start after EBDT's version
   for (std::uint32_t o : offsets) eblc.u32(o);
 
-  const std::string family = n.family.empty() ? (set.name.empty() ? "Glyphcraft" : set.name) : n.family;
+  const std::string family =
+      n.family.empty() ? (set.name.empty() ? "Glyphcraft" : set.name) : n.family;
   const bool bold = n.weight == "Bold" || n.weight == "bold";
   const bool italic = n.slant == "I" || n.slant == "O" || n.slant == "i" || n.slant == "o";
-  const std::string style = bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular";
+  const std::string style = bold && italic ? "Bold Italic"
+                            : bold         ? "Bold"
+                            : italic       ? "Italic"
+                                           : "Regular";
 
   Table head;
   head.u32(0x00010000);
@@ -351,7 +357,7 @@ OtbOutput writeOtb(const GlyphSet& set, const CodePage& page) {
   os2.u16(5);  // normal width
   os2.u16(0);  // installable without restriction
   for (int i = 0; i < 10; ++i) os2.i16(i % 2 == 0 ? ppem * unit / 2 : 0);  // sub- and superscripts
-  os2.i16(unit);          // strikeout size
+  os2.i16(unit);                                                           // strikeout size
   os2.i16(ppem * unit / 3);
   os2.i16(0);
   // PANOSE: a Latin text face, monospaced when every advance is one.
@@ -397,9 +403,9 @@ OtbOutput writeOtb(const GlyphSet& set, const CodePage& page) {
 
   // Sorted by tag, as the table directory must be.
   const std::vector<std::pair<const char*, std::string>> tables = {
-      {"EBDT", ebdt.bytes()},         {"EBLC", eblc.bytes()},  {"OS/2", os2.bytes()},
-      {"cmap", cmapTable(cmap)},      {"head", head.bytes()},  {"hhea", hhea.bytes()},
-      {"hmtx", hmtx.bytes()},         {"maxp", maxp.bytes()},  {"name", nameTable(names)},
+      {"EBDT", ebdt.bytes()},    {"EBLC", eblc.bytes()}, {"OS/2", os2.bytes()},
+      {"cmap", cmapTable(cmap)}, {"head", head.bytes()}, {"hhea", hhea.bytes()},
+      {"hmtx", hmtx.bytes()},    {"maxp", maxp.bytes()}, {"name", nameTable(names)},
       {"post", post.bytes()},
   };
   const int count = static_cast<int>(tables.size());

@@ -82,7 +82,8 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
   }
   const std::unique_ptr<FT_FaceRec_, FaceDone> face(raw_face);
   const bool scalable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
-  if (!scalable && face->num_fixed_sizes == 0) throw FormatError("the font has neither outlines nor bitmaps");
+  if (!scalable && face->num_fixed_sizes == 0)
+    throw FormatError("the font has neither outlines nor bitmaps");
   if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(size_px)) != 0) {
     if (scalable) {
       throw FormatError("the font cannot be drawn at " + std::to_string(size_px) + " pixels");

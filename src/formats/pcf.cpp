@@ -12,7 +12,10 @@
 namespace formats {
 namespace {
 
-constexpr std::string_view kMagic("\x01" "fcp", 4);
+constexpr std::string_view kMagic(
+    "\x01"
+    "fcp",
+    4);
 
 enum TableType : std::uint32_t {
   kProperties = 1,
@@ -75,7 +78,9 @@ class Table {
   }
   std::string_view rest() const { return bytes_.substr(std::min(pos_, bytes_.size())); }
   [[noreturn]] void cut() const { fail(std::string(what_) + " table cut short"); }
-  [[noreturn]] void bad(const std::string& why) const { fail(std::string(what_) + " table: " + why); }
+  [[noreturn]] void bad(const std::string& why) const {
+    fail(std::string(what_) + " table: " + why);
+  }
 
  private:
   bool msb() const { return (format_ & kByteMsbFirst) != 0; }
@@ -91,7 +96,9 @@ class Table {
 
 std::uint32_t le32(std::string_view b, std::size_t i) {
   std::uint32_t v = 0;
-  for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[i + static_cast<std::size_t>(k)])) << (8 * k);
+  for (int k = 0; k < 4; ++k)
+    v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[i + static_cast<std::size_t>(k)]))
+         << (8 * k);
   return v;
 }
 
@@ -125,8 +132,9 @@ std::vector<Metrics> readMetrics(Table t) {
   }
   for (const Metrics& m : out) {
     if (m.right - m.left < 0 || m.right - m.left > kLargest || m.ascent + m.descent < 0 ||
-        m.ascent + m.descent > kLargest || std::abs(m.left) > kLargest || std::abs(m.width) > kLargest ||
-        std::abs(m.ascent) > kLargest || std::abs(m.descent) > kLargest) {
+        m.ascent + m.descent > kLargest || std::abs(m.left) > kLargest ||
+        std::abs(m.width) > kLargest || std::abs(m.ascent) > kLargest ||
+        std::abs(m.descent) > kLargest) {
       t.bad("a glyph's size is out of range");
     }
   }
@@ -197,10 +205,12 @@ void applyProperties(const std::vector<Property>& props, GlyphSet& set, std::str
       if (p.name == "CHARSET_REGISTRY") registry = v;
       if (p.name == "CHARSET_ENCODING") encoding = v;
     } else {
-      if (p.name == "PIXEL_SIZE") n.pixel_size = p.value;
-      if (p.name == "POINT_SIZE") n.point_size = p.value;
-      if (p.name == "RESOLUTION_X") n.resolution_x = p.value;
-      if (p.name == "RESOLUTION_Y") n.resolution_y = p.value;
+      // Sizes no font could have are passed over.
+      const int value = p.value > 0 && p.value <= 10 * kLargest ? p.value : 0;
+      if (p.name == "PIXEL_SIZE") n.pixel_size = value;
+      if (p.name == "POINT_SIZE") n.point_size = value;
+      if (p.name == "RESOLUTION_X") n.resolution_x = value;
+      if (p.name == "RESOLUTION_Y") n.resolution_y = value;
       if (p.name == "FONT_ASCENT") ascent = p.value;
       if (p.name == "FONT_DESCENT") descent = p.value;
     }

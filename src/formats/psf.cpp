@@ -75,8 +75,8 @@ Layout psf2Layout(std::string_view b) {
   const std::uint32_t height = le32(b, 24);
   const std::uint32_t width = le32(b, 28);
   if (header < kPsf2HeaderSize || header > b.size()) throw FormatError("PSF2 header size wrong");
-  if (width == 0 || width > kPsfLargestSide || height == 0 || height > kPsfLargestSide || count == 0 ||
-      count > kPsf2MostGlyphs) {
+  if (width == 0 || width > kPsfLargestSide || height == 0 || height > kPsfLargestSide ||
+      count == 0 || count > kPsf2MostGlyphs) {
     throw FormatError("PSF2 glyph size or count out of range");
   }
   if (charsize != height * ((width + 7) / 8)) throw FormatError("PSF2 glyph size inconsistent");
@@ -143,6 +143,8 @@ std::size_t readTable(std::string_view b, std::size_t pos, bool psf2, std::vecto
         if (v == kPsf1Separator) break;
         if (v == kPsf1StartSequence) {
           in_sequence = true;
+        } else if (v >= 0xD800 && v <= 0xDFFF) {
+          throw FormatError("PSF1 Unicode table holds a surrogate, which is no character");
         } else if (!in_sequence) {
           g.unicode.push_back(v);
         }
@@ -234,6 +236,10 @@ GlyphSet readPsf(std::string_view b, StopCheck* check) {
       for (std::size_t i = 0; i < row.size(); ++i) {
         row[i] = byteAt(b, at + static_cast<std::size_t>(y) * row.size() + i);
       }
+      // Bits right of the glyph's width are padding, not dots.
+      if (l.width % 8 != 0) {
+        row.back() = static_cast<std::uint8_t>(row.back() & (0xFF << (8 - l.width % 8)));
+      }
     }
   }
   const std::size_t table_end = l.table ? readTable(b, end, psf2, set.glyphs, pace) : end;
@@ -261,8 +267,8 @@ void appendPsf2Header(std::string& out, std::uint32_t count, const Box& cell) {
 }
 
 bool sameGlyph(const Glyph& a, const Glyph& b) {
-  return !a.name.empty() && a.name == b.name && a.bitmap == b.bitmap && a.x_offset == b.x_offset && a.y_offset == b.y_offset &&
-         a.advance == b.advance;
+  return !a.name.empty() && a.name == b.name && a.bitmap == b.bitmap && a.x_offset == b.x_offset &&
+         a.y_offset == b.y_offset && a.advance == b.advance;
 }
 
 // Every glyph of a font by Unicode, in its order, with all the characters it shows. A run of

@@ -16,7 +16,6 @@
 #include "formats/input.h"
 #include "pc/host/safe_write.h"
 
-
 namespace launcher {
 namespace {
 
@@ -313,8 +312,7 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
       return 1;
     }
     if (!result.ok()) {
-      err << kName << ": cannot write " << o.output << ": " << std::strerror(result.error)
-          << "\n";
+      err << kName << ": cannot write " << o.output << ": " << std::strerror(result.error) << "\n";
       return 1;
     }
   }

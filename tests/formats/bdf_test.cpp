@@ -154,9 +154,10 @@ TEST(BdfNames, TheSourcesNamesPropertiesAndSizesSurviveARoundTrip) {
   EXPECT_EQ(set.names.slant, "O");
   EXPECT_EQ(set.names.copyright, "Copyright (C) \"someone\"");
   EXPECT_EQ(set.names.pixel_size, 6);
-  EXPECT_EQ(set.names.point_size, 60);  // from SIZE
+  EXPECT_EQ(set.names.point_size, 60);      // from SIZE
   EXPECT_EQ(set.names.setwidth, "Normal");  // from the XLFD name, which the properties lack
-  const std::string bdf = formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437));
+  const std::string bdf =
+      formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437));
   EXPECT_NE(bdf.find("\nFONT -xos4-Terminus-Bold-O-Normal--6-60-75-75-P-"), std::string::npos)
       << bdf.substr(0, 200);
   EXPECT_NE(bdf.find("\nSIZE 6 75 75\n"), std::string::npos);
@@ -175,13 +176,30 @@ TEST(BdfNames, AFontWithoutNamesGetsAProperXlfdAndTrueSizes) {
   set.descent = 4;
   set.names.pixel_size = 14;  // an outline font drawn at 14 pixels to the em
   set.glyphs = {fixtures::glyph(65, {"#"}, 0, 0, 8)};
-  const std::string bdf = formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437));
+  const std::string bdf =
+      formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437));
   // Every field of the name, 75 dots an inch and the pixel size given (13.5 points there).
   EXPECT_NE(bdf.find("\nFONT --Familywith hyphens-Medium-R-Normal--14-135-75-75-C-80-ISO10646-1\n"),
             std::string::npos)
       << bdf.substr(0, 200);
   EXPECT_NE(bdf.find("\nPIXEL_SIZE 14\n"), std::string::npos);
   EXPECT_EQ(bdf.find("FOUNDRY"), std::string::npos);
+}
+
+TEST(WriteBdf, WhatItReadsFromAnOddFontItWritesReadably) {
+  // A font claiming less than no height and an XLFD pixel size no font has.
+  std::string text(kSmallFont);
+  text.replace(text.find("FONT_DESCENT 1"), 14, "FONT_DESCENT -21");
+  text.replace(text.find("--6-60-"), 7, "--67056-646152-");
+  text.erase(text.find("SIZE 6 75 75\n"), 13);
+  const formats::GlyphSet set = formats::readBdf(text);
+  EXPECT_EQ(set.names.pixel_size, 0);
+  const formats::GlyphSet back =
+      formats::readBdf(formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437)));
+  ASSERT_EQ(back.glyphs.size(), set.glyphs.size());
+  for (std::size_t i = 0; i < set.glyphs.size(); ++i) {
+    EXPECT_EQ(back.glyphs[i].bitmap, set.glyphs[i].bitmap) << i;
+  }
 }
 
 }  // namespace

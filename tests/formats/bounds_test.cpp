@@ -96,15 +96,16 @@ TEST(Bounds, ConvertRefusesHugeInputsAtOnce) {
 
 TEST(Bounds, SmallFilesClaimingHugeContentsAreRefused) {
   // A zTXt chunk whose length field claims 2 GiB, in a file of a few hundred bytes.
-  const std::string claims_2gib = kPngSignature + ihdr(16) + be32(0x7FFFFFFF) + "zTXt" +
-                                  std::string(300, 'x');
+  const std::string claims_2gib =
+      kPngSignature + ihdr(16) + be32(0x7FFFFFFF) + "zTXt" + std::string(300, 'x');
   // A zTXt chunk that is sound but unpacks to 64 MiB.
   const std::string zeros(64u << 20, '\0');
   uLongf packed_size = compressBound(static_cast<uLong>(zeros.size()));
   std::string packed(packed_size, '\0');
-  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
-                      reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uLong>(zeros.size()), 9),
-            Z_OK);
+  ASSERT_EQ(
+      compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uLong>(zeros.size()), 9),
+      Z_OK);
   packed.resize(packed_size);
   const std::string image_row(17, '\0');
   uLongf idat_size = compressBound(17 * 16);
@@ -173,10 +174,12 @@ TEST(Bounds, EveryReaderStopsWhenAsked) {
       {"BDF", [&](formats::StopCheck* c) { formats::readBdf(bdf, c); }},
       {"PSF", [&](formats::StopCheck* c) { formats::readPsf(psf, c); }},
       {".hex", [&](formats::StopCheck* c) { formats::readHex(hex, c); }},
-      {"gzip", [&](formats::StopCheck* c) { formats::gunzip(formats::gzip(bdf), 1u << 24, false, c); }},
+      {"gzip",
+       [&](formats::StopCheck* c) { formats::gunzip(formats::gzip(bdf), 1u << 24, false, c); }},
       {"PNG", [&](formats::StopCheck* c) { formats::readPngSheet(png, c); }},
       {"recognition", [&](formats::StopCheck* c) { formats::recogniseForeign(bdf, c); }},
-      {"a stream", [&](formats::StopCheck* c) {
+      {"a stream",
+       [&](formats::StopCheck* c) {
          EndlessBuffer endless("", 'x');
          std::istream in(&endless);
          struct Source : formats::ByteSource {

@@ -231,7 +231,9 @@ class FullBuffer : public std::streambuf {
 TEST_F(ConvertCommand, DashIsStandardInputAndOutput) {
   in.str(smallBdf());
   ASSERT_EQ(run({"--to", "psf", "-", "-"}), 0) << err.str();
-  EXPECT_EQ(out.str(), formats::writeFont(formats::readFont(smallBdf(), {}), *formats::targetNamed("psf"), kPc).bytes);
+  EXPECT_EQ(out.str(),
+            formats::writeFont(formats::readFont(smallBdf(), {}), *formats::targetNamed("psf"), kPc)
+                .bytes);
   EXPECT_NE(err.str().find("standard output: 2 glyphs as PSF2"), std::string::npos) << err.str();
   EXPECT_FALSE(std::filesystem::exists("-"));
 
@@ -256,7 +258,8 @@ TEST_F(ConvertCommand, VersionAndHelpFailWhenTheyCannotBeWritten) {
     to_full.clear();
   }
   fixtures::writeFile(file("a.bdf"), smallBdf());
-  EXPECT_EQ(launcher::runConvert({"convert", "--to", "bdf", file("a.bdf"), "-"}, in, to_full, err), 1);
+  EXPECT_EQ(launcher::runConvert({"convert", "--to", "bdf", file("a.bdf"), "-"}, in, to_full, err),
+            1);
 }
 
 }  // namespace

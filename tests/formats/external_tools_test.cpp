@@ -299,10 +299,13 @@ TEST(XFonts, PcfToBdfAndBackThroughBdftopcfKeepsEveryGlyph) {
     const formats::GlyphSet written = formats::readBdf(fixtures::readFile(bdf));
     EXPECT_EQ(written.names, original.names);
     EXPECT_EQ(byCharacter(written), byCharacter(original));
-    for (const auto& options : std::vector<std::vector<std::string>>{
-             {}, {"-p1", "-u1", "-l", "-L"}, {"-p2", "-u2", "-m", "-L"}, {"-p4", "-u4", "-l", "-M"},
-             {"-p4", "-u2", "-m", "-L"}}) {
-      SCOPED_TRACE(options.empty() ? "defaults" : options[0] + options[1] + options[2] + options[3]);
+    for (const auto& options : std::vector<std::vector<std::string>>{{},
+                                                                     {"-p1", "-u1", "-l", "-L"},
+                                                                     {"-p2", "-u2", "-m", "-L"},
+                                                                     {"-p4", "-u4", "-l", "-M"},
+                                                                     {"-p4", "-u2", "-m", "-L"}}) {
+      SCOPED_TRACE(options.empty() ? "defaults"
+                                   : options[0] + options[1] + options[2] + options[3]);
       std::vector<std::string> args = options;
       args.insert(args.end(), {"-o", dir.file("back.pcf"), bdf});
       ASSERT_EQ(run(*bdftopcf, args, dir.file("pcf.log")), 0)
@@ -367,10 +370,11 @@ TEST(DesktopTools, ReadTheOpenTypeBitmapFontGlyphForGlyph) {
   if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-terminus)";
   fixtures::TempDir dir;
   ASSERT_EQ(convert({path.string(), dir.file("t.otb")}), 0);
-  ASSERT_EQ(run(*fc_scan, {"--format", "%{family}|%{style}|%{pixelsize}|%{spacing}|%{outline}",
-                           dir.file("t.otb")},
-                dir.file("scan.log")),
-            0);
+  ASSERT_EQ(
+      run(*fc_scan,
+          {"--format", "%{family}|%{style}|%{pixelsize}|%{spacing}|%{outline}", dir.file("t.otb")},
+          dir.file("scan.log")),
+      0);
   EXPECT_EQ(fixtures::readFile(dir.file("scan.log")), "Terminus|Regular|16|100|False");
   ASSERT_EQ(run(*fc_query, {"--format", "%{charset}", dir.file("t.otb")}, dir.file("query.log")),
             0);

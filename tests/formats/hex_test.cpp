@@ -13,9 +13,13 @@ const formats::CodePage kPc(formats::CodePage::Kind::kCp437);
 
 constexpr std::string_view kTwo =
     "0041:0000000018242442427E424242420000\n"
-    "4E00:" "00000000000000000000" "FFFE" "0000000000000000000000000000000000000000\r\n"
+    "4E00:"
+    "00000000000000000000"
+    "FFFE"
+    "0000000000000000000000000000000000000000\r\n"
     "\n"
-    "01F600:" "0000000000000000000000000000000000000000000000000000000000000000\n";
+    "01F600:"
+    "0000000000000000000000000000000000000000000000000000000000000000\n";
 
 TEST(ReadHex, GlyphsOfEachWidthOnUnifontsBaseline) {
   const formats::GlyphSet set = formats::readHex(kTwo);
@@ -72,8 +76,10 @@ TEST(WriteHex, ReadsBackTheSameAndPlacesOtherFontsByTheirAscent) {
   const formats::HexOutput out = formats::writeHex(other, kPc);
   EXPECT_EQ(out.clipped, 1);
   EXPECT_EQ(out.bytes,
-            "0041:000000000000000000000000000000" "80\n"
-            "0042:" + std::string(15 * 6, '0') + "000008\n");
+            "0041:000000000000000000000000000000"
+            "80\n"
+            "0042:" +
+                std::string(15 * 6, '0') + "000008\n");
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST(Otb, FreeTypeReadsBackEveryGlyphUnderEachCharacter) {
       EXPECT_EQ(slot->advance.x >> 6, g.advance);
       EXPECT_EQ(slot->bitmap_left, g.x_offset);
       EXPECT_EQ(slot->bitmap_top, g.top());
-      formats::Bitmap back(static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows));
+      formats::Bitmap back(static_cast<int>(slot->bitmap.width),
+                           static_cast<int>(slot->bitmap.rows));
       for (int y = 0; y < back.height(); ++y) {
         for (int x = 0; x < back.width(); ++x) {
           const unsigned char byte = slot->bitmap.buffer[y * slot->bitmap.pitch + x / 8];

@@ -115,10 +115,12 @@ TEST(PngSheet, AnInterlacedSheetReadsAsTheSameFont) {
   set.ascent = 6;
   set.descent = 2;
   for (int code = 0; code < 256; code += 5) {
-    set.glyphs.push_back(fixtures::glyph(code, {"#..#.", ".##..", "#...#"}, code % 3, -(code % 2), 6));
+    set.glyphs.push_back(
+        fixtures::glyph(code, {"#..#.", ".##..", "#...#"}, code % 3, -(code % 2), 6));
   }
   const std::string plain = formats::writePngSheet(set);
-  const std::string interlaced = repainted(plain, [](png_bytepp) {}, PNG_INTERLACE_ADAM7);
+  const std::string interlaced = repainted(
+      plain, [](png_bytepp) {}, PNG_INTERLACE_ADAM7);
   ASSERT_NE(interlaced, plain);
   const formats::GlyphSet a = formats::readPngSheet(plain);
   const formats::GlyphSet b = formats::readPngSheet(interlaced);

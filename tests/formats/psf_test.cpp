@@ -79,17 +79,22 @@ TEST(ReadPsf, DamagedFilesAreRefused) {
   bad_size[20] = 5;  // bytes a glyph: not height x row bytes
   std::string bad_utf8 = two;
   bad_utf8[two.size() - 4] = '\x95';
-  const std::string cases[] = {one.substr(0, 3),
-                               one.substr(0, 100),
-                               one.substr(0, one.size() - 1),
-                               two.substr(0, 31),
-                               two.substr(0, 40),
-                               two.substr(0, two.size() - 2),
-                               bad_size,
-                               bad_utf8};
+  std::string surrogate = one;  // glyph 1's first character, U+D83A
+  surrogate[4 + 512 + 1] = '\xD8';
+  const std::string cases[] = {one.substr(0, 3),  one.substr(0, 100), one.substr(0, one.size() - 1),
+                               two.substr(0, 31), two.substr(0, 40),  two.substr(0, two.size() - 2),
+                               bad_size,          bad_utf8,           surrogate};
   for (const std::string& c : cases) {
     EXPECT_THROW(formats::readPsf(c), formats::FormatError) << c.size();
   }
+}
+
+TEST(ReadPsf, BitsPastTheWidthAreNotDots) {
+  std::string two = psf2();
+  two[33] = '\xFF';  // glyph 0's first row: ##.......# and six bits of padding
+  const formats::GlyphSet set = formats::readPsf(two);
+  EXPECT_EQ(picture(set.glyphs[0].bitmap), "##......##\n..########\n");
+  EXPECT_EQ(set.glyphs[0].bitmap.row(0)[1], 0xC0);
 }
 
 TEST(ReadPsf, TheTableTakesOnlyTheShortestUtf8OfACharacter) {
@@ -132,7 +137,8 @@ TEST(WritePsf, AFontByUnicodeKeepsEveryGlyphAndItsCharacters) {
     if (i % 7 == 0) g.unicode.push_back(static_cast<char32_t>(0x10000 + i));
     set.glyphs.push_back(g);
   }
-  const formats::PsfOutput out = formats::writePsf2(set, formats::CodePage(formats::CodePage::Kind::kCp437));
+  const formats::PsfOutput out =
+      formats::writePsf2(set, formats::CodePage(formats::CodePage::Kind::kCp437));
   EXPECT_EQ(out.glyphs, 700);
   const formats::GlyphSet back = formats::readPsf(out.bytes);
   ASSERT_EQ(back.glyphs.size(), 700u);

@@ -55,7 +55,9 @@ TEST(RecogniseForeign, OwnFilesBeginningWithForeignMagicAreNotForeign) {
       {"PNG", withStart(two, "\x89PNG\r\n\x1A\n")},
       {"PSF1", withStart(tiny, "\x36\x04\x00\x02")},
       {"PSF2", withStart(sideways::codec::encode({}, 15), "\x72\xB5\x4A\x86")},
-      {"PCF", withStart(two, std::string("\x01" "fcp\x02\x00\x00\x00", 8))},
+      {"PCF", withStart(two, std::string("\x01"
+                                         "fcp\x02\x00\x00\x00",
+                                         8))},
       {".hex", withStart(two, "0041:00001818")},
       {"TrueType", withStart(two, std::string("\x00\x01\x00\x00\x00\x05", 6))},
   };
@@ -120,9 +122,13 @@ TEST(RecogniseForeign, DamagedForeignFontsAreNotAndSayWhy) {
       {"PNG with a chunk's check sum wrong", flipByte(png, 20), "fails its check sum"},
       {"PNG cut short", cut(png, png.size() - 6), "PNG chunk cut short"},
       {".hex with a short row", "0041:0000\n", ".hex line 1: the dots are not 16 rows"},
-      {"PCF with its tables outside", std::string("\x01" "fcp\x01\x00\x00\x00", 8) +
-                                          std::string("\x04\x00\x00\x00\x00\x00\x00\x00"
-                                                      "\x10\x00\x00\x00\xFF\x00\x00\x00", 16),
+      {"PCF with its tables outside",
+       std::string("\x01"
+                   "fcp\x01\x00\x00\x00",
+                   8) +
+           std::string("\x04\x00\x00\x00\x00\x00\x00\x00"
+                       "\x10\x00\x00\x00\xFF\x00\x00\x00",
+                       16),
        "PCF table 1 lies outside the file"},
   };
   for (const auto& c : cases) {
