@@ -122,12 +122,12 @@ class ConvertCommand : public ::testing::Test {
     args.insert(args.begin(), "convert");
     out.str("");
     err.str("");
-    return launcher::runConvert(args, in, out, err);
+    return launcher::runConvert(args, input, out, err);
   }
   std::string file(std::string_view name) { return dir.file(name); }
 
   fixtures::TempDir dir;
-  std::istringstream in;
+  std::istringstream input;  // standard input
   std::ostringstream out;
   std::ostringstream err;
 };
@@ -229,7 +229,7 @@ class FullBuffer : public std::streambuf {
 };
 
 TEST_F(ConvertCommand, DashIsStandardInputAndOutput) {
-  in.str(smallBdf());
+  input.str(smallBdf());
   ASSERT_EQ(run({"--to", "psf", "-", "-"}), 0) << err.str();
   EXPECT_EQ(out.str(),
             formats::writeFont(formats::readFont(smallBdf(), {}), *formats::targetNamed("psf"), kPc)
@@ -237,8 +237,8 @@ TEST_F(ConvertCommand, DashIsStandardInputAndOutput) {
   EXPECT_NE(err.str().find("standard output: 2 glyphs as PSF2"), std::string::npos) << err.str();
   EXPECT_FALSE(std::filesystem::exists("-"));
 
-  in.clear();
-  in.str("not a font");
+  input.clear();
+  input.str("not a font");
   EXPECT_EQ(run({"-", file("a.bdf")}), 1);
   EXPECT_NE(err.str().find("glyphcraft convert: standard input: the format cannot be told"),
             std::string::npos)
@@ -253,13 +253,13 @@ TEST_F(ConvertCommand, VersionAndHelpFailWhenTheyCannotBeWritten) {
   std::ostream to_full(&full);
   for (const char* option : {"--help", "--version"}) {
     err.str("");
-    EXPECT_EQ(launcher::runConvert({"convert", option}, in, to_full, err), 1) << option;
+    EXPECT_EQ(launcher::runConvert({"convert", option}, input, to_full, err), 1) << option;
     EXPECT_NE(err.str().find("cannot write standard output"), std::string::npos);
     to_full.clear();
   }
   fixtures::writeFile(file("a.bdf"), smallBdf());
-  EXPECT_EQ(launcher::runConvert({"convert", "--to", "bdf", file("a.bdf"), "-"}, in, to_full, err),
-            1);
+  EXPECT_EQ(
+      launcher::runConvert({"convert", "--to", "bdf", file("a.bdf"), "-"}, input, to_full, err), 1);
 }
 
 }  // namespace
