@@ -230,7 +230,7 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
                         (set.names.registry.empty() ? std::string()
                                                     : " (its characters are " + set.names.registry +
                                                           "-" + set.names.encoding + ")") +
-                        "; it converts to bdf");
+                        "; BDF keeps them (--to bdf)");
     }
     return writeFont(source.set, target, page);
   }

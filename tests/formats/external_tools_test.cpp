@@ -319,6 +319,23 @@ TEST(XFonts, PcfToBdfAndBackThroughBdftopcfKeepsEveryGlyph) {
   if (fonts == 0) GTEST_SKIP() << "no X fonts in " << kXFonts << " (xfonts-base, xfonts-terminus)";
 }
 
+TEST(XFonts, AFontOfAnotherCharacterSetSaysWhyOnlyBdfHoldsIt) {
+  const fs::path path = kXFonts / "gb16st.pcf.gz";
+  if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-base)";
+  fixtures::TempDir dir;
+  std::ostringstream out, err;
+  EXPECT_EQ(
+      launcher::runConvert({"convert", "--to", "fx", path.string(), dir.file("g.fnt")}, out, err),
+      1);
+  EXPECT_NE(err.str().find("none of the font's 7614 glyphs has a code of the code page (its "
+                           "characters are GB2312.1980-0); BDF keeps them (--to bdf)"),
+            std::string::npos)
+      << err.str();
+  ASSERT_EQ(convert({path.string(), dir.file("g.bdf")}), 0);
+  EXPECT_NE(fixtures::readFile(dir.file("g.bdf")).find("\nCHARSET_REGISTRY \"GB2312.1980\"\n"),
+            std::string::npos);
+}
+
 TEST(XFonts, TerminusKeepsItsNamesAndWholeRepertoire) {
   const fs::path path = kXFonts / "ter-u16b_unicode.pcf.gz";
   if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-terminus)";
