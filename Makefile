@@ -19,12 +19,14 @@ BUILD_PACKAGES := cmake make g++ pkg-config python3 console-setup-linux libncurs
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # Testing adds GoogleTest, tmux for the end-to-end tests, clang for the fuzzers, clang-format
 # for the style check, man for the manual pages, lintian for the package, setpriv (util-linux)
-# to run as nobody, the font tools and fonts the font-format tests read, a CUPS scheduler that
-# the printer tests run on a private socket, and xterm and mlterm with a virtual X server and
-# xdotool to try the mouse on the pixel picture by hand.
+# to run as nobody, the font tools and fonts the font-format tests read (X's PCF fonts,
+# Terminus, Unifont; FontForge and fontconfig read back the OpenType bitmap fonts written), a
+# CUPS scheduler that the printer tests run on a private socket, and xterm and mlterm with a
+# virtual X server and xdotool to try the mouse on the pixel picture by hand.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
                  clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
-                 otf2bdf fonts-dejavu-core cups-daemon xterm mlterm xvfb xdotool
+                 otf2bdf fonts-dejavu-core fontconfig fontforge-nox xfonts-base \
+                 xfonts-terminus unifont cups-daemon xterm mlterm xvfb xdotool
 
 .PHONY: all deps deps-package deps-test configure build run test install package clean
 

@@ -5,10 +5,12 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "formats/format_error.h"
+#include "formats/input.h"
 
 namespace formats {
 namespace {
@@ -20,13 +22,14 @@ constexpr int kLargest = 1024;
 // Lines of the file, each split at blanks, read one at a time.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : text_(text) {}
+  Lines(std::string_view text, StopCheck* check) : text_(text), pace_(check) {}
 
   // False at the end of the file.
   bool next() {
     if (pos_ >= text_.size()) return false;
     std::size_t end = text_.find('\n', pos_);
     if (end == std::string_view::npos) end = text_.size();
+    pace_.advance(end + 1 - pos_);
     line_ = text_.substr(pos_, end - pos_);
     if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
     pos_ = end + 1;
@@ -76,6 +79,7 @@ class Lines {
   }
 
   std::string_view text_;
+  Pace pace_;
   std::size_t pos_ = 0;
   std::string_view line_;
   std::vector<std::string_view> words_;
@@ -100,19 +104,84 @@ struct FontHeader {
   std::optional<int> descent;
   std::string registry;
   std::string encoding;
+  std::optional<int> chars;
 };
 
-void readProperties(Lines& lines, FontHeader& header) {
+// A size or resolution property's value; one that is not a number no font could have is
+// passed over, as X's tools do.
+int numberOr(std::string_view text, int fallback) {
+  constexpr int kMostSize = 10 * kLargest;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool sound = ec == std::errc() && end == text.data() + text.size();
+  return sound && value > 0 && value <= kMostSize ? value : fallback;
+}
+
+// A string property: quoted, with "" inside for a quote.
+std::string stringValue(std::string_view rest) {
+  const std::string_view inner = unquoted(rest);
+  std::string out;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    out += inner[i];
+    if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
+  }
+  return out;
+}
+
+void readProperties(Lines& lines, FontHeader& header, FontNames& names) {
   while (lines.next()) {
     const std::string_view k = lines.keyword();
+    const std::string_view rest = lines.rest();
     if (k == "ENDPROPERTIES") return;
     if (k == "FONT_ASCENT") header.ascent = lines.number(1, -kLargest, kLargest);
     if (k == "FONT_DESCENT") header.descent = lines.number(1, -kLargest, kLargest);
-    if (k == "CHARSET_REGISTRY") header.registry = unquoted(lines.rest());
-    if (k == "CHARSET_ENCODING") header.encoding = unquoted(lines.rest());
+    if (k == "CHARSET_REGISTRY") header.registry = stringValue(rest);
+    if (k == "CHARSET_ENCODING") header.encoding = stringValue(rest);
+    if (k == "FOUNDRY") names.foundry = stringValue(rest);
+    if (k == "FAMILY_NAME") names.family = stringValue(rest);
+    if (k == "WEIGHT_NAME") names.weight = stringValue(rest);
+    if (k == "SLANT") names.slant = stringValue(rest);
+    if (k == "SETWIDTH_NAME") names.setwidth = stringValue(rest);
+    if (k == "ADD_STYLE_NAME") names.add_style = stringValue(rest);
+    if (k == "COPYRIGHT") names.copyright = stringValue(rest);
+    if (k == "NOTICE") names.notice = stringValue(rest);
+    if (k == "PIXEL_SIZE") names.pixel_size = numberOr(rest, names.pixel_size);
+    if (k == "POINT_SIZE") names.point_size = numberOr(rest, names.point_size);
+    if (k == "RESOLUTION_X") names.resolution_x = numberOr(rest, names.resolution_x);
+    if (k == "RESOLUTION_Y") names.resolution_y = numberOr(rest, names.resolution_y);
   }
-  lines.fail("the properties have no ENDPROPERTIES");
+  lines.fail("STARTPROPERTIES without ENDPROPERTIES");
 }
+
+}  // namespace
+
+void namesFromXlfd(std::string_view font, FontNames& names) {
+  if (font.empty() || font.front() != '-') return;
+  std::vector<std::string_view> f;
+  std::size_t start = 1;
+  for (;;) {
+    const std::size_t dash = font.find('-', start);
+    f.push_back(font.substr(start, dash == std::string_view::npos ? dash : dash - start));
+    if (dash == std::string_view::npos) break;
+    start = dash + 1;
+  }
+  if (f.size() != 14) return;
+  auto fill = [](std::string& into, std::string_view from) {
+    if (into.empty()) into = from;
+  };
+  fill(names.foundry, f[0]);
+  fill(names.family, f[1]);
+  fill(names.weight, f[2]);
+  fill(names.slant, f[3]);
+  fill(names.setwidth, f[4]);
+  fill(names.add_style, f[5]);
+  if (names.pixel_size == 0) names.pixel_size = numberOr(f[6], 0);
+  if (names.point_size == 0) names.point_size = numberOr(f[7], 0);
+  if (names.resolution_x == 0) names.resolution_x = numberOr(f[8], 0);
+  if (names.resolution_y == 0) names.resolution_y = numberOr(f[9], 0);
+}
+
+namespace {
 
 void readBitmap(Lines& lines, Bitmap& bitmap) {
   for (int y = 0; y < bitmap.height(); ++y) {
@@ -135,8 +204,9 @@ void readBitmap(Lines& lines, Bitmap& bitmap) {
   }
 }
 
-// One glyph from STARTCHAR to ENDCHAR; nothing for an unencoded one.
-std::optional<Glyph> readGlyph(Lines& lines, const FontHeader& header) {
+// One glyph from STARTCHAR to ENDCHAR; an unencoded one has code -1 and no character.
+Glyph readGlyph(Lines& lines, const FontHeader& header) {
+  std::string name(lines.rest());
   std::optional<int> encoding;
   Box box = header.box;
   int advance = header.box.width + header.box.x;
@@ -151,21 +221,30 @@ std::optional<Glyph> readGlyph(Lines& lines, const FontHeader& header) {
                 lines.number(1, 0, kLargest), lines.number(2, 0, kLargest)};
     } else if (k == "BITMAP") {
       if (!encoding) lines.fail("BITMAP before ENCODING");
+      if (box.width > kLargest || box.height > kLargest || std::abs(box.x) > kLargest ||
+          std::abs(box.y) > kLargest) {
+        lines.fail("a glyph without BBX in a font box larger than a glyph may be");
+      }
       Glyph g;
       g.bitmap = Bitmap(box.width, box.height);
       g.x_offset = box.x;
       g.y_offset = box.y;
       g.advance = advance;
       readBitmap(lines, g.bitmap);
-      if (!lines.next() || lines.keyword() != "ENDCHAR") lines.fail("expected ENDCHAR");
-      if (*encoding < 0) return std::nullopt;
+      if (!lines.next() || lines.keyword() != "ENDCHAR") lines.fail("BITMAP without ENDCHAR");
+      g.name = std::move(name);
+      // Unicode stops at U+10FFFF; a value past it names no character.
+      if (*encoding < 0 || *encoding > 0x10FFFF) {
+        g.code = -1;
+        return g;
+      }
       g.code = *encoding;
       g.unicode = {static_cast<char32_t>(*encoding)};
       return g;
     } else if (k == "ENDCHAR") {
       lines.fail("a glyph without BITMAP");
     } else if (k == "STARTCHAR" || k == "ENDFONT") {
-      lines.fail("a glyph without ENDCHAR");
+      lines.fail("STARTCHAR without ENDCHAR");
     }
   }
   lines.fail("the file ends inside a glyph");
@@ -184,8 +263,8 @@ bool looksLikeBdf(std::string_view bytes) {
   return bytes.substr(0, kMagic.size()) == kMagic;
 }
 
-GlyphSet readBdf(std::string_view bytes) {
-  Lines lines(bytes);
+GlyphSet readBdf(std::string_view bytes, StopCheck* check) {
+  Lines lines(bytes, check);
   if (!lines.next() || lines.keyword() != kMagic) lines.fail("not a BDF font (no STARTFONT)");
   GlyphSet set;
   FontHeader header;
@@ -194,38 +273,64 @@ GlyphSet readBdf(std::string_view bytes) {
     const std::string_view k = lines.keyword();
     if (k == "FONT") {
       set.name = lines.rest();
+    } else if (k == "SIZE") {
+      set.names.point_size = lines.number(1, 0, 10 * kLargest) * 10;
+      if (lines.count() >= 4) {
+        set.names.resolution_x = lines.number(2, 0, 100 * kLargest);
+        set.names.resolution_y = lines.number(3, 0, 100 * kLargest);
+      }
     } else if (k == "FONTBOUNDINGBOX") {
-      header.box = Box{lines.number(3, -kLargest, kLargest), lines.number(4, -kLargest, kLargest),
-                       lines.number(1, 0, kLargest), lines.number(2, 0, kLargest)};
+      // The font's box holds every glyph's: wider than one glyph may be.
+      header.box = Box{lines.number(3, -4 * kLargest, 4 * kLargest),
+                       lines.number(4, -4 * kLargest, 4 * kLargest),
+                       lines.number(1, 0, 4 * kLargest), lines.number(2, 0, 4 * kLargest)};
       have_box = true;
     } else if (k == "STARTPROPERTIES") {
-      readProperties(lines, header);
+      readProperties(lines, header, set.names);
+    } else if (k == "CHARS") {
+      header.chars = lines.number(1, 0);
     } else if (k == "STARTCHAR") {
       if (!have_box) lines.fail("STARTCHAR before FONTBOUNDINGBOX");
-      if (auto g = readGlyph(lines, header)) set.glyphs.push_back(std::move(*g));
+      set.glyphs.push_back(readGlyph(lines, header));
     } else if (k == "ENDFONT") {
+      if (header.chars && static_cast<std::size_t>(*header.chars) != set.glyphs.size()) {
+        lines.fail("CHARS " + std::to_string(*header.chars) + " but " +
+                   std::to_string(set.glyphs.size()) + " glyphs");
+      }
+      while (lines.next()) {
+        if (lines.count() != 0) lines.fail("text after ENDFONT");
+      }
+      namesFromXlfd(set.name, set.names);
       set.ascent = header.ascent.value_or(header.box.y + header.box.height);
       set.descent = header.descent.value_or(-header.box.y);
       set.by_unicode = registryIsUnicode(header);
       if (!set.by_unicode) {
+        set.names.registry = header.registry;
+        set.names.encoding = header.encoding;
+      }
+      if (!set.by_unicode) {
         for (Glyph& g : set.glyphs) g.unicode.clear();
       }
       return set;
+    } else if (k == "ENDCHAR" || k == "BITMAP") {
+      lines.fail(std::string(k) + " outside a glyph");
     }
   }
-  lines.fail("the file ends before ENDFONT");
+  lines.fail("STARTFONT without ENDFONT");
 }
 
 namespace {
 
-// An XLFD field may hold neither a hyphen nor a blank.
-std::string xlfdField(std::string_view name) {
+// An XLFD field may hold no hyphen, and X's own fonts keep their blanks ("DejaVu Sans Mono").
+std::string xlfdField(std::string_view name, std::string_view fallback) {
   std::string out;
   for (char c : name) {
-    if (c == '-' || c == ' ' || c == '"' || static_cast<unsigned char>(c) < 32) continue;
+    if (c == '-' || c == '"' || c == '*' || c == '?' || c == ',' ||
+        static_cast<unsigned char>(c) < 32)
+      continue;
     out += c;
   }
-  return out.empty() ? "Glyphcraft" : out;
+  return out.empty() ? std::string(fallback) : out;
 }
 
 std::string glyphName(char32_t c) {
@@ -245,53 +350,131 @@ void appendHexRow(std::string& out, std::span<const std::uint8_t> row) {
 
 }  // namespace
 
+namespace {
+
+// The characters each written glyph goes under: its own code for a font of another character
+// set (a registry named); its code's character from the code page for a font by code;
+// each character it shows for a font by Unicode (BDF has one ENCODING a glyph, so a glyph
+// showing several is written once for each), and -1 for one that shows none.
+std::vector<std::pair<const Glyph*, long>> entries(const GlyphSet& set, const CodePage& page) {
+  std::vector<std::pair<const Glyph*, long>> out;
+  out.reserve(set.glyphs.size());
+  for (const Glyph& g : set.glyphs) {
+    if (!set.by_unicode && !set.names.registry.empty()) {
+      out.emplace_back(&g, g.code);  // the font's own codes, in its own character set
+      continue;
+    }
+    if (!set.by_unicode) {
+      if (g.code >= 0 && g.code <= 255)
+        out.emplace_back(&g, static_cast<long>(page.toUnicode(g.code)));
+      continue;
+    }
+    if (g.unicode.empty()) out.emplace_back(&g, -1);
+    for (char32_t c : g.unicode) out.emplace_back(&g, static_cast<long>(c));
+  }
+  return out;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\n' || c == '\r') continue;
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
 std::string writeBdf(const GlyphSet& set, const CodePage& page) {
   const Box cell = set.cell();
-  const int pixel_size = std::max(1, set.ascent + set.descent);
+  const FontNames& n = set.names;
+  const int pixel_size = std::min(
+      100 * kLargest, n.pixel_size > 0 ? n.pixel_size : std::max(1, set.ascent + set.descent));
+  // X's bitmap fonts are made for 75 dots an inch unless they say otherwise.
+  const int res_x = n.resolution_x > 0 ? n.resolution_x : 75;
+  const int res_y = n.resolution_y > 0 ? n.resolution_y : res_x;
+  const int point_size =
+      std::min(100 * kLargest,
+               n.point_size > 0 ? n.point_size : (pixel_size * 7227 + res_y * 5) / (res_y * 10));
+  const auto list = entries(set, page);
   bool mono = true;
   long advances = 0;
-  for (const Glyph& g : set.glyphs) {
-    mono = mono && g.advance == cell.width;
-    advances += g.advance;
+  for (const auto& [g, c] : list) {
+    mono = mono && g->advance == cell.width;
+    advances += g->advance;
   }
   // In tenths of a dot, as the XLFD name gives it; console font converters size cells by it.
-  const long average_width = set.glyphs.empty()
-                                 ? 0
-                                 : (advances * 10 + static_cast<long>(set.glyphs.size()) / 2) /
-                                       static_cast<long>(set.glyphs.size());
+  const long count = static_cast<long>(list.size());
+  const long average_width = count == 0 ? 0 : (advances * 10 + count / 2) / count;
+  const std::string foundry = xlfdField(n.foundry, "");
+  const std::string family = xlfdField(n.family.empty() ? set.name : n.family, "Glyphcraft");
+  const std::string weight = xlfdField(n.weight, "Medium");
+  const std::string slant = xlfdField(n.slant, "R");
+  const std::string setwidth = xlfdField(n.setwidth, "Normal");
+  const std::string style = xlfdField(n.add_style, "");
+  const std::string spacing = mono ? "C" : "P";
+  auto num = [](long v) { return std::to_string(v); };
   std::string out;
-  out.reserve(256 + set.glyphs.size() * (96 + static_cast<std::size_t>(cell.height) * 8));
-  const std::string family = xlfdField(set.name);
+  out.reserve(512 + list.size() * (96 + static_cast<std::size_t>(cell.height) * 8));
   out += "STARTFONT 2.1\n";
-  out += "FONT -Glyphcraft-" + family + "-Medium-R-Normal--" + std::to_string(pixel_size) + "-" +
-         std::to_string(pixel_size * 10) + "-72-72-" + (mono ? "C" : "P") + "-" +
-         std::to_string(average_width) + "-ISO10646-1\n";
-  out += "SIZE " + std::to_string(pixel_size) + " 72 72\n";
-  out += "FONTBOUNDINGBOX " + std::to_string(cell.width) + " " + std::to_string(cell.height) + " " +
-         std::to_string(cell.x) + " " + std::to_string(cell.y) + "\n";
-  out += "STARTPROPERTIES 9\n";
-  out += "FAMILY_NAME \"" + family + "\"\n";
-  out += "PIXEL_SIZE " + std::to_string(pixel_size) + "\n";
-  out += "POINT_SIZE " + std::to_string(pixel_size * 10) + "\n";
-  out += std::string("SPACING \"") + (mono ? "C" : "P") + "\"\n";
-  out += "AVERAGE_WIDTH " + std::to_string(average_width) + "\n";
-  out += "FONT_ASCENT " + std::to_string(set.ascent) + "\n";
-  out += "FONT_DESCENT " + std::to_string(set.descent) + "\n";
-  out += "CHARSET_REGISTRY \"ISO10646\"\n";
-  out += "CHARSET_ENCODING \"1\"\n";
+  const bool native = !set.by_unicode && !n.registry.empty();
+  const std::string registry = native ? xlfdField(n.registry, "ISO10646") : "ISO10646";
+  const std::string encoding = native ? xlfdField(n.encoding, "0") : "1";
+  out += "FONT -" + foundry + "-" + family + "-" + weight + "-" + slant + "-" + setwidth + "-" +
+         style + "-" + num(pixel_size) + "-" + num(point_size) + "-" + num(res_x) + "-" +
+         num(res_y) + "-" + spacing + "-" + num(average_width) + "-" + registry + "-" + encoding +
+         "\n";
+  out += "SIZE " + num((point_size + 5) / 10) + " " + num(res_x) + " " + num(res_y) + "\n";
+  out += "FONTBOUNDINGBOX " + num(cell.width) + " " + num(cell.height) + " " + num(cell.x) + " " +
+         num(cell.y) + "\n";
+  std::vector<std::string> props;
+  if (!foundry.empty()) props.push_back("FOUNDRY " + quoted(n.foundry));
+  props.push_back("FAMILY_NAME " + quoted(n.family.empty() ? family : n.family));
+  props.push_back("WEIGHT_NAME " + quoted(weight));
+  props.push_back("SLANT " + quoted(slant));
+  props.push_back("SETWIDTH_NAME " + quoted(setwidth));
+  props.push_back("ADD_STYLE_NAME " + quoted(style));
+  props.push_back("PIXEL_SIZE " + num(pixel_size));
+  props.push_back("POINT_SIZE " + num(point_size));
+  props.push_back("RESOLUTION_X " + num(res_x));
+  props.push_back("RESOLUTION_Y " + num(res_y));
+  props.push_back("SPACING " + quoted(spacing));
+  props.push_back("AVERAGE_WIDTH " + num(average_width));
+  props.push_back("CHARSET_REGISTRY " + quoted(registry));
+  props.push_back("CHARSET_ENCODING " + quoted(encoding));
+  if (!n.copyright.empty()) props.push_back("COPYRIGHT " + quoted(n.copyright));
+  if (!n.notice.empty()) props.push_back("NOTICE " + quoted(n.notice));
+  props.push_back("FONT_ASCENT " + num(set.ascent));
+  props.push_back("FONT_DESCENT " + num(set.descent));
+  out += "STARTPROPERTIES " + num(static_cast<long>(props.size())) + "\n";
+  for (const std::string& p : props) out += p + "\n";
   out += "ENDPROPERTIES\n";
-  out += "CHARS " + std::to_string(set.glyphs.size()) + "\n";
-  for (const Glyph& g : set.glyphs) {
-    const char32_t c = page.toUnicode(g.code);
-    const Bitmap& b = g.bitmap;
-    out += "STARTCHAR " + glyphName(c) + "\n";
-    out += "ENCODING " + std::to_string(static_cast<unsigned>(c)) + "\n";
-    out += "SWIDTH " + std::to_string(g.advance * 1000 / pixel_size) + " 0\n";
-    out += "DWIDTH " + std::to_string(g.advance) + " 0\n";
+  out += "CHARS " + num(count) + "\n";
+  std::string glyph_name;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& [g, c] = list[i];
+    const Bitmap& b = g->bitmap;
+    // Every entry of a glyph shown under several characters has the glyph's one name, so
+    // that it reads back as one glyph.
+    if (i == 0 || list[i - 1].first != g) {
+      glyph_name = !g->name.empty() && g->name.find_first_of(" \t") == std::string::npos ? g->name
+                   : c < 0 ? "glyph" + num(static_cast<long>(g - set.glyphs.data()))
+                           : glyphName(static_cast<char32_t>(c));
+    }
+    out += "STARTCHAR " + glyph_name + "\n";
+    out += "ENCODING " + num(c) + "\n";
+    // The advance in thousandths of the point size, as X scales it.
+    out += "SWIDTH " +
+           num(static_cast<long>(g->advance) * 720000 /
+               std::max(1L, static_cast<long>(point_size) * res_x)) +
+           " 0\n";
+    out += "DWIDTH " + num(g->advance) + " 0\n";
     // A glyph of no width has no rows to write either (a row of no digits would be empty).
     const int height = b.width() == 0 ? 0 : b.height();
-    out += "BBX " + std::to_string(b.width()) + " " + std::to_string(height) + " " +
-           std::to_string(g.x_offset) + " " + std::to_string(g.y_offset) + "\n";
+    out += "BBX " + num(b.width()) + " " + num(height) + " " + num(g->x_offset) + " " +
+           num(g->y_offset) + "\n";
     out += "BITMAP\n";
     for (int y = 0; y < height; ++y) appendHexRow(out, b.row(y));
     out += "ENDCHAR\n";

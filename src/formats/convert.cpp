@@ -3,15 +3,16 @@
 #include "formats/bdf.h"
 #include "formats/format_error.h"
 #include "formats/gzip.h"
+#include "formats/hex.h"
+#include "formats/otb.h"
 #include "formats/outline.h"
+#include "formats/pcf.h"
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
+#include "formats/recognise.h"
 
 namespace formats {
 namespace {
-
-// No font of 256 glyphs comes near this; a larger stream is not one.
-constexpr std::size_t kUnpackedLimit = 64u << 20;
 
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -44,23 +45,31 @@ Source fromEditorFile(std::string_view bytes, EditorGuess guess, const ReadOptio
   return s;
 }
 
-Source fromForeign(std::string_view bytes, const ReadOptions& options) {
+Source fromForeign(std::string_view bytes, ForeignRead read, const ReadOptions& options) {
   Source s;
-  if (looksLikePsf(bytes)) {
-    s.set = readPsf(bytes);
-    s.format = bytes[0] == 0x36 ? "PSF1 font" : "PSF2 font";
-  } else if (looksLikeBdf(bytes)) {
-    s.set = readBdf(bytes);
-    s.format = "BDF font";
-  } else if (looksLikePng(bytes)) {
-    s.set = readPngSheet(bytes);
-    s.format = "PNG sheet";
-  } else {
-    Rendered r = renderOutline(bytes, options.size_px, options.page, options.hinting);
-    s.set = std::move(r.set);
-    s.missing = r.missing;
-    s.format = "outline font at " + std::to_string(options.size_px) + " pixels" +
-               (options.hinting ? "" : ", not hinted");
+  const Recognised kind = *read.format;
+  s.format = foreignWords(kind);
+  switch (kind.format) {
+    case Foreign::kPng:
+      s.set = readPngSheet(bytes, options.stop);
+      break;
+    case Foreign::kOutline: {
+      Rendered r =
+          renderOutline(bytes, options.size_px, options.page, options.hinting, options.stop);
+      s.set = std::move(r.set);
+      s.missing = r.missing;
+      s.format = (r.bitmap_only ? "bitmap-only OpenType font at " : "outline font at ") +
+                 std::to_string(options.size_px) + " pixels" +
+                 (options.hinting || r.bitmap_only ? "" : ", not hinted");
+      break;
+    }
+    default:
+      s.set = std::move(read.set);
+      s.repertoire = s.set;
+      // Once mapped, the codes are the code page's.
+      s.set.names.registry.clear();
+      s.set.names.encoding.clear();
+      break;
   }
   const MapCounts counts = mapThrough(s.set, options.page);
   s.missing += counts.missing;
@@ -72,51 +81,32 @@ Source fromForeign(std::string_view bytes, const ReadOptions& options) {
 
 bool hasForeignSignature(std::string_view bytes) {
   return isGzip(bytes) || looksLikePsf(bytes) || looksLikeBdf(bytes) || looksLikePng(bytes) ||
-         looksLikeOutline(bytes);
+         looksLikeOutline(bytes) || looksLikePcf(bytes);
 }
 
 Source readBdfOrPsf(std::string_view bytes, const CodePage& page) {
   const ReadOptions options{page};
-  if (isGzip(bytes)) {
-    const std::string unpacked = gunzip(bytes, kUnpackedLimit);
-    if (!looksLikeBdf(unpacked) && !looksLikePsf(unpacked)) {
-      throw FormatError("the gzip stream holds neither a BDF nor a PSF font");
-    }
-    return fromForeign(unpacked, options);
+  ForeignRead read = readForeign(bytes);
+  if (!read.format) {
+    throw FormatError(read.why.empty() ? "neither a BDF nor a PSF font" : read.why);
   }
-  if (!looksLikeBdf(bytes) && !looksLikePsf(bytes)) {
+  const Foreign f = read.format->format;
+  if (f != Foreign::kBdf && f != Foreign::kPsf1 && f != Foreign::kPsf2) {
     throw FormatError("neither a BDF nor a PSF font");
   }
-  return fromForeign(bytes, options);
+  return fromForeign(bytes, std::move(read), options);
 }
 
 Source readFont(std::string_view bytes, const ReadOptions& options) {
-  if (hasForeignSignature(bytes)) {
-    try {
-      if (isGzip(bytes)) {
-        const std::string unpacked = gunzip(bytes, kUnpackedLimit);
-        if (!hasForeignSignature(unpacked) || isGzip(unpacked)) {
-          throw FormatError("the gzip stream holds no font this program reads");
-        }
-        Source s = fromForeign(unpacked, options);
-        s.format = "gzip'd " + s.format;
-        return s;
-      }
-      return fromForeign(bytes, options);
-    } catch (const FormatError&) {
-      // Raw column bytes may begin with anything: an editor file's shape decides.
-      const std::optional<EditorGuess> guess = guessEditorFile(bytes);
-      if (!guess || guess->layout == Layout::kFx || isLq(guess->layout)) throw;
-      return fromEditorFile(bytes, *guess, options);
-    }
+  ForeignRead read = readForeign(bytes, options.stop);
+  if (read.format) return fromForeign(bytes, std::move(read), options);
+  if (const std::optional<EditorGuess> guess = guessEditorFile(bytes)) {
+    return fromEditorFile(bytes, *guess, options);
   }
-  const std::optional<EditorGuess> guess = guessEditorFile(bytes);
-  if (!guess) {
-    throw FormatError(
-        "the format cannot be told from the content: not BDF, PSF, a PNG sheet, a TrueType or "
-        "OpenType font, nor a font file of the editors");
-  }
-  return fromEditorFile(bytes, *guess, options);
+  if (!read.why.empty()) throw FormatError(read.why);
+  throw FormatError(
+      "the format cannot be told from the content: not BDF, PSF, PCF, .hex, a PNG sheet, a "
+      "TrueType or OpenType font, nor a font file of the editors");
 }
 
 std::optional<Target> targetNamed(std::string_view name) {
@@ -134,6 +124,10 @@ std::optional<Target> targetNamed(std::string_view name) {
     t.format = Format::kPsf1;
   else if (name == "png")
     t.format = Format::kPng;
+  else if (name == "hex")
+    t.format = Format::kHex;
+  else if (name == "otb")
+    t.format = Format::kOtb;
   else
     return std::nullopt;
   return t;
@@ -157,6 +151,14 @@ std::optional<Target> targetForName(std::string_view file_name) {
   }
   if (endsWith(name, ".png")) {
     t.format = Format::kPng;
+    return t;
+  }
+  if (endsWith(name, ".hex")) {
+    t.format = Format::kHex;
+    return t;
+  }
+  if (endsWith(name, ".otb")) {
+    t.format = Format::kOtb;
     return t;
   }
   return std::nullopt;
@@ -190,11 +192,78 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
     case Format::kPng:
       w.bytes = writePngSheet(set);
       break;
+    case Format::kHex: {
+      HexOutput h = writeHex(set, page);
+      w.bytes = std::move(h.bytes);
+      w.clipped = h.clipped;
+      usable = set.by_unicode ? h.glyphs : usable;
+      break;
+    }
+    case Format::kOtb: {
+      OtbOutput o = writeOtb(set, page);
+      w.bytes = std::move(o.bytes);
+      usable = o.glyphs;
+      break;
+    }
     case Format::kOutline:
       throw FormatError("outline fonts are read, not written");
+    case Format::kPcf:
+      throw FormatError("PCF fonts are read, not written: write BDF for X");
   }
   if (usable == 0) throw FormatError("the font has no glyph to write");
   w.glyphs = usable;
+  return w;
+}
+
+Written writeFont(const Source& source, const Target& target, const CodePage& page) {
+  const GlyphSet& set = source.repertoire;
+  // A font of another character set keeps its own codes only in BDF, which names the set.
+  const bool whole =
+      (target.format == Format::kBdf ||
+       (set.by_unicode && (target.format == Format::kPsf || target.format == Format::kHex ||
+                           target.format == Format::kOtb))) &&
+      !set.glyphs.empty();
+  if (!whole) {
+    if (source.set.glyphs.empty() && source.out_of_range > 0) {
+      throw FormatError("none of the font's " + std::to_string(source.out_of_range) +
+                        " glyphs has a code of the code page" +
+                        (set.names.registry.empty() ? std::string()
+                                                    : " (its characters are " + set.names.registry +
+                                                          "-" + set.names.encoding + ")") +
+                        "; BDF keeps them (--to bdf)");
+    }
+    return writeFont(source.set, target, page);
+  }
+  Written w;
+  switch (target.format) {
+    case Format::kBdf:
+      w.bytes = writeBdf(set, page);
+      // A glyph under each of its characters.
+      for (const Glyph& g : set.glyphs)
+        w.glyphs += std::max<int>(1, static_cast<int>(g.unicode.size()));
+      break;
+    case Format::kPsf: {
+      PsfOutput p = writePsf2(set, page);
+      w.bytes = target.gzip ? gzip(p.bytes) : std::move(p.bytes);
+      w.clipped = p.clipped;
+      w.dropped = p.dropped;
+      w.glyphs = p.glyphs;
+      break;
+    }
+    case Format::kOtb: {
+      OtbOutput o = writeOtb(set, page);
+      w.bytes = std::move(o.bytes);
+      w.glyphs = o.glyphs;
+      break;
+    }
+    default: {
+      HexOutput h = writeHex(set, page);
+      w.bytes = std::move(h.bytes);
+      w.clipped = h.clipped;
+      w.glyphs = h.glyphs;
+      break;
+    }
+  }
   return w;
 }
 

@@ -8,6 +8,7 @@
 #include "formats/code_page.h"
 #include "formats/editor_fonts.h"
 #include "formats/glyph_set.h"
+#include "formats/input.h"
 
 namespace formats {
 
@@ -17,10 +18,13 @@ enum class Format {
   kPsf,   // PSF2
   kPsf1,  // the older PSF layout, 8 dots wide
   kPng,
+  kHex,      // GNU Unifont's
+  kOtb,      // bitmap-only OpenType
   kOutline,  // read only
+  kPcf,      // read only
 };
 
-// The names --to takes: the editors' layouts, "bdf", "psf", "psf1", "png".
+// The names --to takes: the editors' layouts, "bdf", "psf", "psf1", "png", "hex", "otb".
 struct Target {
   Format format = Format::kBdf;
   EditorTarget editor;  // for kEditor
@@ -28,13 +32,18 @@ struct Target {
 };
 std::optional<Target> targetNamed(std::string_view name);
 // The format an output file name's extension asks for: .bdf, .psf, .psfu, .psf.gz, .psfu.gz,
-// .png.
+// .png, .hex, .otb.
 std::optional<Target> targetForName(std::string_view file_name);
 inline constexpr std::string_view kTargetNames =
-    "fx, proprinter, two-pass, sideways, lq-draft, lq, lq-proportional, bdf, psf, psf1, png";
+    "fx, proprinter, two-pass, sideways, lq-draft, lq, lq-proportional, bdf, psf, psf1, png, "
+    "hex, otb";
 
 struct Source {
-  GlyphSet set;                       // by code, in the font's order
+  GlyphSet set;  // by code, in the font's order
+  // A foreign bitmap font whole, every glyph of it, for the formats that hold more than 256:
+  // one told by Unicode for BDF, PSF2, .hex and OTB, one of another character set for BDF; empty
+  // for the others.
+  GlyphSet repertoire;
   std::string format;                 // in words, for messages
   bool editor = false;                // one of the editors' own files
   std::optional<EditorGuess> layout;  // which, when it is
@@ -49,13 +58,13 @@ struct ReadOptions {
   // The type a sideways file was written for (1 to 7); 0: the type of its length with the
   // most rows.
   int sideways_type = 0;
+  StopCheck* stop = nullptr;  // asked as the font is read
 };
 
-// The font in `bytes`, told by its content: gzip is unwrapped; PSF and PNG by their magic,
-// BDF by "STARTFONT", outline fonts by their sfnt tag; then the editors' files (two-pass and
-// sideways by length, LQ by its mode selection, the normal editor's by an escape). A file with
-// a foreign signature that does not read as that format, but has an editor file's shape, is
-// that editor's file. Throws FormatError.
+// The font in `bytes`, told by its content: a foreign font when recogniseForeign says so,
+// else one of the editors' files (two-pass and sideways by length, LQ by its mode selection,
+// the normal editor's by an escape). Throws FormatError, saying what is wrong with a file
+// that begins like a foreign font and is no editor's file either; Stopped when asked.
 Source readFont(std::string_view bytes, const ReadOptions& options);
 
 // BDF or PSF, gzip'd or not, and nothing else; no editor file is considered. Throws
@@ -67,10 +76,14 @@ struct Written {
   int glyphs = 0;
   int clipped = 0;
   int out_of_range = 0;
+  int dropped = 0;  // glyphs past what the format holds
 };
 
 // Throws FormatError when nothing can be written.
 Written writeFont(const GlyphSet& set, const Target& target, const CodePage& page);
+// The same from a source: the formats that hold a whole repertoire take it when the source
+// has one, the others its glyphs by code.
+Written writeFont(const Source& source, const Target& target, const CodePage& page);
 
 // Whether the bytes begin with a signature of a format that is not an editor's (after gzip).
 bool hasForeignSignature(std::string_view bytes);

@@ -40,7 +40,7 @@ Box GlyphSet::cell() const {
   int left = 0;
   int right = 0;
   int bottom = -descent;
-  int top = ascent;
+  int top = std::max(ascent, bottom);  // a font may claim less than no height
   for (const Glyph& g : glyphs) {
     right = std::max(right, g.advance);
     if (g.bitmap.width() == 0 || g.bitmap.height() == 0) continue;

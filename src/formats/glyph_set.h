@@ -36,6 +36,7 @@ class Bitmap {
 struct Glyph {
   int code = 0;                   // position in the font: a code of the code page once mapped
   std::vector<char32_t> unicode;  // the characters the glyph shows, when the format says
+  std::string name;               // the source's own name for it (BDF, PCF), if any
   Bitmap bitmap;
   int x_offset = 0;  // from the origin to the bitmap's left edge, dots to the right
   int y_offset = 0;  // from the baseline to the bitmap's bottom edge, dots up
@@ -53,8 +54,30 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
+// What the font says about itself, kept from source to output; empty or 0 where the source
+// does not say.
+struct FontNames {
+  std::string foundry;
+  std::string family;
+  std::string weight;  // "Medium", "Bold"
+  std::string slant;   // "R", "I", "O"
+  std::string setwidth;
+  std::string add_style;
+  std::string copyright;
+  std::string notice;
+  // The character set of a font told by code ("GB2312.1980", "0"), when it is not Unicode.
+  std::string registry;
+  std::string encoding;
+  int pixel_size = 0;    // the font's size in dots (an outline font's em)
+  int point_size = 0;    // in tenths of a point
+  int resolution_x = 0;  // dots per inch
+  int resolution_y = 0;
+  bool operator==(const FontNames&) const = default;
+};
+
 struct GlyphSet {
-  std::string name;
+  std::string name;  // in words, for messages and for writers that take one name
+  FontNames names;
   int ascent = 0;   // the font's cell above the baseline, in dots
   int descent = 0;  // and below it
   // The glyphs are told apart by their Unicode values (BDF, a PSF with a table, outline fonts)

@@ -13,7 +13,8 @@ bool isGzip(std::string_view bytes) {
          static_cast<unsigned char>(bytes[1]) == 0x8B;
 }
 
-std::string gunzip(std::string_view bytes, std::size_t limit, bool prefix_only) {
+std::string gunzip(std::string_view bytes, std::size_t limit, bool prefix_only, StopCheck* check) {
+  Pace pace(check);
   z_stream z{};
   // 15 + 16: a gzip wrapper, the largest window.
   if (inflateInit2(&z, 15 + 16) != Z_OK) throw FormatError("zlib cannot start");
@@ -26,6 +27,12 @@ std::string gunzip(std::string_view bytes, std::size_t limit, bool prefix_only) 
     z.next_out = reinterpret_cast<Bytef*>(chunk);
     z.avail_out = sizeof chunk;
     status = inflate(&z, Z_NO_FLUSH);
+    try {
+      pace.advance(sizeof chunk - z.avail_out);
+    } catch (const Stopped&) {
+      inflateEnd(&z);
+      throw;
+    }
     if (status != Z_OK && status != Z_STREAM_END) {
       inflateEnd(&z);
       throw FormatError(status == Z_BUF_ERROR ? "the gzip stream ends early"

@@ -52,13 +52,25 @@ std::string faceName(FT_Face face) {
 
 }  // namespace
 
+bool outlineOpens(std::string_view bytes) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  const bool opens = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                        static_cast<FT_Long>(bytes.size()), 0, &face) == 0;
+  if (opens) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return opens;
+}
+
 bool looksLikeOutline(std::string_view b) {
   const std::string_view tag = b.substr(0, 4);
   return tag == std::string_view("\x00\x01\x00\x00", 4) || tag == "OTTO" || tag == "true" ||
          tag == "ttcf";
 }
 
-Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page, bool hinting) {
+Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page, bool hinting,
+                       StopCheck* check) {
   if (size_px < 1 || size_px > 1024) throw FormatError("the size must be 1 to 1024 pixels");
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) throw FormatError("FreeType cannot start");
@@ -69,14 +81,37 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
     throw FormatError("FreeType cannot read the font");
   }
   const std::unique_ptr<FT_FaceRec_, FaceDone> face(raw_face);
+  const bool scalable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+  if (!scalable && face->num_fixed_sizes == 0)
+    throw FormatError("the font has neither outlines nor bitmaps");
   if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(size_px)) != 0) {
-    throw FormatError("the font cannot be drawn at " + std::to_string(size_px) + " pixels");
+    if (scalable) {
+      throw FormatError("the font cannot be drawn at " + std::to_string(size_px) + " pixels");
+    }
+    std::string sizes;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+      if (i > 0) sizes += ", ";
+      sizes += std::to_string(face->available_sizes[i].height);
+    }
+    throw FormatError("the bitmap font has no strike of " + std::to_string(size_px) +
+                      " pixels; it has " + sizes + " (give --size)");
   }
   Rendered out;
+  out.bitmap_only = !scalable;
   out.set.name = faceName(face.get());
+  FontNames& names = out.set.names;
+  names.family = face->family_name ? face->family_name : "";
+  const std::string_view style = face->style_name ? face->style_name : "";
+  names.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? "Bold" : "Medium";
+  names.slant = (face->style_flags & FT_STYLE_FLAG_ITALIC)
+                    ? (style.find("Oblique") != std::string_view::npos ? "O" : "I")
+                    : "R";
+  names.pixel_size = size_px;
   out.set.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
   out.set.descent = static_cast<int>(-(face->size->metrics.descender >> 6));
+  Pace pace(check);
   for (int code = 0; code < 256; ++code) {
+    pace.advance(kStopCheckBytes);
     const char32_t c = page.toUnicode(code);
     const FT_UInt index = FT_Get_Char_Index(face.get(), c);
     if (index == 0) {

@@ -1,9 +1,11 @@
 #include "formats/png_sheet.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -102,7 +104,13 @@ void takeText(png_structp png, png_infop info, Pixels* p) {
   }
 }
 
-bool decodeRows(Reader* r, Pixels* p, std::string* why) {
+// The sheet's text and a few other chunks are all a sheet has: a chunk may not claim more.
+constexpr png_alloc_size_t kLargestChunk = 1u << 20;
+constexpr png_uint_32 kMostAncillaryChunks = 64;
+
+// False when the picture cannot be read (`why` may say why) or a stop was asked for
+// (`stopped`).
+bool decodeRows(Reader* r, Pixels* p, std::string* why, StopCheck* check, bool* stopped) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (png == nullptr) return false;
@@ -113,6 +121,9 @@ bool decodeRows(Reader* r, Pixels* p, std::string* why) {
     return false;
   }
   png_set_read_fn(png, r, readFromView);
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_set_chunk_malloc_max(png, kLargestChunk);
+  png_set_chunk_cache_max(png, kMostAncillaryChunks);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -126,7 +137,7 @@ bool decodeRows(Reader* r, Pixels* p, std::string* why) {
   png_set_strip_16(png);
   png_set_strip_alpha(png);
   png_set_rgb_to_gray_fixed(png, 1, -1, -1);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != width) {
     why->assign("the picture's pixels cannot be read as grey");
@@ -138,7 +149,24 @@ bool decodeRows(Reader* r, Pixels* p, std::string* why) {
   p->grey.resize(static_cast<std::size_t>(width) * height);
   p->rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) p->rows[y] = p->grey.data() + y * width;
-  png_read_image(png, p->rows.data());
+  // Row by row, so that a stop asked for is seen; an interlaced picture takes a pass each.
+  Pace pace(check);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, p->rows[y], nullptr);
+      bool stop = false;
+      try {
+        pace.advance(width);
+      } catch (const Stopped&) {
+        stop = true;
+      }
+      if (stop) {
+        *stopped = true;
+        png_destroy_read_struct(&png, &info, &end);
+        return false;
+      }
+    }
+  }
   png_read_end(png, end);
   takeText(png, info, p);
   takeText(png, end, p);
@@ -295,12 +323,51 @@ Glyph cut(const Pixels& p, const Box& cell, int code, int advance, CellRect box)
 
 }  // namespace
 
-GlyphSet readPngSheet(std::string_view bytes) {
-  if (!looksLikePng(bytes)) throw FormatError("not a PNG picture");
+namespace {
+
+std::uint32_t be32(std::string_view b, std::size_t i) {
+  std::uint32_t v = 0;
+  for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<std::uint8_t>(b[i + k]);
+  return v;
+}
+
+}  // namespace
+
+std::string pngProblem(std::string_view bytes) {
+  if (!looksLikePng(bytes)) return "not a PNG picture (no signature)";
+  std::size_t pos = kPngMagic.size();
+  bool first = true;
+  for (;;) {
+    if (bytes.size() - pos < 12) return "PNG chunk cut short";
+    const std::uint32_t length = be32(bytes, pos);
+    const std::string_view type = bytes.substr(pos + 4, 4);
+    if (length > 0x7FFFFFFFu || length > bytes.size() - pos - 12) {
+      return "PNG chunk " + std::string(type) + " claims more bytes than the file has";
+    }
+    for (char c : type) {
+      if (!std::isalpha(static_cast<unsigned char>(c))) return "PNG chunk of no valid type";
+    }
+    if (first && type != "IHDR") return "PNG does not begin with IHDR";
+    first = false;
+    const std::uint32_t want = be32(bytes, pos + 8 + length);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + pos + 4), length + 4));
+    if (crc != want) return "PNG chunk " + std::string(type) + " fails its check sum";
+    pos += 12 + length;
+    if (type == "IEND") {
+      return pos == bytes.size() ? std::string() : "bytes after the PNG's IEND";
+    }
+  }
+}
+
+GlyphSet readPngSheet(std::string_view bytes, StopCheck* check) {
+  if (const std::string problem = pngProblem(bytes); !problem.empty()) throw FormatError(problem);
   Reader r{bytes, 0};
   Pixels p;
   std::string why;
-  if (!decodeRows(&r, &p, &why)) {
+  bool stopped = false;
+  if (!decodeRows(&r, &p, &why, check, &stopped)) {
+    if (stopped) throw Stopped();
     throw FormatError(why.empty() ? "the PNG picture is damaged" : why);
   }
   if (p.text.rfind(kFirstLine, 0) != 0) {

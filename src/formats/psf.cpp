@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/format_error.h"
+#include "formats/input.h"
 
 namespace formats {
 namespace {
@@ -21,6 +22,9 @@ constexpr std::uint16_t kPsf1StartSequence = 0xFFFE;
 constexpr std::uint8_t kPsf2Separator = 0xFF;
 constexpr std::uint8_t kPsf2StartSequence = 0xFE;
 constexpr int kCodes = 256;
+// As many glyphs and dots as the reader takes.
+constexpr std::size_t kPsf2MostGlyphs = 65536;
+constexpr int kPsfLargestSide = 256;
 
 std::uint8_t byteAt(std::string_view b, std::size_t i) {
   return static_cast<std::uint8_t>(b[i]);
@@ -71,7 +75,8 @@ Layout psf2Layout(std::string_view b) {
   const std::uint32_t height = le32(b, 24);
   const std::uint32_t width = le32(b, 28);
   if (header < kPsf2HeaderSize || header > b.size()) throw FormatError("PSF2 header size wrong");
-  if (width == 0 || width > 256 || height == 0 || height > 256 || count == 0 || count > 65536) {
+  if (width == 0 || width > kPsfLargestSide || height == 0 || height > kPsfLargestSide ||
+      count == 0 || count > kPsf2MostGlyphs) {
     throw FormatError("PSF2 glyph size or count out of range");
   }
   if (charsize != height * ((width + 7) / 8)) throw FormatError("PSF2 glyph size inconsistent");
@@ -84,13 +89,14 @@ Layout psf2Layout(std::string_view b) {
   return l;
 }
 
-// One UTF-8 character at `i`, moving `i` past it; nothing when the bytes are not one.
+// One UTF-8 character at `i`, moving `i` past it; nothing when the bytes are not one in its
+// shortest form, or name a surrogate or a value past U+10FFFF.
 std::optional<char32_t> utf8At(std::string_view b, std::size_t& i) {
   const std::uint8_t first = byteAt(b, i);
   int extra = first < 0x80                    ? 0
               : first >= 0xF0 && first < 0xF8 ? 3
-              : first >= 0xE0                 ? 2
-              : first >= 0xC0                 ? 1
+              : first >= 0xE0 && first < 0xF0 ? 2
+              : first >= 0xC0 && first < 0xE0 ? 1
                                               : -1;
   if (extra < 0 || i + static_cast<std::size_t>(extra) >= b.size()) return std::nullopt;
   char32_t c = extra == 0 ? first : first & (0x3F >> extra);
@@ -99,14 +105,19 @@ std::optional<char32_t> utf8At(std::string_view b, std::size_t& i) {
     if ((next & 0xC0) != 0x80) return std::nullopt;
     c = c << 6 | (next & 0x3F);
   }
+  static constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kShortest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
   i += static_cast<std::size_t>(extra) + 1;
   return c;
 }
 
 // The characters of each glyph; a sequence (a character with combining marks) is one glyph
 // for several characters at once and no single code can show it, so it is passed over.
-void readTable(std::string_view b, std::size_t pos, bool psf2, std::vector<Glyph>& glyphs) {
+// Returns where the table ends.
+std::size_t readTable(std::string_view b, std::size_t pos, bool psf2, std::vector<Glyph>& glyphs,
+                      Pace& pace) {
   for (Glyph& g : glyphs) {
+    const std::size_t entry = pos;
     bool in_sequence = false;
     for (;;) {
       if (pos >= b.size()) throw FormatError("PSF Unicode table cut short");
@@ -132,12 +143,16 @@ void readTable(std::string_view b, std::size_t pos, bool psf2, std::vector<Glyph
         if (v == kPsf1Separator) break;
         if (v == kPsf1StartSequence) {
           in_sequence = true;
+        } else if (v >= 0xD800 && v <= 0xDFFF) {
+          throw FormatError("PSF1 Unicode table holds a surrogate, which is no character");
         } else if (!in_sequence) {
           g.unicode.push_back(v);
         }
       }
     }
+    pace.advance(pos - entry);
   }
+  return pos;
 }
 
 void appendLe32(std::string& out, std::uint32_t v) {
@@ -195,7 +210,7 @@ bool looksLikePsf(std::string_view bytes) {
   return hasMagic(bytes, kPsf1Magic) || hasMagic(bytes, kPsf2Magic);
 }
 
-GlyphSet readPsf(std::string_view b) {
+GlyphSet readPsf(std::string_view b, StopCheck* check) {
   const bool psf2 = hasMagic(b, kPsf2Magic);
   if (!psf2 && !hasMagic(b, kPsf1Magic)) throw FormatError("not a PSF font (no magic)");
   const Layout l = psf2 ? psf2Layout(b) : psf1Layout(b);
@@ -207,7 +222,9 @@ GlyphSet readPsf(std::string_view b) {
   set.ascent = l.height - set.descent;
   set.by_unicode = l.table;
   set.glyphs.resize(l.glyphs);
+  Pace pace(check);
   for (std::size_t n = 0; n < l.glyphs; ++n) {
+    pace.advance(l.charsize);
     Glyph& g = set.glyphs[n];
     g.code = static_cast<int>(n);
     g.bitmap = Bitmap(l.width, l.height);
@@ -219,27 +236,83 @@ GlyphSet readPsf(std::string_view b) {
       for (std::size_t i = 0; i < row.size(); ++i) {
         row[i] = byteAt(b, at + static_cast<std::size_t>(y) * row.size() + i);
       }
+      // Bits right of the glyph's width are padding, not dots.
+      if (l.width % 8 != 0) {
+        row.back() = static_cast<std::uint8_t>(row.back() & (0xFF << (8 - l.width % 8)));
+      }
     }
   }
-  if (l.table) readTable(b, end, psf2, set.glyphs);
+  const std::size_t table_end = l.table ? readTable(b, end, psf2, set.glyphs, pace) : end;
+  // What follows the last glyph or the table is no part of a font: the file is something
+  // else that begins like one.
+  if (table_end != b.size()) {
+    throw FormatError("PSF file is " + std::to_string(b.size() - table_end) +
+                      " bytes longer than its header and glyphs say");
+  }
   return set;
 }
 
+namespace {
+
+void appendPsf2Header(std::string& out, std::uint32_t count, const Box& cell) {
+  const auto stride = static_cast<std::uint32_t>((cell.width + 7) / 8);
+  out.append(reinterpret_cast<const char*>(kPsf2Magic.data()), kPsf2Magic.size());
+  appendLe32(out, 0);  // version
+  appendLe32(out, kPsf2HeaderSize);
+  appendLe32(out, kPsf2HasTable);
+  appendLe32(out, count);
+  appendLe32(out, stride * static_cast<std::uint32_t>(cell.height));
+  appendLe32(out, static_cast<std::uint32_t>(cell.height));
+  appendLe32(out, static_cast<std::uint32_t>(cell.width));
+}
+
+bool sameGlyph(const Glyph& a, const Glyph& b) {
+  return !a.name.empty() && a.name == b.name && a.bitmap == b.bitmap && a.x_offset == b.x_offset &&
+         a.y_offset == b.y_offset && a.advance == b.advance;
+}
+
+// Every glyph of a font by Unicode, in its order, with all the characters it shows. A run of
+// glyphs of one name drawn alike is one glyph under several characters, as a BDF written here
+// gives such a glyph (BDF has one character a glyph).
+PsfOutput writeRepertoire(const GlyphSet& set, Box cell) {
+  std::vector<std::pair<const Glyph*, std::vector<char32_t>>> glyphs;
+  for (const Glyph& g : set.glyphs) {
+    if (!glyphs.empty() && !g.unicode.empty() && !glyphs.back().second.empty() &&
+        sameGlyph(*glyphs.back().first, g)) {
+      auto& chars = glyphs.back().second;
+      chars.insert(chars.end(), g.unicode.begin(), g.unicode.end());
+      continue;
+    }
+    glyphs.emplace_back(&g, g.unicode);
+  }
+  PsfOutput out;
+  const std::size_t count = std::min(glyphs.size(), kPsf2MostGlyphs);
+  out.dropped = static_cast<int>(glyphs.size() - count);
+  out.glyphs = static_cast<int>(count);
+  appendPsf2Header(out.bytes, static_cast<std::uint32_t>(count), cell);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Placed p = inCell(*glyphs[i].first, cell);
+    if (p.clipped) ++out.clipped;
+    out.bytes.append(reinterpret_cast<const char*>(p.matrix.bytes().data()),
+                     p.matrix.bytes().size());
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    for (char32_t c : glyphs[i].second) appendUtf8(out.bytes, c);
+    out.bytes += static_cast<char>(kPsf2Separator);
+  }
+  return out;
+}
+
+}  // namespace
+
 PsfOutput writePsf2(const GlyphSet& set, const CodePage& page) {
   Box cell = set.cell();
-  cell.width = std::max(cell.width, 1);
-  cell.height = std::max(cell.height, 1);
+  cell.width = std::clamp(cell.width, 1, kPsfLargestSide);
+  cell.height = std::clamp(cell.height, 1, kPsfLargestSide);
+  if (set.by_unicode) return writeRepertoire(set, cell);
   Cells cells = cellsByCode(set);
   PsfOutput out;
-  const auto stride = static_cast<std::uint32_t>((cell.width + 7) / 8);
-  out.bytes.append(reinterpret_cast<const char*>(kPsf2Magic.data()), kPsf2Magic.size());
-  appendLe32(out.bytes, 0);  // version
-  appendLe32(out.bytes, kPsf2HeaderSize);
-  appendLe32(out.bytes, kPsf2HasTable);
-  appendLe32(out.bytes, kCodes);
-  appendLe32(out.bytes, stride * static_cast<std::uint32_t>(cell.height));
-  appendLe32(out.bytes, static_cast<std::uint32_t>(cell.height));
-  appendLe32(out.bytes, static_cast<std::uint32_t>(cell.width));
+  appendPsf2Header(out.bytes, kCodes, cell);
   appendGlyphs(out.bytes, cells, cell);
   for (int code = 0; code < kCodes; ++code) {
     if (cells.glyph[static_cast<std::size_t>(code)]) appendUtf8(out.bytes, page.toUnicode(code));

@@ -5,6 +5,7 @@
 
 #include "formats/code_page.h"
 #include "formats/glyph_set.h"
+#include "formats/input.h"
 
 namespace formats {
 
@@ -13,16 +14,22 @@ bool looksLikePsf(std::string_view bytes);
 
 // A font with a Unicode table is told by Unicode (sequences of several characters are left
 // out), one without by glyph position. The file has no baseline: a quarter of the height is
-// taken as below it. Throws FormatError for a damaged file.
-GlyphSet readPsf(std::string_view bytes);
+// taken as below it. The file's length must be exactly what its header, glyphs and table
+// take. Throws FormatError for a damaged file; Stopped when `check` asks.
+GlyphSet readPsf(std::string_view bytes, StopCheck* check = nullptr);
 
 struct PsfOutput {
   std::string bytes;
-  int clipped = 0;  // glyphs that lost dots to the cell (only PSF1, whose cell is 8 wide)
+  int clipped = 0;  // glyphs that lost dots to the cell (PSF1's is 8 wide; 256 at most)
+  int dropped = 0;  // glyphs past the 65,536 a PSF2 font holds
+  int glyphs = 0;   // written (a font by Unicode)
 };
 
-// 256 glyphs, glyph n the font's code n (blank where the font has none) in one cell that holds
-// every glyph, and a Unicode table giving each glyph its code's character from `page`.
+// In one cell that holds every glyph. A font by code: 256 glyphs, glyph n the font's code n
+// (blank where the font has none), and a Unicode table giving each glyph its code's character
+// from `page`. A font by Unicode: its whole repertoire, in its order, each glyph with all the
+// characters it shows; a run of glyphs of one name drawn alike becomes one glyph of all their
+// characters.
 PsfOutput writePsf2(const GlyphSet& set, const CodePage& page);
 // The same in the older layout, whose glyphs are always 8 dots wide.
 PsfOutput writePsf1(const GlyphSet& set, const CodePage& page);

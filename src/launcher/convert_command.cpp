@@ -5,31 +5,36 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 
 #include "formats/convert.h"
 #include "formats/format_error.h"
+#include "formats/input.h"
 #include "pc/host/safe_write.h"
 
 namespace launcher {
 namespace {
 
 constexpr std::string_view kName = "glyphcraft convert";
-constexpr std::size_t kLargestInput = 64u << 20;
 
 constexpr std::string_view kUsage =
     "Usage: glyphcraft convert [options] INPUT OUTPUT\n"
     "\n"
     "Converts a font between the editors' font files and BDF, PSF (gzip'd or\n"
-    "not) and PNG sheets, and draws TrueType or OpenType fonts in dots. The\n"
-    "input's format is told by its content; the output's by --to, else by its\n"
-    "extension (.bdf, .psf, .psf.gz, .png).\n"
+    "not), Unifont .hex and PNG sheets, reads X's PCF fonts, and draws TrueType\n"
+    "or OpenType fonts in dots. The input's format is told by its content; the\n"
+    "output's by --to, else by its extension (.bdf, .psf, .psf.gz, .hex, .otb,\n"
+    ".png).\n"
+    "INPUT or OUTPUT \"-\" is standard input or standard output.\n"
     "\n"
     "Options:\n"
     "  --to FORMAT         fx, proprinter, two-pass, sideways, lq-draft, lq,\n"
-    "                      lq-proportional, bdf, psf, psf1, png\n"
+    "                      lq-proportional, bdf, psf, psf1, png, hex, otb (bitmap-\n"
+    "                      only OpenType, for the desktop)\n"
     "  --settings REPLIES  the replies to the save's questions, one Y or N each\n"
     "                      in the order the editor asks them (fx: 4; proprinter:\n"
     "                      3, or 2 ending in N; LQ: 2); default: their defaults\n"
@@ -42,7 +47,7 @@ constexpr std::string_view kUsage =
     "                      pixel grid first\n"
     "  --codepage NAME     cp437 (the PC's, default) or latin1: the character of\n"
     "                      each code\n"
-    "  -h, --help\n"
+    "  -h, --help, --version\n"
     "See glyphcraft-convert(1).\n";
 
 struct Options {
@@ -54,6 +59,7 @@ struct Options {
   bool hinting = true;
   formats::CodePage page{formats::CodePage::Kind::kCp437};
   bool help = false;
+  bool version = false;
   std::string input;
   std::string output;
 };
@@ -79,7 +85,7 @@ std::pair<int, int> spacingOf(std::string_view text) {
           wholeNumber(text.substr(comma + 1), "the right space", 0, 42)};
 }
 
-enum OptionId { kTo = 1, kSettings, kType, kSpacing, kSize, kCodepage, kNoHinting };
+enum OptionId { kTo = 1, kSettings, kType, kSpacing, kSize, kCodepage, kNoHinting, kVersion };
 
 Options parse(const std::vector<std::string>& args) {
   std::vector<std::string> copy(args);
@@ -95,6 +101,7 @@ Options parse(const std::vector<std::string>& args) {
       {"codepage", required_argument, nullptr, kCodepage},
       {"no-hinting", no_argument, nullptr, kNoHinting},
       {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
   };
   Options o;
@@ -136,15 +143,24 @@ Options parse(const std::vector<std::string>& args) {
       case 'h':
         o.help = true;
         break;
+      case kVersion:
+        o.version = true;
+        break;
       case ':':
         throw UsageError{"option '" + std::string(argv[static_cast<std::size_t>(optind) - 1]) +
                          "' needs a value"};
-      default:
-        throw UsageError{"unknown option '" +
-                         std::string(argv[static_cast<std::size_t>(optind) - 1]) + "'"};
+      default: {
+        // "--help=x": getopt names the option by its letter; the user wrote the long name.
+        const std::string word(argv[static_cast<std::size_t>(optind) - 1]);
+        const std::size_t equals = word.find('=');
+        if (word.rfind("--", 0) == 0 && equals != std::string::npos) {
+          throw UsageError{"option '" + word.substr(0, equals) + "' takes no value"};
+        }
+        throw UsageError{"unknown option '" + word + "'"};
+      }
     }
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (argc - optind != 2) throw UsageError{"give one INPUT and one OUTPUT"};
   o.input = argv[static_cast<std::size_t>(optind)];
   o.output = argv[static_cast<std::size_t>(optind) + 1];
@@ -158,7 +174,7 @@ void settle(Options& o) {
     if (!o.target) {
       throw UsageError{
           "the output's extension does not say its format: name it .bdf, .psf, "
-          ".psf.gz or .png, or give --to (" +
+          ".psf.gz, .hex, .otb or .png, or give --to (" +
           std::string(formats::kTargetNames) + ")"};
     }
   }
@@ -183,17 +199,53 @@ void settle(Options& o) {
   if (psf && o.output.ends_with(".gz")) t.gzip = true;
 }
 
-std::string readInput(const std::string& path) {
+// A file or standard input, its size known up front when it is a regular file.
+class StreamSource : public formats::ByteSource {
+ public:
+  StreamSource(std::istream& in, std::optional<std::uint64_t> size) : in_(in), size_(size) {}
+  std::optional<std::uint64_t> size() override { return size_; }
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    in_.read(buffer, static_cast<std::streamsize>(capacity));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    if (got == 0 && in_.bad()) {
+      throw formats::FormatError(std::string("cannot read it: ") + std::strerror(errno));
+    }
+    return got;
+  }
+
+ private:
+  std::istream& in_;
+  std::optional<std::uint64_t> size_;
+};
+
+std::string readInput(const std::string& path, std::istream& standard_input) {
+  if (path == "-") {
+    StreamSource source(standard_input, std::nullopt);
+    return formats::readBounded(source);
+  }
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::is_directory(status)) {
+    throw formats::FormatError("cannot read it: it is a folder");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw formats::FormatError(std::string("cannot open it: ") + std::strerror(errno));
-  std::string bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kLargestInput) throw formats::FormatError("too large for a font");
+  std::optional<std::uint64_t> size;
+  if (!ec && std::filesystem::is_regular_file(status)) {
+    size = std::filesystem::file_size(path, ec);
+    if (ec) size.reset();
   }
-  if (in.bad()) throw formats::FormatError(std::string("cannot read it: ") + std::strerror(errno));
-  return bytes;
+  StreamSource source(in, size);
+  return formats::readBounded(source);
+}
+
+// The file's name without its folder and extensions: an editor file's family name.
+std::string familyOf(const std::string& path) {
+  if (path == "-") return {};
+  std::string stem = std::filesystem::path(path).filename().string();
+  const std::size_t dot = stem.find('.');
+  if (dot != std::string::npos && dot > 0) stem.resize(dot);
+  return stem;
 }
 
 std::string targetWords(const formats::Target& t) {
@@ -213,12 +265,16 @@ std::string targetWords(const formats::Target& t) {
       return t.gzip ? "gzip'd PSF1" : "PSF1";
     case formats::Format::kPng:
       return "PNG sheet";
+    case formats::Format::kHex:
+      return ".hex";
+    case formats::Format::kOtb:
+      return "bitmap-only OpenType";
     default:
       return "?";
   }
 }
 
-int convertFile(Options& o, std::ostream& err) {
+int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
   formats::Target& t = *o.target;
   const bool sideways_out =
       t.format == formats::Format::kEditor && t.editor.layout == formats::Layout::kSideways;
@@ -231,38 +287,75 @@ int convertFile(Options& o, std::ostream& err) {
   } else if (t.format == formats::Format::kEditor && !(sideways_out && o.sideways_type == 0)) {
     read.size_px = formats::matrixHeight(t.editor);
   }
-  const std::string input = readInput(o.input);
-  const formats::Source source = formats::readFont(input, read);
+  const std::string input = readInput(o.input, in);
+  formats::Source source = formats::readFont(input, read);
+  if (source.editor) source.set.names.family = familyOf(o.input);
   if (sideways_out && t.editor.sideways_type == 0) {
     if (!source.layout || source.layout->layout != formats::Layout::kSideways) {
       throw UsageError{"--to sideways needs --type 1 to 7"};
     }
     t.editor.sideways_type = source.layout->sideways_type;
   }
-  const formats::Written w = formats::writeFont(source.set, t, o.page);
-  const pc::WriteResult result = pc::writeFileSafely(o.output, w.bytes);
-  if (result.not_regular) {
-    err << kName << ": " << o.output << " is not a regular file; nothing written\n";
-    return 1;
+  const formats::Written w = formats::writeFont(source, t, o.page);
+  const bool to_stdout = o.output == "-";
+  if (to_stdout) {
+    out.write(w.bytes.data(), static_cast<std::streamsize>(w.bytes.size()));
+    out.flush();
+    if (!out) {
+      err << kName << ": cannot write standard output\n";
+      return 1;
+    }
+  } else {
+    const pc::WriteResult result = pc::writeFileSafely(o.output, w.bytes);
+    if (result.not_regular) {
+      err << kName << ": " << o.output << " is not a regular file; nothing written\n";
+      return 1;
+    }
+    if (!result.ok()) {
+      err << kName << ": cannot write " << o.output << ": " << std::strerror(result.error) << "\n";
+      return 1;
+    }
   }
-  if (!result.ok()) {
-    err << kName << ": cannot write " << o.output << ": " << std::strerror(result.error) << "\n";
-    return 1;
-  }
-  err << kName << ": " << o.output << ": " << w.glyphs << " glyphs as " << targetWords(t)
-      << " (read as " << source.format << "); " << w.clipped << " clipped, " << source.missing
-      << " missing, " << source.out_of_range + w.out_of_range << " out of range\n";
+  // Glyphs a repertoire keeps are in range; an editor's layout reports the ones it has no
+  // code for.
+  const bool whole = !source.repertoire.glyphs.empty() &&
+                     (t.format == formats::Format::kBdf || t.format == formats::Format::kPsf ||
+                      t.format == formats::Format::kHex || t.format == formats::Format::kOtb);
+  const int out_of_range = whole ? w.dropped : source.out_of_range + w.out_of_range;
+  err << kName << ": " << (to_stdout ? "standard output" : o.output) << ": " << w.glyphs
+      << " glyphs as " << targetWords(t) << " (read as " << source.format << "); " << w.clipped
+      << " clipped, " << (whole ? 0 : source.missing) << " missing, " << out_of_range
+      << " out of range\n";
   return 0;
+}
+
+std::string inputName(const std::string& input) {
+  return input == "-" ? "standard input" : input;
 }
 
 }  // namespace
 
 int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return runConvert(args, std::cin, out, err);
+}
+
+int runConvert(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
   Options o;
   try {
     o = parse(args);
-    if (o.help) {
-      out << kUsage;
+    if (o.help || o.version) {
+      if (o.help) {
+        out << kUsage;
+      } else {
+        out << kName << " " << GLYPHCRAFT_VERSION << "\n";
+      }
+      out.flush();
+      // A full disk or a closed pipe must not pass for an answer given.
+      if (!out) {
+        err << kName << ": cannot write standard output\n";
+        return 1;
+      }
       return 0;
     }
     settle(o);
@@ -271,15 +364,16 @@ int runConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 2;
   }
   try {
-    return convertFile(o, err);
+    return convertFile(o, in, out, err);
   } catch (const UsageError& e) {
     err << kName << ": " << e.message << "\nTry 'glyphcraft convert --help' for more.\n";
     return 2;
   } catch (const formats::FormatError& e) {
-    err << kName << ": " << o.input << ": " << e.what() << "; nothing written\n";
+    err << kName << ": " << inputName(o.input) << ": " << e.what() << "; nothing written\n";
     return 1;
   } catch (const std::bad_alloc&) {
-    err << kName << ": " << o.input << ": not enough memory for the font; nothing written\n";
+    err << kName << ": " << inputName(o.input)
+        << ": not enough memory for the font; nothing written\n";
     return 1;
   }
 }

@@ -122,11 +122,12 @@ class ConvertCommand : public ::testing::Test {
     args.insert(args.begin(), "convert");
     out.str("");
     err.str("");
-    return launcher::runConvert(args, out, err);
+    return launcher::runConvert(args, input, out, err);
   }
   std::string file(std::string_view name) { return dir.file(name); }
 
   fixtures::TempDir dir;
+  std::istringstream input;  // standard input
   std::ostringstream out;
   std::ostringstream err;
 };
@@ -143,7 +144,9 @@ TEST_F(ConvertCommand, UnusableCommandLinesExitTwoWithAHint) {
       {{"--to"}, "option '--to' needs a value"},
       {{in}, "give one INPUT and one OUTPUT"},
       {{"--to", "pcf", in, fnt}, "the formats are fx, proprinter,"},
-      {{in, fnt}, "name it .bdf, .psf, .psf.gz or .png, or give --to"},
+      {{in, fnt}, "name it .bdf, .psf, .psf.gz, .hex, .otb or .png, or give --to"},
+      {{"--help=x"}, "option '--help' takes no value"},
+      {{"--version=2"}, "option '--version' takes no value"},
       {{"--settings", "YYYY", in, file("b.bdf")}, "--settings is for the editors' formats"},
       {{"--to", "fx", "--settings", "YYN", in, fnt}, "the fx layout takes 4 replies"},
       {{"--to", "fx", "--spacing", "1,1", in, fnt}, "--spacing is for lq-draft"},
@@ -217,6 +220,46 @@ TEST_F(ConvertCommand, WritesTheFormatAskedForAndReports) {
 
   EXPECT_EQ(run({"--help"}), 0);
   EXPECT_NE(out.str().find("Usage: glyphcraft convert [options] INPUT OUTPUT"), std::string::npos);
+}
+
+// A disk that is full: every write fails.
+class FullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST_F(ConvertCommand, DashIsStandardInputAndOutput) {
+  input.str(smallBdf());
+  ASSERT_EQ(run({"--to", "psf", "-", "-"}), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            formats::writeFont(formats::readFont(smallBdf(), {}), *formats::targetNamed("psf"), kPc)
+                .bytes);
+  EXPECT_NE(err.str().find("standard output: 2 glyphs as PSF2"), std::string::npos) << err.str();
+  EXPECT_FALSE(std::filesystem::exists("-"));
+
+  input.clear();
+  input.str("not a font");
+  EXPECT_EQ(run({"-", file("a.bdf")}), 1);
+  EXPECT_NE(err.str().find("glyphcraft convert: standard input: the format cannot be told"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(ConvertCommand, VersionAndHelpFailWhenTheyCannotBeWritten) {
+  ASSERT_EQ(run({"--version"}), 0);
+  EXPECT_EQ(out.str().rfind("glyphcraft convert ", 0), 0u);
+  EXPECT_GT(out.str().size(), std::string("glyphcraft convert \n").size());
+  FullBuffer full;
+  std::ostream to_full(&full);
+  for (const char* option : {"--help", "--version"}) {
+    err.str("");
+    EXPECT_EQ(launcher::runConvert({"convert", option}, input, to_full, err), 1) << option;
+    EXPECT_NE(err.str().find("cannot write standard output"), std::string::npos);
+    to_full.clear();
+  }
+  fixtures::writeFile(file("a.bdf"), smallBdf());
+  EXPECT_EQ(
+      launcher::runConvert({"convert", "--to", "bdf", file("a.bdf"), "-"}, input, to_full, err), 1);
 }
 
 }  // namespace

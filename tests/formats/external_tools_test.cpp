@@ -1,5 +1,6 @@
-// Checks against fonts and tools written elsewhere: the Linux console fonts, Debian's bdf2psf,
-// bdftopcf and otf2bdf. Each test skips, saying why, when what it needs is not installed.
+// Checks against fonts and tools written elsewhere: the Linux console fonts, X's PCF fonts,
+// Terminus, Unifont, Debian's bdf2psf, bdftopcf and otf2bdf, fontconfig and FontForge. Each
+// test skips, saying why, when what it needs is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +16,11 @@
 
 #include "font_fixtures.h"
 #include "formats/bdf.h"
+#include "formats/convert.h"
+#include "formats/gzip.h"
+#include "formats/hex.h"
 #include "formats/outline.h"
+#include "formats/pcf.h"
 #include "formats/psf.h"
 #include "launcher/convert_command.h"
 #include "normal/font_codec.h"
@@ -27,6 +32,8 @@ namespace fs = std::filesystem;
 const formats::CodePage kPc(formats::CodePage::Kind::kCp437);
 const fs::path kConsoleFonts = "/usr/share/consolefonts";
 const fs::path kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const fs::path kXFonts = "/usr/share/fonts/X11/misc";
+const fs::path kUnifont = "/usr/share/unifont/unifont.hex";
 
 std::optional<fs::path> tool(std::string_view name) {
   const char* path = std::getenv("PATH");
@@ -182,26 +189,29 @@ TEST(DebianTools, AcceptTheBdfWrittenHereAndMakeTheSamePsf) {
         << fixtures::readFile(dir.file("pcf.log"));
     EXPECT_GT(fs::file_size(dir.file("font.pcf")), 1000u);
 
-    // bdf2psf places the characters of a set file; give it those of the BDF, and no
-    // equivalences, so that each glyph is the BDF's own.
+    // bdf2psf places the characters of a set file; give it those of the BDF (the first 512,
+    // as many as it places), and no equivalences, so that each glyph is the BDF's own.
     const formats::GlyphSet font = formats::readBdf(fixtures::readFile(bdf));
     std::string set_file;
+    int listed = 0;
     for (const formats::Glyph& g : font.glyphs) {
+      if (g.unicode.empty() || listed == 512) continue;
       char line[16];
-      std::snprintf(line, sizeof line, "U+%04X\n", static_cast<unsigned>(g.unicode.at(0)));
+      std::snprintf(line, sizeof line, "U+%04X\n", static_cast<unsigned>(g.unicode[0]));
       set_file += line;
+      ++listed;
     }
-    fixtures::writeFile(dir.file("cp437.set"), set_file);
+    fixtures::writeFile(dir.file("chars.set"), set_file);
     fixtures::writeFile(dir.file("none.equivalents"), "");
     ASSERT_EQ(run(*bdf2psf,
-                  {"--fb", bdf, dir.file("none.equivalents"), ":" + dir.file("cp437.set"), "256",
+                  {"--fb", bdf, dir.file("none.equivalents"), ":" + dir.file("chars.set"), "512",
                    dir.file("theirs.psf")},
                   dir.file("psf.log")),
               0)
         << fixtures::readFile(dir.file("psf.log"));
     ASSERT_EQ(convert({bdf, dir.file("ours.psf")}), 0);
-    expectSameFont(formats::readPsf(fixtures::readFile(dir.file("ours.psf"))),
-                   formats::readPsf(fixtures::readFile(dir.file("theirs.psf"))));
+    expectSameFont(formats::readPsf(fixtures::readFile(dir.file("theirs.psf"))),
+                   formats::readPsf(fixtures::readFile(dir.file("ours.psf"))));
   }
   if (fonts == 0) GTEST_SKIP() << "no console fonts in " << kConsoleFonts;
 }
@@ -249,6 +259,164 @@ TEST(Otf2bdf, AnOutlineFontDrawsTheSameDotsAt16Pixels) {
     ++placed_apart;
   }
   EXPECT_LT(placed_apart, static_cast<int>(ours.set.glyphs.size()) / 20);
+}
+
+// Each character's advance and dots (relative to its origin), whatever box holds them.
+std::map<long, std::pair<int, std::set<std::pair<int, int>>>> byCharacter(
+    const formats::GlyphSet& set) {
+  std::map<long, std::pair<int, std::set<std::pair<int, int>>>> out;
+  for (const formats::Glyph& g : set.glyphs) {
+    if (!set.by_unicode) {
+      out.emplace(g.code, std::pair(g.advance, dots(g)));
+      continue;
+    }
+    for (char32_t c : g.unicode) out.emplace(static_cast<long>(c), std::pair(g.advance, dots(g)));
+  }
+  return out;
+}
+
+std::string unpacked(const fs::path& path) {
+  const std::string bytes = fixtures::readFile(path.string());
+  return formats::isGzip(bytes) ? formats::gunzip(bytes, formats::kLargestFontFile) : bytes;
+}
+
+// bdftopcf compiles the BDF written from a PCF back to the same font, in every padding, scan
+// unit, bit and byte order it writes.
+TEST(XFonts, PcfToBdfAndBackThroughBdftopcfKeepsEveryGlyph) {
+  const auto bdftopcf = tool("bdftopcf");
+  if (!bdftopcf) GTEST_SKIP() << "bdftopcf (xfonts-utils) missing";
+  int fonts = 0;
+  for (const char* name : {"6x13.pcf.gz", "ter-u16n_unicode.pcf.gz", "ter-u16b_unicode.pcf.gz",
+                           "10x20-ISO8859-1.pcf.gz", "gb16st.pcf.gz"}) {
+    const fs::path path = kXFonts / name;
+    if (!fs::exists(path)) continue;
+    SCOPED_TRACE(name);
+    ++fonts;
+    fixtures::TempDir dir;
+    const formats::GlyphSet original = formats::readPcf(unpacked(path));
+    const std::string bdf = dir.file("font.bdf");
+    ASSERT_EQ(convert({path.string(), bdf}), 0);
+    const formats::GlyphSet written = formats::readBdf(fixtures::readFile(bdf));
+    EXPECT_EQ(written.names, original.names);
+    EXPECT_EQ(byCharacter(written), byCharacter(original));
+    for (const auto& options : std::vector<std::vector<std::string>>{{},
+                                                                     {"-p1", "-u1", "-l", "-L"},
+                                                                     {"-p2", "-u2", "-m", "-L"},
+                                                                     {"-p4", "-u4", "-l", "-M"},
+                                                                     {"-p4", "-u2", "-m", "-L"}}) {
+      SCOPED_TRACE(options.empty() ? "defaults"
+                                   : options[0] + options[1] + options[2] + options[3]);
+      std::vector<std::string> args = options;
+      args.insert(args.end(), {"-o", dir.file("back.pcf"), bdf});
+      ASSERT_EQ(run(*bdftopcf, args, dir.file("pcf.log")), 0)
+          << fixtures::readFile(dir.file("pcf.log"));
+      const formats::GlyphSet back = formats::readPcf(fixtures::readFile(dir.file("back.pcf")));
+      EXPECT_EQ(byCharacter(back), byCharacter(original));
+      EXPECT_EQ(back.ascent, original.ascent);
+      EXPECT_EQ(back.descent, original.descent);
+    }
+  }
+  if (fonts == 0) GTEST_SKIP() << "no X fonts in " << kXFonts << " (xfonts-base, xfonts-terminus)";
+}
+
+TEST(XFonts, AFontOfAnotherCharacterSetSaysWhyOnlyBdfHoldsIt) {
+  const fs::path path = kXFonts / "gb16st.pcf.gz";
+  if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-base)";
+  fixtures::TempDir dir;
+  std::ostringstream out, err;
+  EXPECT_EQ(
+      launcher::runConvert({"convert", "--to", "fx", path.string(), dir.file("g.fnt")}, out, err),
+      1);
+  EXPECT_NE(err.str().find("none of the font's 7614 glyphs has a code of the code page (its "
+                           "characters are GB2312.1980-0); BDF keeps them (--to bdf)"),
+            std::string::npos)
+      << err.str();
+  ASSERT_EQ(convert({path.string(), dir.file("g.bdf")}), 0);
+  EXPECT_NE(fixtures::readFile(dir.file("g.bdf")).find("\nCHARSET_REGISTRY \"GB2312.1980\"\n"),
+            std::string::npos);
+}
+
+TEST(XFonts, TerminusKeepsItsNamesAndWholeRepertoire) {
+  const fs::path path = kXFonts / "ter-u16b_unicode.pcf.gz";
+  if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-terminus)";
+  fixtures::TempDir dir;
+  ASSERT_EQ(convert({path.string(), dir.file("t.bdf")}), 0);
+  const std::string bdf = fixtures::readFile(dir.file("t.bdf"));
+  EXPECT_NE(bdf.find("\nFONT -xos4-Terminus-Bold-R-Normal--16-160-72-72-C-80-ISO10646-1\n"),
+            std::string::npos)
+      << bdf.substr(0, 300);
+  EXPECT_NE(bdf.find("\nFAMILY_NAME \"Terminus\"\n"), std::string::npos);
+  EXPECT_NE(bdf.find("\nCOPYRIGHT \"Copyright (C)"), std::string::npos);
+  const formats::GlyphSet font = formats::readBdf(bdf);
+  EXPECT_GT(font.glyphs.size(), 1300u);
+  // Foreign to foreign keeps every glyph; an editor's layout takes the code page and reports
+  // the rest.
+  for (const char* out : {"t.psf", "t.hex", "t.otb"}) {
+    ASSERT_EQ(convert({dir.file("t.bdf"), dir.file(out)}), 0) << out;
+  }
+  const formats::GlyphSet psf = formats::readPsf(fixtures::readFile(dir.file("t.psf")));
+  EXPECT_EQ(byCharacter(psf).size(), byCharacter(font).size());
+  const formats::GlyphSet hex = formats::readHex(fixtures::readFile(dir.file("t.hex")));
+  EXPECT_EQ(byCharacter(hex).size(), byCharacter(font).size());
+  std::ostringstream out, err;
+  ASSERT_EQ(launcher::runConvert({"convert", "--to", "fx", dir.file("t.bdf"), dir.file("t.fnt")},
+                                 out, err),
+            0);
+  EXPECT_NE(err.str().find(" out of range"), std::string::npos);
+  EXPECT_EQ(err.str().find(" 0 out of range"), std::string::npos) << err.str();
+}
+
+TEST(Unifont, HexReadsAndWritesBackByteForByte) {
+  if (!fs::exists(kUnifont)) GTEST_SKIP() << kUnifont << " missing (unifont)";
+  fixtures::TempDir dir;
+  ASSERT_EQ(convert({kUnifont.string(), dir.file("u.bdf")}), 0);
+  ASSERT_EQ(convert({dir.file("u.bdf"), dir.file("u.hex")}), 0);
+  EXPECT_TRUE(fixtures::readFile(dir.file("u.hex")) == fixtures::readFile(kUnifont.string()));
+}
+
+// fontconfig and FontForge take the bitmap-only OpenType font written here as the font it was
+// written from: its name, size and every character.
+TEST(DesktopTools, ReadTheOpenTypeBitmapFontGlyphForGlyph) {
+  const auto fc_scan = tool("fc-scan");
+  const auto fc_query = tool("fc-query");
+  const auto fontforge = tool("fontforge");
+  if (!fc_scan || !fc_query || !fontforge) {
+    GTEST_SKIP() << "fc-scan, fc-query (fontconfig) or fontforge (fontforge-nox) missing";
+  }
+  const fs::path path = kXFonts / "ter-u16n_unicode.pcf.gz";
+  if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-terminus)";
+  fixtures::TempDir dir;
+  ASSERT_EQ(convert({path.string(), dir.file("t.otb")}), 0);
+  ASSERT_EQ(
+      run(*fc_scan,
+          {"--format", "%{family}|%{style}|%{pixelsize}|%{spacing}|%{outline}", dir.file("t.otb")},
+          dir.file("scan.log")),
+      0);
+  EXPECT_EQ(fixtures::readFile(dir.file("scan.log")), "Terminus|Regular|16|100|False");
+  ASSERT_EQ(run(*fc_query, {"--format", "%{charset}", dir.file("t.otb")}, dir.file("query.log")),
+            0);
+  EXPECT_NE(fixtures::readFile(dir.file("query.log")).find(" 400-45f "), std::string::npos);
+
+  // FontForge writes its strike as BDF: the same glyphs under the same characters.
+  ASSERT_EQ(run(*fontforge,
+                {"-quiet", "-lang=ff", "-c", "Open($1); Generate($2, \"bdf\")", dir.file("t.otb"),
+                 dir.file("ff.")},
+                dir.file("ff.log")),
+            0)
+      << fixtures::readFile(dir.file("ff.log"));
+  const formats::GlyphSet theirs = formats::readBdf(fixtures::readFile(dir.file("ff-16.bdf")));
+  const formats::GlyphSet ours = formats::readPcf(unpacked(path));
+  EXPECT_EQ(byCharacter(theirs), byCharacter(ours));
+}
+
+TEST(Otf2bdf, DejaVuAtASizeClaimsThatPixelSize) {
+  if (!fs::exists(kDejaVuMono)) GTEST_SKIP() << kDejaVuMono << " missing (fonts-dejavu-core)";
+  fixtures::TempDir dir;
+  ASSERT_EQ(convert({"--size", "16", kDejaVuMono.string(), dir.file("d.bdf")}), 0);
+  const std::string bdf = fixtures::readFile(dir.file("d.bdf"));
+  EXPECT_NE(bdf.find("\nFONT --DejaVu Sans Mono-Medium-R-Normal--16-"), std::string::npos)
+      << bdf.substr(0, 200);
+  EXPECT_NE(bdf.find("\nPIXEL_SIZE 16\n"), std::string::npos);
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ void readFrom(png_structp png, png_bytep data, png_size_t n) {
 
 // The sheet as a picture editor that keeps text chunks would save it after `edit` (given the
 // rows of 8-bit grey pixels).
-std::string repainted(const std::string& sheet, const std::function<void(png_bytepp)>& edit) {
+std::string repainted(const std::string& sheet, const std::function<void(png_bytepp)>& edit,
+                      int interlace = PNG_INTERLACE_NONE) {
   std::string_view in(sheet);
   png_structp r = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(r);
@@ -68,7 +69,7 @@ std::string repainted(const std::string& sheet, const std::function<void(png_byt
   edit(rows);
   png_set_write_fn(w, &out, appendTo, nullptr);
   png_set_IHDR(w, winfo, png_get_image_width(r, info), png_get_image_height(r, info), 8,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_COLOR_TYPE_GRAY, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_textp texts = nullptr;
   int count = 0;
@@ -107,6 +108,27 @@ TEST(PngSheet, DotsDrawnInAPictureEditorBecomePartOfTheFont) {
   EXPECT_EQ(drawn.x_offset, 1);
   EXPECT_EQ(drawn.y_offset, 1);
   EXPECT_EQ(fixtures::picture(drawn.bitmap), "#.\n.#\n");
+}
+
+TEST(PngSheet, AnInterlacedSheetReadsAsTheSameFont) {
+  formats::GlyphSet set;
+  set.ascent = 6;
+  set.descent = 2;
+  for (int code = 0; code < 256; code += 5) {
+    set.glyphs.push_back(
+        fixtures::glyph(code, {"#..#.", ".##..", "#...#"}, code % 3, -(code % 2), 6));
+  }
+  const std::string plain = formats::writePngSheet(set);
+  const std::string interlaced = repainted(
+      plain, [](png_bytepp) {}, PNG_INTERLACE_ADAM7);
+  ASSERT_NE(interlaced, plain);
+  const formats::GlyphSet a = formats::readPngSheet(plain);
+  const formats::GlyphSet b = formats::readPngSheet(interlaced);
+  ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+  for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
+    EXPECT_EQ(fixtures::picture(b.glyphs[i].bitmap), fixtures::picture(a.glyphs[i].bitmap)) << i;
+    EXPECT_EQ(b.glyphs[i].x_offset, a.glyphs[i].x_offset);
+  }
 }
 
 TEST(PngSheet, OtherPicturesAreRefused) {

@@ -79,16 +79,73 @@ TEST(ReadPsf, DamagedFilesAreRefused) {
   bad_size[20] = 5;  // bytes a glyph: not height x row bytes
   std::string bad_utf8 = two;
   bad_utf8[two.size() - 4] = '\x95';
-  const std::string cases[] = {one.substr(0, 3),
-                               one.substr(0, 100),
-                               one.substr(0, one.size() - 1),
-                               two.substr(0, 31),
-                               two.substr(0, 40),
-                               two.substr(0, two.size() - 2),
-                               bad_size,
-                               bad_utf8};
+  std::string surrogate = one;  // glyph 1's first character, U+D83A
+  surrogate[4 + 512 + 1] = '\xD8';
+  const std::string cases[] = {one.substr(0, 3),  one.substr(0, 100), one.substr(0, one.size() - 1),
+                               two.substr(0, 31), two.substr(0, 40),  two.substr(0, two.size() - 2),
+                               bad_size,          bad_utf8,           surrogate};
   for (const std::string& c : cases) {
     EXPECT_THROW(formats::readPsf(c), formats::FormatError) << c.size();
+  }
+}
+
+TEST(ReadPsf, BitsPastTheWidthAreNotDots) {
+  std::string two = psf2();
+  two[33] = '\xFF';  // glyph 0's first row: ##.......# and six bits of padding
+  const formats::GlyphSet set = formats::readPsf(two);
+  EXPECT_EQ(picture(set.glyphs[0].bitmap), "##......##\n..########\n");
+  EXPECT_EQ(set.glyphs[0].bitmap.row(0)[1], 0xC0);
+}
+
+TEST(ReadPsf, TheTableTakesOnlyTheShortestUtf8OfACharacter) {
+  const std::string two = psf2();
+  const std::size_t at = two.size() - 4;  // glyph 2's entry, E2 95 94 (U+2554)
+  const struct {
+    std::string_view name, bytes;
+    bool read;
+  } cases[] = {
+      {"U+10FFFF, the last", "\xF4\x8F\xBF\xBF", true},
+      {"two bytes for A", "\xC1\x81", false},
+      {"three bytes for A", "\xE0\x81\x81", false},
+      {"four bytes for U+2554", "\xF0\x82\x95\x94", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"a five-byte form", "\xF8\x88\x80\x80\x80", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = two;
+    file.replace(at, 3, c.bytes);
+    if (c.read) {
+      EXPECT_EQ(formats::readPsf(file).glyphs[2].unicode, std::vector<char32_t>{U'\U0010FFFF'});
+    } else {
+      EXPECT_THROW(formats::readPsf(file), formats::FormatError);
+    }
+  }
+}
+
+TEST(WritePsf, AFontByUnicodeKeepsEveryGlyphAndItsCharacters) {
+  formats::GlyphSet set;
+  set.ascent = 6;
+  set.descent = 2;
+  set.by_unicode = true;
+  for (int i = 0; i < 700; ++i) {
+    formats::Glyph g = fixtures::glyph(i, {"#.......", "........"}, 0, 0, 8);
+    g.bitmap.set(i % 8, 1);
+    g.bitmap.set(i / 8 % 8, 0);
+    g.unicode = {static_cast<char32_t>(0x400 + i)};
+    if (i % 7 == 0) g.unicode.push_back(static_cast<char32_t>(0x10000 + i));
+    set.glyphs.push_back(g);
+  }
+  const formats::PsfOutput out =
+      formats::writePsf2(set, formats::CodePage(formats::CodePage::Kind::kCp437));
+  EXPECT_EQ(out.glyphs, 700);
+  const formats::GlyphSet back = formats::readPsf(out.bytes);
+  ASSERT_EQ(back.glyphs.size(), 700u);
+  for (std::size_t i = 0; i < 700; ++i) {
+    EXPECT_EQ(back.glyphs[i].unicode, set.glyphs[i].unicode) << i;
+    const formats::Placed p = formats::inCell(set.glyphs[i], back.cell());
+    EXPECT_EQ(picture(back.glyphs[i].bitmap), picture(p.matrix)) << i;
   }
 }
 

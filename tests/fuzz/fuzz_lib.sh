@@ -5,6 +5,7 @@
 #                                         fuzz target's own list file)
 #   seed NAME BYTES                       (printf format)
 #   fuzz_run TARGET SECONDS MAX_LEN
+#   fuzz_run_one TARGET SECONDS MAX_LEN CORPUS
 
 fuzz_root=$(cd "$(dirname "$0")/../../.." && pwd)
 
@@ -38,4 +39,13 @@ fuzz_run() {
   fuzzer=$(find "$fuzz_build" -name "$1" -type f -perm -u+x | head -n 1)
   exec "$fuzzer" -max_total_time="$2" -max_len="$3" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$fuzz_build/artifacts/" -print_final_stats=1 "$fuzz_build/corpus"
+}
+
+# fuzz_run_one TARGET SECONDS MAX_LEN CORPUS: as fuzz_run, with a corpus of its own, and
+# returning (for scripts that run several).
+fuzz_run_one() {
+  cmake --build "$fuzz_build" --target "$1" -j "$(nproc)"
+  fuzzer=$(find "$fuzz_build" -name "$1" -type f -perm -u+x | head -n 1)
+  "$fuzzer" -max_total_time="$2" -max_len="$3" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$fuzz_build/artifacts/$1-" -print_final_stats=1 "$4"
 }

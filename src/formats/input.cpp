@@ -1,0 +1,27 @@
+#include "formats/input.h"
+
+#include <array>
+
+#include "formats/format_error.h"
+
+namespace formats {
+
+std::string readBounded(ByteSource& source, StopCheck* check) {
+  static const std::string kTooLarge =
+      "larger than " + std::to_string(kLargestFontFile >> 20) + " MiB, more than any font";
+  const std::optional<std::uint64_t> size = source.size();
+  if (size && *size > kLargestFontFile) throw FormatError(kTooLarge);
+  std::string bytes;
+  if (size) bytes.reserve(static_cast<std::size_t>(*size));
+  Pace pace(check);
+  std::array<char, kStopCheckBytes> chunk{};
+  for (;;) {
+    const std::size_t got = source.read(chunk.data(), chunk.size());
+    if (got == 0) return bytes;
+    if (bytes.size() + got > kLargestFontFile) throw FormatError(kTooLarge);
+    bytes.append(chunk.data(), got);
+    pace.advance(got);
+  }
+}
+
+}  // namespace formats

@@ -1,0 +1,427 @@
+#include "formats/pcf.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "formats/bdf.h"
+#include "formats/format_error.h"
+
+namespace formats {
+namespace {
+
+constexpr std::string_view kMagic(
+    "\x01"
+    "fcp",
+    4);
+
+enum TableType : std::uint32_t {
+  kProperties = 1,
+  kAccelerators = 2,
+  kMetrics = 4,
+  kBitmaps = 8,
+  kEncodings = 32,
+  kGlyphNames = 128,
+  kBdfAccelerators = 256,
+};
+constexpr std::uint32_t kByteMsbFirst = 1u << 2;
+constexpr std::uint32_t kBitMsbFirst = 1u << 3;
+constexpr std::uint32_t kCompressedMetrics = 0x100;
+constexpr std::uint32_t kFormatMask = 0xFFFFFF00u;
+// More tables than the nine kinds is no font's.
+constexpr std::uint32_t kMostTables = 64;
+constexpr int kLargest = 1024;
+constexpr std::uint16_t kNoGlyph = 0xFFFF;
+
+[[noreturn]] void fail(const std::string& what) {
+  throw FormatError("PCF " + what);
+}
+
+// One table's bytes, read in its own byte order; every read is checked against its end.
+class Table {
+ public:
+  Table(std::string_view bytes, std::string_view what) : bytes_(bytes), what_(what) {
+    format_ = static_cast<std::uint32_t>(at(0)) | static_cast<std::uint32_t>(at(1)) << 8 |
+              static_cast<std::uint32_t>(at(2)) << 16 | static_cast<std::uint32_t>(at(3)) << 24;
+    pos_ = 4;
+  }
+  std::uint32_t format() const { return format_; }
+  std::size_t pos() const { return pos_; }
+  std::size_t size() const { return bytes_.size(); }
+  void seek(std::size_t to) {
+    if (to > bytes_.size()) cut();
+    pos_ = to;
+  }
+  std::uint8_t u8() { return at(pos_++); }
+  std::uint16_t u16() {
+    const std::uint16_t a = at(pos_), b = at(pos_ + 1);
+    pos_ += 2;
+    return static_cast<std::uint16_t>(msb() ? a << 8 | b : b << 8 | a);
+  }
+  std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
+  std::uint32_t u32() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint32_t byte = at(pos_ + static_cast<std::size_t>(i));
+      v |= msb() ? byte << (8 * (3 - i)) : byte << (8 * i);
+    }
+    pos_ += 4;
+    return v;
+  }
+  std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+  // A count of items of `each` bytes that must fit in what is left.
+  std::size_t count(std::uint32_t n, std::size_t each) {
+    if (each != 0 && n > (bytes_.size() - std::min(pos_, bytes_.size())) / each) cut();
+    return n;
+  }
+  std::string_view rest() const { return bytes_.substr(std::min(pos_, bytes_.size())); }
+  [[noreturn]] void cut() const { fail(std::string(what_) + " table cut short"); }
+  [[noreturn]] void bad(const std::string& why) const {
+    fail(std::string(what_) + " table: " + why);
+  }
+
+ private:
+  bool msb() const { return (format_ & kByteMsbFirst) != 0; }
+  std::uint8_t at(std::size_t i) const {
+    if (i >= bytes_.size()) cut();
+    return static_cast<std::uint8_t>(bytes_[i]);
+  }
+  std::string_view bytes_;
+  std::string_view what_;
+  std::uint32_t format_ = 0;
+  std::size_t pos_ = 0;
+};
+
+std::uint32_t le32(std::string_view b, std::size_t i) {
+  std::uint32_t v = 0;
+  for (int k = 0; k < 4; ++k)
+    v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[i + static_cast<std::size_t>(k)]))
+         << (8 * k);
+  return v;
+}
+
+struct Metrics {
+  int left = 0, right = 0, width = 0, ascent = 0, descent = 0;
+};
+
+std::vector<Metrics> readMetrics(Table t) {
+  std::vector<Metrics> out;
+  if ((t.format() & kFormatMask) == kCompressedMetrics) {
+    const std::size_t n = t.count(t.u16(), 5);
+    out.resize(n);
+    for (Metrics& m : out) {
+      m.left = t.u8() - 0x80;
+      m.right = t.u8() - 0x80;
+      m.width = t.u8() - 0x80;
+      m.ascent = t.u8() - 0x80;
+      m.descent = t.u8() - 0x80;
+    }
+  } else {
+    const std::size_t n = t.count(t.u32(), 12);
+    out.resize(n);
+    for (Metrics& m : out) {
+      m.left = t.i16();
+      m.right = t.i16();
+      m.width = t.i16();
+      m.ascent = t.i16();
+      m.descent = t.i16();
+      t.u16();  // attributes
+    }
+  }
+  for (const Metrics& m : out) {
+    if (m.right - m.left < 0 || m.right - m.left > kLargest || m.ascent + m.descent < 0 ||
+        m.ascent + m.descent > kLargest || std::abs(m.left) > kLargest ||
+        std::abs(m.width) > kLargest || std::abs(m.ascent) > kLargest ||
+        std::abs(m.descent) > kLargest) {
+      t.bad("a glyph's size is out of range");
+    }
+  }
+  return out;
+}
+
+struct Property {
+  std::string name;
+  std::optional<std::string> text;
+  std::int32_t value = 0;
+};
+
+std::vector<Property> readProperties(Table t) {
+  const std::size_t n = t.count(t.u32(), 9);
+  struct Raw {
+    std::uint32_t name;
+    bool is_string;
+    std::int32_t value;
+  };
+  std::vector<Raw> raw(n);
+  for (Raw& r : raw) {
+    r.name = t.u32();
+    r.is_string = t.u8() != 0;
+    r.value = t.i32();
+  }
+  if (n % 4 != 0) t.seek(t.pos() + 4 - n % 4);
+  const std::uint32_t string_size = t.u32();
+  const std::string_view strings = t.rest();
+  if (string_size > strings.size()) t.cut();
+  auto stringAt = [&](std::uint32_t offset) {
+    if (offset >= string_size) t.bad("a name lies outside its strings");
+    const std::string_view s = strings.substr(offset, string_size - offset);
+    const std::size_t nul = s.find('\0');
+    if (nul == std::string_view::npos) t.bad("a name has no end");
+    return std::string(s.substr(0, nul));
+  };
+  std::vector<Property> out;
+  out.reserve(n);
+  for (const Raw& r : raw) {
+    Property p;
+    p.name = stringAt(r.name);
+    if (r.is_string) {
+      p.text = stringAt(static_cast<std::uint32_t>(r.value));
+    } else {
+      p.value = r.value;
+    }
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+void applyProperties(const std::vector<Property>& props, GlyphSet& set, std::string& registry,
+                     std::string& encoding, std::optional<int>& ascent,
+                     std::optional<int>& descent) {
+  FontNames& n = set.names;
+  for (const Property& p : props) {
+    if (p.text) {
+      const std::string& v = *p.text;
+      if (p.name == "FONT") set.name = v;
+      if (p.name == "FOUNDRY") n.foundry = v;
+      if (p.name == "FAMILY_NAME") n.family = v;
+      if (p.name == "WEIGHT_NAME") n.weight = v;
+      if (p.name == "SLANT") n.slant = v;
+      if (p.name == "SETWIDTH_NAME") n.setwidth = v;
+      if (p.name == "ADD_STYLE_NAME") n.add_style = v;
+      if (p.name == "COPYRIGHT") n.copyright = v;
+      if (p.name == "NOTICE") n.notice = v;
+      if (p.name == "CHARSET_REGISTRY") registry = v;
+      if (p.name == "CHARSET_ENCODING") encoding = v;
+    } else {
+      // Sizes no font could have are passed over.
+      const int value = p.value > 0 && p.value <= 10 * kLargest ? p.value : 0;
+      if (p.name == "PIXEL_SIZE") n.pixel_size = value;
+      if (p.name == "POINT_SIZE") n.point_size = value;
+      if (p.name == "RESOLUTION_X") n.resolution_x = value;
+      if (p.name == "RESOLUTION_Y") n.resolution_y = value;
+      if (p.name == "FONT_ASCENT") ascent = p.value;
+      if (p.name == "FONT_DESCENT") descent = p.value;
+    }
+  }
+}
+
+// The font's ascent and descent from an accelerator table.
+void readAccelerators(Table t, std::optional<int>& ascent, std::optional<int>& descent) {
+  for (int i = 0; i < 8; ++i) t.u8();  // the flags
+  const std::int32_t a = t.i32();
+  const std::int32_t d = t.i32();
+  if (std::abs(a) > kLargest || std::abs(d) > kLargest) t.bad("the font's height is out of range");
+  if (!ascent) ascent = a;
+  if (!descent) descent = d;
+}
+
+std::uint8_t reversed(std::uint8_t b) {
+  b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+void readBitmaps(Table t, const std::vector<Metrics>& metrics, std::vector<Glyph>& glyphs,
+                 Pace& pace) {
+  const std::size_t n = t.count(t.u32(), 4);
+  if (n != metrics.size()) t.bad("its glyph count differs from the metrics'");
+  std::vector<std::uint32_t> offsets(n);
+  for (std::uint32_t& o : offsets) o = t.u32();
+  std::array<std::uint32_t, 4> sizes{};
+  for (std::uint32_t& s : sizes) s = t.u32();
+  const std::uint32_t format = t.format();
+  const std::size_t pad = std::size_t{1} << (format & 3);
+  const std::size_t unit = std::size_t{1} << ((format >> 4) & 3);
+  if (unit > 4) t.bad("its scan unit is not 1, 2 or 4 bytes");
+  const std::string_view data = t.rest();
+  if (sizes[format & 3] > data.size()) t.cut();
+  // X swaps the whole block in scan units, whatever the rows; so is it undone here.
+  std::string used(data.substr(0, sizes[format & 3]));
+  if ((format & kBitMsbFirst) == 0) {
+    for (char& c : used) c = static_cast<char>(reversed(static_cast<std::uint8_t>(c)));
+  }
+  if (((format & kByteMsbFirst) != 0) != ((format & kBitMsbFirst) != 0) && unit > 1) {
+    for (std::size_t at = 0; at + unit <= used.size(); at += unit) {
+      std::reverse(used.begin() + static_cast<std::ptrdiff_t>(at),
+                   used.begin() + static_cast<std::ptrdiff_t>(at + unit));
+    }
+  }
+  // Glyphs that share their bytes could make a small file a huge font: together they may take
+  // no more than the data holds.
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Metrics& m = metrics[i];
+    const int width = m.right - m.left;
+    const int height = m.ascent + m.descent;
+    const std::size_t stride = (static_cast<std::size_t>(width) + 8 * pad - 1) / (8 * pad) * pad;
+    const std::size_t bytes = stride * static_cast<std::size_t>(height);
+    total += bytes;
+    if (total > used.size() || offsets[i] > used.size() || bytes > used.size() - offsets[i]) {
+      t.bad("a glyph's dots lie outside its data");
+    }
+    const std::string_view rows = std::string_view(used).substr(offsets[i], bytes);
+    Glyph& g = glyphs[i];
+    g.bitmap = Bitmap(width, height);
+    g.x_offset = m.left;
+    g.y_offset = -m.descent;
+    g.advance = m.width;
+    for (int y = 0; y < height; ++y) {
+      auto row = g.bitmap.row(y);
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        row[k] = static_cast<std::uint8_t>(rows[static_cast<std::size_t>(y) * stride + k]);
+      }
+      // Dots right of the box are not part of the glyph.
+      if (width % 8 != 0 && !row.empty()) {
+        row.back() = static_cast<std::uint8_t>(row.back() & (0xFF << (8 - width % 8)));
+      }
+    }
+    pace.advance(bytes + 16);
+  }
+}
+
+// Each glyph's code; -1 for one no code reaches (the first code wins for a glyph reached
+// twice).
+void readEncodings(Table t, std::vector<Glyph>& glyphs) {
+  const int min2 = t.i16();
+  const int max2 = t.i16();
+  const int min1 = t.i16();
+  const int max1 = t.i16();
+  t.i16();  // the default character
+  if (min2 < 0 || max2 > 255 || min2 > max2 || min1 < 0 || max1 > 255 || min1 > max1) {
+    t.bad("its code ranges are out of order");
+  }
+  for (Glyph& g : glyphs) g.code = -1;
+  for (int b1 = min1; b1 <= max1; ++b1) {
+    for (int b2 = min2; b2 <= max2; ++b2) {
+      const std::uint16_t index = t.u16();
+      if (index == kNoGlyph) continue;
+      if (index >= glyphs.size()) t.bad("a code names a glyph the font lacks");
+      if (glyphs[index].code < 0) glyphs[index].code = b1 << 8 | b2;
+    }
+  }
+}
+
+void readGlyphNames(Table t, std::vector<Glyph>& glyphs) {
+  const std::size_t n = t.count(t.u32(), 4);
+  if (n != glyphs.size()) t.bad("its glyph count differs from the metrics'");
+  std::vector<std::uint32_t> offsets(n);
+  for (std::uint32_t& o : offsets) o = t.u32();
+  const std::uint32_t size = t.u32();
+  const std::string_view strings = t.rest();
+  if (size > strings.size()) t.cut();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (offsets[i] >= size) t.bad("a name lies outside its strings");
+    const std::string_view s = strings.substr(offsets[i], size - offsets[i]);
+    const std::size_t nul = s.find('\0');
+    if (nul == std::string_view::npos) t.bad("a name has no end");
+    glyphs[i].name = s.substr(0, nul);
+  }
+}
+
+bool registryIsUnicode(std::string registry, const std::string& encoding) {
+  std::transform(registry.begin(), registry.end(), registry.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return registry.empty() || registry == "ISO10646" || (registry == "ISO8859" && encoding == "1");
+}
+
+}  // namespace
+
+bool looksLikePcf(std::string_view bytes) {
+  return bytes.substr(0, kMagic.size()) == kMagic;
+}
+
+GlyphSet readPcf(std::string_view bytes, StopCheck* check) {
+  if (!looksLikePcf(bytes)) fail("magic missing");
+  if (bytes.size() < 8) fail("header cut short");
+  const std::uint32_t count = le32(bytes, 4);
+  if (count == 0 || count > kMostTables) fail("table count out of range");
+  if (bytes.size() < 8 + 16 * static_cast<std::size_t>(count)) fail("table of contents cut short");
+  std::array<std::optional<std::string_view>, 9> tables;  // by the bit of their type
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "properties", "accelerators", "metrics",     "bitmaps",         "ink metrics",
+      "encodings",  "widths",       "glyph names", "BDF accelerators"};
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t at = 8 + 16 * static_cast<std::size_t>(i);
+    const std::uint32_t type = le32(bytes, at);
+    std::uint32_t size = le32(bytes, at + 8);
+    const std::uint32_t offset = le32(bytes, at + 12);
+    if (offset > bytes.size() || bytes.size() - offset < 4 || size < 4) {
+      fail("table " + std::to_string(i + 1) + " lies outside the file");
+    }
+    // X's own compiler gives the last table a size padded past the end of the file; what it
+    // holds is still checked read by read.
+    size = static_cast<std::uint32_t>(std::min<std::size_t>(size, bytes.size() - offset));
+    if (type == 0 || (type & (type - 1)) != 0 || type > kBdfAccelerators) {
+      fail("table " + std::to_string(i + 1) + " is of no known type");
+    }
+    std::size_t bit = 0;
+    while ((1u << bit) != type) ++bit;
+    if (tables[bit]) fail(std::string(kNames[bit]) + " table given twice");
+    tables[bit] = bytes.substr(offset, size);
+    // A table's own format word must be the one the contents list gives.
+    if (le32(bytes, offset) != le32(bytes, at + 4)) {
+      fail(std::string(kNames[bit]) + " table's format differs from the contents'");
+    }
+  }
+  auto table = [&](TableType type) -> std::optional<Table> {
+    std::size_t bit = 0;
+    while ((1u << bit) != type) ++bit;
+    if (!tables[bit]) return std::nullopt;
+    return Table(*tables[bit], kNames[bit]);
+  };
+  const auto metrics_table = table(kMetrics);
+  const auto bitmaps_table = table(kBitmaps);
+  if (!metrics_table || !bitmaps_table) fail("font without metrics or bitmaps");
+  Pace pace(check);
+  GlyphSet set;
+  std::string registry, encoding;
+  std::optional<int> ascent, descent;
+  if (const auto t = table(kProperties)) {
+    applyProperties(readProperties(*t), set, registry, encoding, ascent, descent);
+  }
+  if (const auto t = table(kBdfAccelerators)) {
+    readAccelerators(*t, ascent, descent);
+  } else if (const auto t2 = table(kAccelerators)) {
+    readAccelerators(*t2, ascent, descent);
+  }
+  const std::vector<Metrics> metrics = readMetrics(*metrics_table);
+  set.glyphs.resize(metrics.size());
+  readBitmaps(*bitmaps_table, metrics, set.glyphs, pace);
+  if (const auto t = table(kEncodings)) {
+    readEncodings(*t, set.glyphs);
+  } else {
+    fail("font without encodings");
+  }
+  if (const auto t = table(kGlyphNames)) readGlyphNames(*t, set.glyphs);
+  namesFromXlfd(set.name, set.names);
+  int top = 0, bottom = 0;
+  for (const Metrics& m : metrics) {
+    top = std::max(top, m.ascent);
+    bottom = std::max(bottom, m.descent);
+  }
+  set.ascent = ascent.value_or(top);
+  set.descent = descent.value_or(bottom);
+  set.by_unicode = registryIsUnicode(registry, encoding);
+  if (!set.by_unicode) {
+    set.names.registry = registry;
+    set.names.encoding = encoding;
+  }
+  for (Glyph& g : set.glyphs) {
+    if (set.by_unicode && g.code >= 0) g.unicode = {static_cast<char32_t>(g.code)};
+  }
+  return set;
+}
+
+}  // namespace formats

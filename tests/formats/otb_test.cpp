@@ -1,0 +1,112 @@
+#include "formats/otb.h"
+
+#include <ft2build.h>
+#include <gtest/gtest.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+
+#include "font_fixtures.h"
+#include "formats/convert.h"
+#include "formats/format_error.h"
+#include "formats/outline.h"
+
+namespace {
+
+const formats::CodePage kPc(formats::CodePage::Kind::kCp437);
+
+// A font by Unicode past the code page: glyphs of different boxes, offsets and advances, one
+// shown under two characters, one below the baseline, one of no dots.
+formats::GlyphSet sample() {
+  formats::GlyphSet set;
+  set.ascent = 9;
+  set.descent = 3;
+  set.by_unicode = true;
+  set.names.family = "Sample";
+  set.names.weight = "Bold";
+  set.names.copyright = "Copyright (C) nobody";
+  set.glyphs = {fixtures::glyph(0, {"#..#", ".##.", "#..#"}, 0, 0, 5),
+                fixtures::glyph(0, {"##########", "#........#"}, -1, -3, 9),
+                fixtures::glyph(0, {}, 0, 0, 4),
+                fixtures::glyph(0, {"#", "#", "#", "#", "#", "#", "#", "#", "#"}, 2, 0, 3)};
+  set.glyphs[0].unicode = {U'A', U'\u0391'};
+  set.glyphs[1].unicode = {U'\u4E00'};
+  set.glyphs[2].unicode = {U' '};
+  set.glyphs[3].unicode = {U'\U0001F600'};
+  return set;
+}
+
+struct Library {
+  FT_Library lib = nullptr;
+  Library() { FT_Init_FreeType(&lib); }
+  ~Library() { FT_Done_FreeType(lib); }
+};
+
+TEST(Otb, FreeTypeReadsBackEveryGlyphUnderEachCharacter) {
+  const formats::GlyphSet set = sample();
+  const formats::OtbOutput otb = formats::writeOtb(set, kPc);
+  EXPECT_EQ(otb.glyphs, 4);
+  Library ft;
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(ft.lib, reinterpret_cast<const FT_Byte*>(otb.bytes.data()),
+                               static_cast<FT_Long>(otb.bytes.size()), 0, &face),
+            0);
+  const std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> done(face, FT_Done_Face);
+  EXPECT_FALSE(face->face_flags & FT_FACE_FLAG_SCALABLE);
+  ASSERT_EQ(face->num_fixed_sizes, 1);
+  EXPECT_EQ(face->available_sizes[0].height, 12);
+  EXPECT_STREQ(face->family_name, "Sample");
+  EXPECT_STREQ(face->style_name, "Bold");
+  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 12), 0);
+  EXPECT_EQ(face->size->metrics.ascender >> 6, 9);
+  EXPECT_EQ(face->size->metrics.descender >> 6, -3);
+  for (const formats::Glyph& g : set.glyphs) {
+    for (char32_t c : g.unicode) {
+      SCOPED_TRACE(static_cast<unsigned>(c));
+      const FT_UInt index = FT_Get_Char_Index(face, c);
+      ASSERT_NE(index, 0u);
+      ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_DEFAULT), 0);
+      ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO), 0);
+      const FT_GlyphSlot slot = face->glyph;
+      EXPECT_EQ(slot->advance.x >> 6, g.advance);
+      EXPECT_EQ(slot->bitmap_left, g.x_offset);
+      EXPECT_EQ(slot->bitmap_top, g.top());
+      formats::Bitmap back(static_cast<int>(slot->bitmap.width),
+                           static_cast<int>(slot->bitmap.rows));
+      for (int y = 0; y < back.height(); ++y) {
+        for (int x = 0; x < back.width(); ++x) {
+          const unsigned char byte = slot->bitmap.buffer[y * slot->bitmap.pitch + x / 8];
+          back.set(x, y, (byte >> (7 - x % 8)) & 1);
+        }
+      }
+      EXPECT_EQ(fixtures::picture(back), fixtures::picture(g.bitmap));
+    }
+  }
+}
+
+TEST(Otb, ABitmapFontAtASizeItLacksNamesTheSizesItHas) {
+  const std::string otb = formats::writeOtb(sample(), kPc).bytes;
+  try {
+    formats::renderOutline(otb, 8, kPc);
+    ADD_FAILURE() << "drawn at 8 pixels";
+  } catch (const formats::FormatError& e) {
+    EXPECT_STREQ(e.what(), "the bitmap font has no strike of 8 pixels; it has 12 (give --size)");
+  }
+  formats::ReadOptions at12;
+  at12.size_px = 12;
+  const formats::Source s = formats::readFont(otb, at12);
+  EXPECT_EQ(s.format, "bitmap-only OpenType font at 12 pixels");
+  ASSERT_NE(s.set.find('A'), nullptr);
+  EXPECT_EQ(fixtures::picture(s.set.find('A')->bitmap), "#..#\n.##.\n#..#\n");
+}
+
+TEST(Otb, GlyphsOpenTypeCannotHoldAreRefused) {
+  formats::GlyphSet set = sample();
+  set.glyphs[1].bitmap = formats::Bitmap(300, 2);
+  EXPECT_THROW(formats::writeOtb(set, kPc), formats::FormatError);
+  set = sample();
+  set.glyphs[1].x_offset = -200;
+  EXPECT_THROW(formats::writeOtb(set, kPc), formats::FormatError);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// What every font reader promises whatever its input: glyphs of the sizes it allows, each
+// bitmap holding exactly its rows; and a font read from a format reads back the same once
+// written in it.
+#include <cstdlib>
+#include <string_view>
+
+#include "formats/glyph_set.h"
+#include "formats/recognise.h"
+
+namespace fuzz {
+
+inline void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+inline void checkGlyphs(const formats::GlyphSet& set) {
+  for (const formats::Glyph& g : set.glyphs) {
+    const formats::Bitmap& b = g.bitmap;
+    check(b.width() >= 0 && b.width() <= 1024 && b.height() >= 0 && b.height() <= 1024);
+    check(b.bytes().size() == static_cast<std::size_t>(b.stride() * b.height()));
+    // Dots past the width are never set: a glyph compares by its own dots.
+    if (b.width() % 8 != 0) {
+      for (int y = 0; y < b.height(); ++y) {
+        check((b.row(y).back() & (0xFF >> (b.width() % 8))) == 0);
+      }
+    }
+    for (char32_t c : g.unicode) check(c <= 0x10FFFF);
+  }
+}
+
+// A glyph's drawing, whatever holds no dots.
+inline bool sameDrawing(const formats::Glyph& a, const formats::Glyph& b) {
+  if (a.advance != b.advance) return false;
+  if (a.bitmap.width() == 0 || a.bitmap.height() == 0 || b.bitmap.width() == 0 ||
+      b.bitmap.height() == 0) {
+    return a.bitmap.blank() && b.bitmap.blank();
+  }
+  return a.bitmap == b.bitmap && a.x_offset == b.x_offset && a.y_offset == b.y_offset;
+}
+
+// The recognition rule agrees with a reader that read the whole file.
+inline void checkRecognised(std::string_view bytes, formats::Foreign format) {
+  const auto r = formats::recogniseForeign(bytes);
+  check(r && r->format == format);
+}
+
+}  // namespace fuzz
