@@ -1,14 +1,21 @@
 // The IBM Proprinter: 9 pins 1/72 inch apart, downloadable characters of 11 columns that print
 // with the top eight pins or, for descenders, the bottom eight.
 //
-//   ESC = n1 n2 20 (c a 0 d1..d11)...  download: per character its code, an attribute (0: the
-//                                      top eight pins; anything else: the bottom eight) and
-//                                      11 columns; n1 n2 = 0 clears the download set
+//   ESC = n1 n2 20 (c a 0 d1..d11)...  download: per character its code, an attribute (bit 7
+//                                      or bit 0 set: the bottom eight pins, else the top
+//                                      eight) and 11 columns; n1 n2 = 0 clears the download set
 //   ESC I n                            print mode: n & 4 the download set
 //   ESC K / L / Y / Z n1 n2 ...        bit image at 60, 120, 120, 240 columns an inch
 //   ESC 3 n, ESC J n                   line spacing n/216 inch; feed n/216 inch now
 //   ESC A n, then ESC 2                line spacing n/72 inch, taking effect at ESC 2
 //   ESC 0 / ESC 1                      line spacing 1/8, 7/72 inch
+//   ESC C n, ESC C 0 n                 form length n lines (1-255), n inches (1-22); top of
+//                                      form at the present line
+//
+// The download characters print in draft, where a pin cannot fire in two neighbouring
+// columns: the printers of this family leave out horizontally adjacent dots, so a dot whose
+// pin fired in the column before is not printed. Each character is followed by a blank
+// column, so the rule starts afresh with every character.
 //
 // A line feed leaves the head where it is: returning it is the carriage return's job.
 #include "printview/printer.h"
@@ -18,6 +25,9 @@ namespace printview {
 namespace {
 
 using namespace codes;
+
+constexpr int kMaxFormLines = 255;
+constexpr int kMaxFormInches = 22;
 
 constexpr SkipTable kProprinterSkips = [] {
   SkipTable t;
@@ -29,7 +39,6 @@ constexpr SkipTable kProprinterSkips = [] {
   t.add("-5_NSUWPQ^", {SkipKind::kFixed, 1});
   t.add("X", {SkipKind::kFixed, 2});         // left and right margin
   t.add("BD", {SkipKind::kUntilNul, 0});     // vertical and horizontal tab stops
-  t.add("C", {SkipKind::kMarginC, 0});       // page length in lines or inches
   t.add("\\", {SkipKind::kCountedData, 0});  // print all characters
   return t;
 }();
@@ -59,6 +68,9 @@ class ProprinterPrinter : public Printer {
       case kSpacingSixth:
         line_spacing_ = pending_;
         return true;
+      case kFormLength:
+        formLength(c, kMaxFormLines, kMaxFormInches);
+        return true;
       default:
         return false;
     }
@@ -69,7 +81,7 @@ class ProprinterPrinter : public Printer {
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     if (download_active_ && cell.defined) {
-      printNinePinCell(cell, false);
+      printNinePinCell(cell, false, code, font::HeadMode::kProprinterDownload);
     } else {
       printOwnCharacter(code, 1);
     }
@@ -97,9 +109,9 @@ class ProprinterPrinter : public Printer {
     for (; end - p >= kRecord; p += kRecord) {
       NinePinCell& cell = cells_[at(p)];
       cell.defined = true;
-      // IBM's own printers read bit 0, the printers that emulate them bit 7: any bit set
-      // marks a descender.
-      cell.top = at(p + 1) == 0;
+      // IBM's own printers read bit 0, the printers that emulate them bit 7: either marks a
+      // descender, and a value with neither prints on the top pins.
+      cell.top = (at(p + 1) & 0x81) == 0;
       for (std::size_t i = 0; i < cell.columns.size(); ++i) cell.columns[i] = at(p + 3 + i);
     }
     if (p != end) {
