@@ -59,7 +59,8 @@ class FxPrinter : public EscpPrinter {
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     if (download_active_ && cell.defined) {
-      printNinePinCell(cell, proportional_, code, font::HeadMode::kFxDownload);
+      constexpr font::HeadMode kMode = font::HeadMode::kFxDownload;
+      printNinePinCell(cell, proportional_, code, kMode, font::headGeometry(kMode));
     } else {
       printOwnCharacter(code, 1);
     }

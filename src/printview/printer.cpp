@@ -201,7 +201,7 @@ void Printer::formLength(std::uint8_t c, int max_lines, int max_inches) {
     }
     form_length_ = *inches * kUnitsPerInch;
   }
-  top_of_form_ = y_;
+  topOfFormHere();
 }
 
 void Printer::wrapFor(std::int64_t advance) {
@@ -350,8 +350,7 @@ void Printer::countCharacterDrops(font::HeadMode mode, std::uint8_t code, int do
 }
 
 void Printer::printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
-                               font::HeadMode mode) {
-  const font::HeadGeometry head = font::headGeometry(mode);
+                               font::HeadMode mode, const font::HeadGeometry& head) {
   const std::int64_t pitch = head.column_units;
   int first = 0;
   int last = kNinePinDataColumns - 1;

@@ -174,6 +174,7 @@ class Printer {
   // ESC C n (n lines at the present spacing, 1 to max_lines) or ESC C 0 n (n inches, 1 to
   // max_inches): the form length, with its top of form at the present line.
   void formLength(std::uint8_t c, int max_lines, int max_inches);
+  void topOfFormHere() { top_of_form_ = y_; }
   void wrapFor(std::int64_t advance);
   // Printed lines count from 1: the first dot after the paper moved starts the next one.
   int printedLine() const { return line_; }
@@ -184,9 +185,10 @@ class Printer {
   void twentyFourPinColumn(std::int64_t x, const std::uint8_t* triplet);
   // The dots of a pin mask (bit p: pin p), pins `pitch` apart.
   void pinColumn(std::int64_t x, std::uint32_t pins, std::int64_t pitch);
-  // A downloaded 9-pin character in `mode`; proportional shows only its own columns.
+  // A downloaded 9-pin character printed by `head` in `mode` (which names it in the notes);
+  // proportional shows only its own columns.
   void printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
-                        font::HeadMode mode);
+                        font::HeadMode mode, const font::HeadGeometry& head);
 
   // ---- the pins that cannot fire twice running
   // Columns at x, x + pitch, ... as the head prints them in `head`: pin masks in, pin masks

@@ -4,18 +4,20 @@
 //   ESC = n1 n2 20 (c a 0 d1..d11)...  download: per character its code, an attribute (bit 7
 //                                      or bit 0 set: the bottom eight pins, else the top
 //                                      eight) and 11 columns; n1 n2 = 0 clears the download set
-//   ESC I n                            print mode: n & 4 the download set
+//   ESC I n                            print mode: n & 4 the download set, n & 2 letter
+//                                      quality
 //   ESC K / L / Y / Z n1 n2 ...        bit image at 60, 120, 120, 240 columns an inch
 //   ESC 3 n, ESC J n                   line spacing n/216 inch; feed n/216 inch now
 //   ESC A n, then ESC 2                line spacing n/72 inch, taking effect at ESC 2
 //   ESC 0 / ESC 1                      line spacing 1/8, 7/72 inch
-//   ESC C n, ESC C 0 n                 form length n lines (1-255), n inches (1-22); top of
-//                                      form at the present line
+//   ESC C n, ESC C 0 n                 form length n lines, n inches (1-255); top of form at
+//                                      the present line
+//   ESC 4                              top of form at the present line
 //
-// The download characters print in draft, where a pin cannot fire in two neighbouring
-// columns: the printers of this family leave out horizontally adjacent dots, so a dot whose
-// pin fired in the column before is not printed. Each character is followed by a blank
-// column, so the rule starts afresh with every character.
+// In draft a pin cannot fire in two neighbouring columns of a download character: the
+// printers of this family leave out horizontally adjacent dots, so a dot whose pin fired in
+// the column before is not printed; in letter quality every dot prints. Each character is
+// followed by a blank column, so the rule starts afresh with every character.
 //
 // A line feed leaves the head where it is: returning it is the carriage return's job.
 #include "printview/printer.h"
@@ -27,13 +29,13 @@ namespace {
 using namespace codes;
 
 constexpr int kMaxFormLines = 255;
-constexpr int kMaxFormInches = 22;
+constexpr int kMaxFormInches = 255;
 
 constexpr SkipTable kProprinterSkips = [] {
   SkipTable t;
-  // Top of form, character sets 2 and 1, 12 characters an inch, one line left to right, bold,
+  // Character sets 2 and 1, 12 characters an inch, one line left to right, bold,
   // double strike, cancel skip over perforation, clear tabs, cancel script, ESC SO and ESC SI.
-  t.add("467:<EFGHORT\x0E\x0F", {SkipKind::kFixed, 0});
+  t.add("67:<EFGHORT\x0E\x0F", {SkipKind::kFixed, 0});
   // Underline, automatic line feed, overline, skip over perforation, script, direction, double
   // width, proportional, deselect, one character of any code.
   t.add("-5_NSUWPQ^", {SkipKind::kFixed, 1});
@@ -60,7 +62,10 @@ class ProprinterPrinter : public Printer {
         download();
         return true;
       case kLowCodes:  // print mode: 0, 2 the printer's own set; 4, 6 the download set
-        if (const auto n = parameter(c)) download_active_ = (*n & 4) != 0;
+        if (const auto n = parameter(c)) {
+          download_active_ = (*n & 4) != 0;
+          letter_quality_ = (*n & 2) != 0;
+        }
         return true;
       case kSpacing72:
         if (const auto n = parameter(c)) pending_ = *n * k72nd;
@@ -70,6 +75,9 @@ class ProprinterPrinter : public Printer {
         return true;
       case kFormLength:
         formLength(c, kMaxFormLines, kMaxFormInches);
+        return true;
+      case kTopOfForm:
+        topOfFormHere();
         return true;
       default:
         return false;
@@ -81,7 +89,11 @@ class ProprinterPrinter : public Printer {
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     if (download_active_ && cell.defined) {
-      printNinePinCell(cell, false, code, font::HeadMode::kProprinterDownload);
+      constexpr font::HeadMode kMode = font::HeadMode::kProprinterDownload;
+      font::HeadGeometry head = font::headGeometry(kMode);
+      // Letter quality moves the head slowly enough for a pin to fire in every column.
+      if (letter_quality_) head.drops_adjacent = false;
+      printNinePinCell(cell, false, code, kMode, head);
     } else {
       printOwnCharacter(code, 1);
     }
@@ -122,6 +134,7 @@ class ProprinterPrinter : public Printer {
   }
 
   std::int64_t pending_ = kSixthInch;  // ESC A's spacing, until ESC 2
+  bool letter_quality_ = false;
   std::array<NinePinCell, 256> cells_{};
 };
 

@@ -502,8 +502,9 @@ Bytes fxPrints(const std::vector<NineColumns>& cells, std::string_view text, int
   return s;
 }
 
-Bytes proprinterPrints(const NineColumns& cell, int attribute, std::string_view text) {
-  Bytes s{ESC, 'I', 4};
+Bytes proprinterPrints(const NineColumns& cell, int attribute, std::string_view text,
+                       int mode = 4) {
+  Bytes s{ESC, 'I', static_cast<std::uint8_t>(mode)};
   s << proprinterDownload(65, attribute, cell) << text;
   return s;
 }
@@ -614,6 +615,12 @@ INSTANTIATE_TEST_SUITE_P(
                           false,
                           {{0, kPin9}, {2 * kCol120, kPin9}},
                           {dropped(65, 1, "draft")}},
+        CharacterDropCase{"ProprinterLetterQualityPrintsEveryDot",
+                          Family::kProprinter,
+                          proprinterPrints(kTopRun3, 0, "A", 6),
+                          false,
+                          {{0, 0}, {kCol120, 0}, {2 * kCol120, 0}},
+                          {}},
         CharacterDropCase{"ProprinterBlankColumnAtTheSeam",
                           Family::kProprinter,
                           proprinterPrints(kBothEnds, 0, "AA"),
@@ -905,6 +912,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         FormCase{"ProprinterTakesMoreLines", Family::kProprinter, {ESC, 'C', 200, '\f'},
                  200 * kSixth, false},
+        FormCase{"ProprinterTakesMoreInches", Family::kProprinter, {ESC, 'C', 0, 30, '\f'},
+                 30 * kInch, false},
+        FormCase{"ProprinterTopOfFormHere", Family::kProprinter, {LF, ESC, '4', '\f'},
+                 kSixth + 11 * kInch, false},
         FormCase{"FxTooManyLines", Family::kFx, {ESC, 'C', 200, '\f'}, 11 * kInch, true},
         FormCase{"TooManyInches", Family::kFx, {ESC, 'C', 0, 23, '\f'}, 11 * kInch, true},
         FormCase{"NoInches", Family::kProprinter, {ESC, 'C', 0, 0, '\f'}, 11 * kInch, true},
