@@ -120,9 +120,9 @@ class FxPrinter : public EscpPrinter {
 
   std::array<NinePinCell, 256> cells_{};
   std::array<DropNote, kFastKinds> dropped_{{{"ESC Y", "double-speed double density"},
-                                            {"ESC Z", "quadruple density"},
-                                            {"ESC * 2", "double-speed double density"},
-                                            {"ESC * 3", "quadruple density"}}};
+                                             {"ESC Z", "quadruple density"},
+                                             {"ESC * 2", "double-speed double density"},
+                                             {"ESC * 3", "quadruple density"}}};
 };
 
 }  // namespace

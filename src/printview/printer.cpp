@@ -48,8 +48,8 @@ void DropNote::add(int dots, int line) {
 }
 
 std::string DropNote::sentence() const {
-  std::string s =
-      what_ + ": " + std::to_string(dots_) + " adjacent dots not printed (" + mode_ + ") on printed line";
+  std::string s = what_ + ": " + std::to_string(dots_) + " adjacent dots not printed (" + mode_ +
+                  ") on printed line";
   s += lines_.size() == 1 && lines_[0].first == lines_[0].second ? " " : "s ";
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     if (i > 0) s += ", ";
@@ -325,7 +325,8 @@ int Printer::followHead(const font::HeadGeometry& head, std::int64_t x,
     return 0;
   }
   const std::int64_t pitch = head.column_units;
-  const bool follows = trail_.valid && trail_.y == y_ && trail_.pitch == pitch && trail_.x + pitch == x;
+  const bool follows =
+      trail_.valid && trail_.y == y_ && trail_.pitch == pitch && trail_.x + pitch == x;
   font::printColumns(head, designed, printed, follows ? trail_.pins : 0);
   int dropped = 0;
   for (std::size_t i = 0; i < designed.size(); ++i) {
@@ -371,7 +372,8 @@ void Printer::printNinePinCell(const NinePinCell& cell, bool proportional, std::
         pinsOfByte(cell.columns[static_cast<std::size_t>(first + i)], shift);
   }
   const auto n = static_cast<std::size_t>(count);
-  const int dropped = followHead(head, x_, std::span(designed).first(n), std::span(printed).first(n));
+  const int dropped =
+      followHead(head, x_, std::span(designed).first(n), std::span(printed).first(n));
   for (std::size_t i = 0; i < n; ++i) {
     pinColumn(x_ + static_cast<std::int64_t>(i) * pitch, printed[i], head.pin_units);
   }
