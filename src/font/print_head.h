@@ -70,5 +70,35 @@ constexpr HeadGeometry headGeometry(HeadMode mode) {
 // Gives the number of dots left out.
 int printColumns(const HeadGeometry& head, std::span<const std::uint32_t> designed,
                  std::span<std::uint32_t> printed);
+// The same, going on from a printed column just before the first: `before` holds the pins that
+// fired there (0 when the head starts afresh), so that the rule runs on from one character into
+// the next one that follows without a gap.
+int printColumns(const HeadGeometry& head, std::span<const std::uint32_t> designed,
+                 std::span<std::uint32_t> printed, std::uint32_t before);
+
+// The nine-pin head's eight-dot image modes 0 to 6 (ESC K, L, Y, Z are modes 0 to 3): single,
+// double, double-speed double, quadruple density, and the screen and plotter densities. The
+// double-speed and quadruple modes move the head too fast for a pin to fire in two
+// neighbouring columns. Any other mode has no geometry (all zero).
+constexpr HeadGeometry eightPinImageGeometry(int mode) {
+  switch (mode) {
+    case 0:
+      return {kHeadUnitsPerInch / 60, kNinePinPitch, 1, 0, false};
+    case 1:
+      return {kColumn120, kNinePinPitch, 1, 0, false};
+    case 2:
+      return {kColumn120, kNinePinPitch, 1, 0, true};
+    case 3:
+      return {kColumn240, kNinePinPitch, 1, 0, true};
+    case 4:
+      return {kHeadUnitsPerInch / 80, kNinePinPitch, 1, 0, false};
+    case 5:
+      return {kHeadUnitsPerInch / 72, kNinePinPitch, 1, 0, false};
+    case 6:
+      return {kHeadUnitsPerInch / 90, kNinePinPitch, 1, 0, false};
+    default:
+      return {};
+  }
+}
 
 }  // namespace font

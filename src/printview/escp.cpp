@@ -12,6 +12,10 @@ namespace {
 
 using namespace codes;
 
+// ESC C's limits: forms of 1 to 127 lines or 1 to 22 inches.
+constexpr int kMaxFormLines = 127;
+constexpr int kMaxFormInches = 22;
+
 constexpr SkipTable kEscpSkips = [] {
   SkipTable t;
   // MSB and paper-out switches, italics, bold, double strike, pitches, cancel skip over
@@ -25,7 +29,6 @@ constexpr SkipTable kEscpSkips = [] {
   t.add("ef?", {SkipKind::kFixed, 2});
   t.add("BD", {SkipKind::kUntilNul, 0});   // vertical and horizontal tab stops
   t.add("b", {SkipKind::kOneThenNul, 0});  // a channel's vertical tab stops
-  t.add("C", {SkipKind::kMarginC, 0});     // page length in lines or inches
   t.add("^", {SkipKind::kImage9, 0});      // 9-dot image
   return t;
 }();
@@ -45,6 +48,9 @@ bool EscpPrinter::command(std::uint8_t c) {
   switch (c) {
     case kImageMode:
       imageMode();
+      return true;
+    case kFormLength:
+      formLength(c, kMaxFormLines, kMaxFormInches);
       return true;
     case kSpacingSixth:
       line_spacing_ = kSixthInch;

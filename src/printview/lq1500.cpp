@@ -16,7 +16,13 @@
 //   ESC 0 / ESC 1 / ESC 2        line spacing 1/8, 7/72, 1/6 inch
 //   ESC $ n1 n2, ESC \ n1 n2     head to (n1 + 256 n2)/60 inch; move by 1/180 inch steps in
 //                                letter quality, 1/120 in draft
+//   ESC C n, ESC C 0 n           form length n lines (1-127), n inches (1-22); top of form here
 //   ESC @                        reset
+//
+// In all three modes a pin cannot fire in two neighbouring columns of a download character:
+// the printer leaves out a dot whose pin fired in the column before, and printview draws that
+// unless told to draw the stream as designed. Left and right space are blank columns; where
+// two characters abut without them the rule runs on across the seam.
 //
 // The commands it shares with the FX are read in escp.cpp.
 #include <array>
@@ -56,6 +62,10 @@ class LqPrinter : public EscpPrinter {
 
  private:
   bool letter() const { return letter_quality_ || proportional_; }
+  font::HeadMode headMode() const {
+    return proportional_ ? font::HeadMode::kLqProportional
+                         : (letter_quality_ ? font::HeadMode::kLqLetter : font::HeadMode::kLqDraft);
+  }
 
   bool command(std::uint8_t c) override {
     switch (c) {
@@ -102,14 +112,29 @@ class LqPrinter : public EscpPrinter {
       printOwnCharacter(code, kOwnCharacterBlock);
       return;
     }
-    const std::int64_t pitch = letter() ? k360th : k120th;
+    const font::HeadMode mode = headMode();
+    const font::HeadGeometry head = font::headGeometry(mode);
+    const std::int64_t pitch = head.column_units;
     const std::int64_t advance = (cell.left + cell.width + cell.right) * pitch;
     wrapFor(advance);
     if (stopped()) return;
-    for (int j = 0; j < cell.width; ++j) {
-      twentyFourPinColumn(x_ + (cell.left + j) * pitch,
-                          &cell.columns[static_cast<std::size_t>(3 * j)]);
+    std::array<std::uint32_t, kLqMaxWidth> designed{};
+    std::array<std::uint32_t, kLqMaxWidth> printed{};
+    const auto width = static_cast<std::size_t>(cell.width);
+    for (std::size_t j = 0; j < width; ++j) {
+      std::uint32_t pins = 0;
+      for (std::size_t band = 0; band < 3; ++band) {
+        pins |= pinsOfByte(cell.columns[3 * j + band], static_cast<int>(8 * band));
+      }
+      designed[j] = pins;
     }
+    const std::int64_t first = x_ + cell.left * pitch;
+    const int dropped =
+        followHead(head, first, std::span(designed).first(width), std::span(printed).first(width));
+    for (std::size_t j = 0; j < width; ++j) {
+      pinColumn(first + static_cast<std::int64_t>(j) * pitch, printed[j], head.pin_units);
+    }
+    countCharacterDrops(mode, code, dropped);
     x_ += advance;
   }
 

@@ -1,6 +1,7 @@
 #include "printview/printer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "printview/builtin_font.h"
@@ -22,7 +23,45 @@ bool isControl(std::uint8_t c) {
   return (c >= 7 && c <= 15) || (c >= 17 && c <= 20) || c == 24 || c == kEsc;
 }
 
+const char* modeName(font::HeadMode mode) {
+  switch (mode) {
+    case font::HeadMode::kLqLetter:
+      return "letter quality";
+    case font::HeadMode::kLqProportional:
+      return "proportional";
+    default:
+      return "draft";
+  }
+}
+
 }  // namespace
+
+void DropNote::add(int dots, int line) {
+  dots_ += static_cast<std::uint64_t>(dots);
+  if (!lines_.empty() && line <= lines_.back().second + 1) {
+    lines_.back().second = std::max(lines_.back().second, line);
+  } else if (lines_.size() < kMaxRanges) {
+    lines_.push_back({line, line});
+  } else {
+    more_lines_ = true;
+  }
+}
+
+std::string DropNote::sentence() const {
+  std::string s = what_ + ": " + std::to_string(dots_) + " adjacent dots not printed (" + mode_ +
+                  ") on printed line";
+  s += lines_.size() == 1 && lines_[0].first == lines_[0].second ? " " : "s ";
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (i > 0) s += ", ";
+    s += std::to_string(lines_[i].first);
+    if (lines_[i].second != lines_[i].first) {
+      s += '-';
+      s += std::to_string(lines_[i].second);
+    }
+  }
+  if (more_lines_) s += " and more";
+  return s + "; --as-designed draws them";
+}
 
 std::string commandName(std::uint8_t c) {
   char buf[24];
@@ -59,6 +98,7 @@ Printer::Printer(ByteSource& source, Family family, DotSink& sink, const ReadOpt
 Reading Printer::run() {
   while (!stopped_ && !in_.endsAt(pos_)) step();
   addNotes(reading_.notes);
+  for (const auto& [key, note] : character_drops_) reading_.notes.push_back(note.sentence());
   return std::move(reading_);
 }
 
@@ -87,10 +127,16 @@ void Printer::fail(std::string text) {
   stopped_ = true;
 }
 
+void Printer::warn(std::string text) {
+  if (reading_.warnings.size() < kMaxProblemsKept) {
+    reading_.warnings.push_back({command_start_, std::move(text)});
+  }
+}
+
 void Printer::warnUnknown(std::uint8_t c) {
   if (reported_.test(c)) return;
   reported_.set(c);
-  reading_.warnings.push_back({command_start_, "unknown command " + commandName(c) + ", skipped"});
+  warn("unknown command " + commandName(c) + ", skipped");
 }
 
 bool Printer::lineSpacingCommand(std::uint8_t c, std::int64_t unit) {
@@ -130,8 +176,32 @@ void Printer::feed(std::int64_t units) {
 }
 
 void Printer::formFeed() {
-  // The next page's first line is as far below its top edge as the first page's.
-  feed((pageOf(y_) + 1) * kPageLength - y_);
+  const std::int64_t into_form = (y_ - top_of_form_) % form_length_;
+  feed(form_length_ - into_form);
+}
+
+void Printer::formLength(std::uint8_t c, int max_lines, int max_inches) {
+  const auto n = parameter(c);
+  if (!n) return;
+  if (*n != 0) {
+    const std::int64_t length = *n * line_spacing_;
+    if (*n > max_lines || length == 0) {
+      warn(commandName(c) + " " + std::to_string(*n) + ": a form of " + std::to_string(*n) +
+           " lines at this spacing cannot be set, ignored");
+      return;
+    }
+    form_length_ = length;
+  } else {
+    const auto inches = parameter(c);
+    if (!inches) return;
+    if (*inches == 0 || *inches > max_inches) {
+      warn(commandName(c) + " 0 " + std::to_string(*inches) + ": the form length is 1 to " +
+           std::to_string(max_inches) + " inches, ignored");
+      return;
+    }
+    form_length_ = *inches * kUnitsPerInch;
+  }
+  topOfFormHere();
 }
 
 void Printer::wrapFor(std::int64_t advance) {
@@ -214,14 +284,6 @@ void Printer::skipOver(std::uint8_t c, const Skip& skip) {
       while (in_.ensure(pos_, 1) && at(pos_) != 0) in_.release(++pos_);
       if (have(pos_, 1, name)) ++pos_;
       return;
-    case SkipKind::kMarginC:
-      if (!have(pos_, 1, name)) return;
-      if (at(pos_) == 0) {
-        if (have(pos_, 2, name)) pos_ += 2;
-      } else {
-        ++pos_;
-      }
-      return;
     case SkipKind::kCountedData: {
       if (!have(pos_, 2, name)) return;
       const auto n = static_cast<std::size_t>(word(pos_));
@@ -251,27 +313,80 @@ void Printer::twentyFourPinColumn(std::int64_t x, const std::uint8_t* triplet) {
   }
 }
 
-void Printer::printNinePinCell(const NinePinCell& cell, bool proportional) {
+void Printer::pinColumn(std::int64_t x, std::uint32_t pins, std::int64_t pitch) {
+  for (; pins != 0; pins &= pins - 1) dot(x, y_ + std::countr_zero(pins) * pitch);
+}
+
+int Printer::followHead(const font::HeadGeometry& head, std::int64_t x,
+                        std::span<const std::uint32_t> designed, std::span<std::uint32_t> printed) {
+  if (!head.drops_adjacent || options_.as_designed || designed.empty()) {
+    std::copy(designed.begin(), designed.end(), printed.begin());
+    restHead();
+    return 0;
+  }
+  const std::int64_t pitch = head.column_units;
+  const bool follows =
+      trail_.valid && trail_.y == y_ && trail_.pitch == pitch && trail_.x + pitch == x;
+  font::printColumns(head, designed, printed, follows ? trail_.pins : 0);
+  int dropped = 0;
+  for (std::size_t i = 0; i < designed.size(); ++i) {
+    if (x + static_cast<std::int64_t>(i) * pitch >= kLineLength) break;  // not printed at all
+    dropped += std::popcount(designed[i] ^ printed[i]);
+  }
+  trail_ = {true, x + static_cast<std::int64_t>(designed.size() - 1) * pitch, y_, pitch,
+            printed[designed.size() - 1]};
+  return dropped;
+}
+
+void Printer::countCharacterDrops(font::HeadMode mode, std::uint8_t code, int dots) {
+  if (dots == 0) return;
+  const auto key = std::make_pair(static_cast<int>(mode), static_cast<int>(code));
+  auto it = character_drops_.find(key);
+  if (it == character_drops_.end()) {
+    it = character_drops_
+             .emplace(key, DropNote("download character " + std::to_string(code), modeName(mode)))
+             .first;
+  }
+  it->second.add(dots, printedLine());
+}
+
+void Printer::printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
+                               font::HeadMode mode, const font::HeadGeometry& head) {
+  const std::int64_t pitch = head.column_units;
   int first = 0;
   int last = kNinePinDataColumns - 1;
-  std::int64_t advance = kNinePinCellColumns * k120th;
+  std::int64_t advance = kNinePinCellColumns * pitch;
   if (proportional) {
     first = cell.first;
     last = std::min(cell.last, kNinePinDataColumns - 1);
-    advance = std::max(0, last - first + 1) * k120th;
+    advance = std::max(0, last - first + 1) * pitch;
   }
   wrapFor(advance);
   if (stopped_) return;
-  for (int col = first; col <= last; ++col) {
-    eightPinColumn(x_ + (col - first) * k120th, cell.columns[static_cast<std::size_t>(col)],
-                   cell.top ? 0 : 1, kNinePinPitch);
+  const int count = std::max(0, last - first + 1);
+  std::array<std::uint32_t, kNinePinDataColumns> designed{};
+  std::array<std::uint32_t, kNinePinDataColumns> printed{};
+  const int shift = cell.top ? 0 : 1;
+  for (int i = 0; i < count; ++i) {
+    designed[static_cast<std::size_t>(i)] =
+        pinsOfByte(cell.columns[static_cast<std::size_t>(first + i)], shift);
   }
+  const auto n = static_cast<std::size_t>(count);
+  const int dropped =
+      followHead(head, x_, std::span(designed).first(n), std::span(printed).first(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    pinColumn(x_ + static_cast<std::int64_t>(i) * pitch, printed[i], head.pin_units);
+  }
+  countCharacterDrops(mode, code, dropped);
+  // The character's blank twelfth column lets every pin rest; proportional characters abut.
+  if (!proportional) restHead();
   x_ += advance;
 }
 
 void Printer::printOwnCharacter(std::uint8_t code, int block) {
   wrapFor(kTextCell);
   if (stopped_) return;
+  restHead();
   const Glyph& g = builtinGlyph(code);
   const std::int64_t row_step = block == 1 ? kNinePinPitch : block * kLqPinPitch;
   const std::int64_t pin = block == 1 ? 0 : kLqPinPitch;

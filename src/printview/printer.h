@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "font/print_head.h"
 #include "printview/input.h"
 #include "printview/interpreter.h"
 #include "printview/paper.h"
@@ -20,6 +22,9 @@
 namespace printview {
 
 using Bytes = std::span<const std::uint8_t>;
+
+// The print head's numbers are printview's paper units.
+static_assert(font::kHeadUnitsPerInch == kUnitsPerInch);
 
 // Pitches, in paper units.
 inline constexpr std::int64_t k60th = kUnitsPerInch / 60;
@@ -43,7 +48,6 @@ enum class SkipKind {
   kFixed,        // a fixed number of parameter bytes
   kUntilNul,     // tab stops: bytes up to and including a 0
   kOneThenNul,   // ESC b n tabs... 0
-  kMarginC,      // ESC C n, or ESC C 0 n
   kCountedData,  // n1 n2, then n1 + 256 n2 bytes
   kImage9,       // ESC ^ m n1 n2, two bytes a column
 };
@@ -66,10 +70,32 @@ class SkipTable {
 };
 
 // The column pitches of the 8-dot image modes ESC * 0-6.
-inline constexpr std::array<std::int64_t, 7> kEightPinModePitch = {
-    k60th, k120th, k120th, k240th, kUnitsPerInch / 80, k72nd, kUnitsPerInch / 90};
+inline constexpr std::array<std::int64_t, 7> kEightPinModePitch = [] {
+  std::array<std::int64_t, 7> pitch{};
+  for (std::size_t m = 0; m < pitch.size(); ++m) {
+    pitch[m] = font::eightPinImageGeometry(static_cast<int>(m)).column_units;
+  }
+  return pitch;
+}();
 // ESC K, L, Y and Z are the modes 0 to 3 under names of their own; any other command has none.
 std::optional<std::uint8_t> imageCommandMode(std::uint8_t c);
+
+// A column byte (bit 7 on pin first_pin) as a pin mask (bit p: pin p, the top pin 0), and a
+// mask of the top eight pins back as a byte.
+constexpr std::uint32_t pinsOfByte(std::uint8_t bits, int first_pin) {
+  std::uint32_t pins = 0;
+  for (int b = 0; b < 8; ++b) {
+    if ((bits >> b) & 1) pins |= 1u << (7 - b + first_pin);
+  }
+  return pins;
+}
+constexpr std::uint8_t byteOfPins(std::uint32_t pins) {
+  std::uint8_t bits = 0;
+  for (int p = 0; p < 8; ++p) {
+    if ((pins >> p) & 1) bits = static_cast<std::uint8_t>(bits | (0x80 >> p));
+  }
+  return bits;
+}
 
 // A downloaded character of the 9-pin printers: 11 columns of 8 dots.
 struct NinePinCell {
@@ -78,6 +104,24 @@ struct NinePinCell {
   int first = 0;    // proportional columns
   int last = kNinePinDataColumns - 1;
   std::array<std::uint8_t, kNinePinDataColumns> columns{};
+};
+
+// The dots a head mode left out for one command or one character: how many and on which
+// printed lines, said as one sentence.
+class DropNote {
+ public:
+  DropNote(std::string what, std::string mode) : what_(std::move(what)), mode_(std::move(mode)) {}
+  void add(int dots, int line);
+  std::uint64_t dots() const { return dots_; }
+  std::string sentence() const;
+
+ private:
+  static constexpr std::size_t kMaxRanges = 12;
+  std::string what_;
+  std::string mode_;
+  std::uint64_t dots_ = 0;
+  std::vector<std::pair<int, int>> lines_;  // ranges, first to last
+  bool more_lines_ = false;
 };
 
 class Printer {
@@ -113,6 +157,7 @@ class Printer {
 
   // ---- problems
   void complain(std::string text);   // an error; reading goes on
+  void warn(std::string text);       // a warning; reading goes on
   void fail(std::string text);       // an error that ends the reading
   void warnUnknown(std::uint8_t c);  // once per command byte
 
@@ -124,7 +169,12 @@ class Printer {
   // ---- the head and the paper
   void dot(std::int64_t x, std::int64_t y);
   void feed(std::int64_t units);
+  // To the next top of form.
   void formFeed();
+  // ESC C n (n lines at the present spacing, 1 to max_lines) or ESC C 0 n (n inches, 1 to
+  // max_inches): the form length, with its top of form at the present line.
+  void formLength(std::uint8_t c, int max_lines, int max_inches);
+  void topOfFormHere() { top_of_form_ = y_; }
   void wrapFor(std::int64_t advance);
   // Printed lines count from 1: the first dot after the paper moved starts the next one.
   int printedLine() const { return line_; }
@@ -133,8 +183,24 @@ class Printer {
   void eightPinColumn(std::int64_t x, std::uint8_t bits, int first_pin, std::int64_t pitch);
   // 24 dots of three bytes, the top band first.
   void twentyFourPinColumn(std::int64_t x, const std::uint8_t* triplet);
-  // A downloaded 9-pin character; proportional shows only its own columns.
-  void printNinePinCell(const NinePinCell& cell, bool proportional);
+  // The dots of a pin mask (bit p: pin p), pins `pitch` apart.
+  void pinColumn(std::int64_t x, std::uint32_t pins, std::int64_t pitch);
+  // A downloaded 9-pin character printed by `head` in `mode` (which names it in the notes);
+  // proportional shows only its own columns.
+  void printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
+                        font::HeadMode mode, const font::HeadGeometry& head);
+
+  // ---- the pins that cannot fire twice running
+  // Columns at x, x + pitch, ... as the head prints them in `head`: pin masks in, pin masks
+  // out. Where the head drops adjacent dots (and the stream is not drawn as designed) the rule
+  // goes on from the column printed just before when that is the neighbour on this line.
+  // Gives the dots left out within the line.
+  int followHead(const font::HeadGeometry& head, std::int64_t x,
+                 std::span<const std::uint32_t> designed, std::span<std::uint32_t> printed);
+  // The head prints something the rule does not bind: the next column starts afresh.
+  void restHead() { trail_.valid = false; }
+  // Counts the dots a download character left out, for its note.
+  void countCharacterDrops(font::HeadMode mode, std::uint8_t code, int dots);
   // The printer's own shape for a code: each font dot one 9-pin dot, or `block` by `block`
   // dots at the LQ-1500's pin pitch.
   void printOwnCharacter(std::uint8_t code, int block);
@@ -147,6 +213,7 @@ class Printer {
                 std::int64_t pin_pitch, Filter filter);
   void bitImage(const std::string& name, std::int64_t pitch, int bytes_per_column,
                 std::int64_t pin_pitch) {
+    restHead();
     bitImage(name, pitch, bytes_per_column, pin_pitch,
              [](std::int64_t, std::uint8_t bits) { return bits; });
   }
@@ -176,6 +243,17 @@ class Printer {
   int line_ = 0;
   bool moved_ = true;
   std::bitset<256> reported_;
+  std::int64_t form_length_ = kPageLength;
+  std::int64_t top_of_form_ = 0;
+  // The column the head printed last under the adjacent-dot rule.
+  struct Trail {
+    bool valid = false;
+    std::int64_t x = 0, y = 0, pitch = 0;
+    std::uint32_t pins = 0;
+  };
+  Trail trail_;
+  // By head mode and code.
+  std::map<std::pair<int, int>, DropNote> character_drops_;
 };
 
 template <class Filter>

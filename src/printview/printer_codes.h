@@ -35,6 +35,8 @@ inline constexpr std::uint8_t kFeedNow = 'J';            // ESC J n
 inline constexpr std::uint8_t kAbsolutePosition = '$';   // ESC $ n1 n2, 1/60 inch
 inline constexpr std::uint8_t kRelativePosition = '\\';  // FX, LQ: ESC \ n1 n2
 inline constexpr std::uint8_t kReset = '@';
+inline constexpr std::uint8_t kFormLength = 'C';    // ESC C n lines, ESC C 0 n inches
+inline constexpr std::uint8_t kTopOfForm = '4';     // Proprinter: top of form here
 inline constexpr std::uint8_t kQuality = 'x';       // LQ: ESC x 0 draft, 1 letter quality
 inline constexpr std::uint8_t kProportional = 'p';  // ESC p n
 

@@ -1,14 +1,23 @@
 // The IBM Proprinter: 9 pins 1/72 inch apart, downloadable characters of 11 columns that print
 // with the top eight pins or, for descenders, the bottom eight.
 //
-//   ESC = n1 n2 20 (c a 0 d1..d11)...  download: per character its code, an attribute (0: the
-//                                      top eight pins; anything else: the bottom eight) and
-//                                      11 columns; n1 n2 = 0 clears the download set
-//   ESC I n                            print mode: n & 4 the download set
+//   ESC = n1 n2 20 (c a 0 d1..d11)...  download: per character its code, an attribute (bit 7
+//                                      or bit 0 set: the bottom eight pins, else the top
+//                                      eight) and 11 columns; n1 n2 = 0 clears the download set
+//   ESC I n                            print mode: n & 4 the download set, n & 2 letter
+//                                      quality
 //   ESC K / L / Y / Z n1 n2 ...        bit image at 60, 120, 120, 240 columns an inch
 //   ESC 3 n, ESC J n                   line spacing n/216 inch; feed n/216 inch now
 //   ESC A n, then ESC 2                line spacing n/72 inch, taking effect at ESC 2
 //   ESC 0 / ESC 1                      line spacing 1/8, 7/72 inch
+//   ESC C n, ESC C 0 n                 form length n lines, n inches (1-255); top of form at
+//                                      the present line
+//   ESC 4                              top of form at the present line
+//
+// In draft a pin cannot fire in two neighbouring columns of a download character: the
+// printers of this family leave out horizontally adjacent dots, so a dot whose pin fired in
+// the column before is not printed; in letter quality every dot prints. Each character is
+// followed by a blank column, so the rule starts afresh with every character.
 //
 // A line feed leaves the head where it is: returning it is the carriage return's job.
 #include "printview/printer.h"
@@ -19,17 +28,19 @@ namespace {
 
 using namespace codes;
 
+constexpr int kMaxFormLines = 255;
+constexpr int kMaxFormInches = 255;
+
 constexpr SkipTable kProprinterSkips = [] {
   SkipTable t;
-  // Top of form, character sets 2 and 1, 12 characters an inch, one line left to right, bold,
+  // Character sets 2 and 1, 12 characters an inch, one line left to right, bold,
   // double strike, cancel skip over perforation, clear tabs, cancel script, ESC SO and ESC SI.
-  t.add("467:<EFGHORT\x0E\x0F", {SkipKind::kFixed, 0});
+  t.add("67:<EFGHORT\x0E\x0F", {SkipKind::kFixed, 0});
   // Underline, automatic line feed, overline, skip over perforation, script, direction, double
   // width, proportional, deselect, one character of any code.
   t.add("-5_NSUWPQ^", {SkipKind::kFixed, 1});
   t.add("X", {SkipKind::kFixed, 2});         // left and right margin
   t.add("BD", {SkipKind::kUntilNul, 0});     // vertical and horizontal tab stops
-  t.add("C", {SkipKind::kMarginC, 0});       // page length in lines or inches
   t.add("\\", {SkipKind::kCountedData, 0});  // print all characters
   return t;
 }();
@@ -51,13 +62,22 @@ class ProprinterPrinter : public Printer {
         download();
         return true;
       case kLowCodes:  // print mode: 0, 2 the printer's own set; 4, 6 the download set
-        if (const auto n = parameter(c)) download_active_ = (*n & 4) != 0;
+        if (const auto n = parameter(c)) {
+          download_active_ = (*n & 4) != 0;
+          letter_quality_ = (*n & 2) != 0;
+        }
         return true;
       case kSpacing72:
         if (const auto n = parameter(c)) pending_ = *n * k72nd;
         return true;
       case kSpacingSixth:
         line_spacing_ = pending_;
+        return true;
+      case kFormLength:
+        formLength(c, kMaxFormLines, kMaxFormInches);
+        return true;
+      case kTopOfForm:
+        topOfFormHere();
         return true;
       default:
         return false;
@@ -69,7 +89,11 @@ class ProprinterPrinter : public Printer {
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     if (download_active_ && cell.defined) {
-      printNinePinCell(cell, false);
+      constexpr font::HeadMode kMode = font::HeadMode::kProprinterDownload;
+      font::HeadGeometry head = font::headGeometry(kMode);
+      // Letter quality moves the head slowly enough for a pin to fire in every column.
+      if (letter_quality_) head.drops_adjacent = false;
+      printNinePinCell(cell, false, code, kMode, head);
     } else {
       printOwnCharacter(code, 1);
     }
@@ -97,9 +121,9 @@ class ProprinterPrinter : public Printer {
     for (; end - p >= kRecord; p += kRecord) {
       NinePinCell& cell = cells_[at(p)];
       cell.defined = true;
-      // IBM's own printers read bit 0, the printers that emulate them bit 7: any bit set
-      // marks a descender.
-      cell.top = at(p + 1) == 0;
+      // IBM's own printers read bit 0, the printers that emulate them bit 7: either marks a
+      // descender, and a value with neither prints on the top pins.
+      cell.top = (at(p + 1) & 0x81) == 0;
       for (std::size_t i = 0; i < cell.columns.size(); ++i) cell.columns[i] = at(p + 3 + i);
     }
     if (p != end) {
@@ -110,6 +134,7 @@ class ProprinterPrinter : public Printer {
   }
 
   std::int64_t pending_ = kSixthInch;  // ESC A's spacing, until ESC 2
+  bool letter_quality_ = false;
   std::array<NinePinCell, 256> cells_{};
 };
 

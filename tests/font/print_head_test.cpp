@@ -56,5 +56,28 @@ TEST(PrintHead, ARunOfDotsPrintsEveryOtherOneWhereThePinCannotFireTwiceInARow) {
   }
 }
 
+TEST(PrintHead, TheRuleRunsOnFromTheColumnPrintedBefore) {
+  struct Case {
+    HeadMode mode;
+    std::uint32_t before;
+    std::vector<std::uint32_t> designed;
+    std::vector<std::uint32_t> printed;
+    int dropped;
+  };
+  const Case cases[] = {
+      // The pin that fired just before cannot fire in the first column; the next one can.
+      {HeadMode::kFxDownload, 0b01, {0b11, 0b11}, {0b10, 0b01}, 2},
+      // A rested head prints the first column whole.
+      {HeadMode::kLqDraft, 0, {0b11, 0b11}, {0b11, 0}, 2},
+      // Where the head may fire twice running, what came before changes nothing.
+      {HeadMode::kSideways, 0b11, {0b11}, {0b11}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> printed(c.designed.size(), 0xFFFF);
+    EXPECT_EQ(printColumns(headGeometry(c.mode), c.designed, printed, c.before), c.dropped);
+    EXPECT_EQ(printed, c.printed);
+  }
+}
+
 }  // namespace
 }  // namespace font

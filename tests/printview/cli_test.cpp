@@ -124,6 +124,31 @@ TEST_F(Command, UnknownCommandIsAWarningOnly) {
       << err_.str();
 }
 
+TEST_F(Command, SaysWhichCharactersLostDotsUnlessAskedToDrawThemAsDesigned) {
+  // The normal editor's download and print of a character with a solid top bar, as it writes
+  // it: the bar's 11 dots print as 6.
+  NineColumns bar;
+  bar.fill(0x80);
+  Bytes s{ESC, '%', 1, 0, ESC, '6', ESC, ':', 0, 0, 0, ESC, 'I', '1'};
+  s << fxDefine(65, 139, bar) << Bytes{CR, LF, 'A', CR, LF};
+  const std::string in = write("bar.prn", s);
+  ASSERT_EQ(run({in, file("printed.png")}), 0) << err_.str();
+  EXPECT_NE(err_.str().find("printview: download character 65: 5 adjacent dots not printed "
+                            "(draft) on printed line 1; --as-designed draws them\n"),
+            std::string::npos)
+      << err_.str();
+  const DecodedPng printed = readPng("printed.png");
+  // 720 dots an inch: columns 6 pixels apart from the quarter-inch margin, one line down.
+  const int y = 180 + 120;
+  EXPECT_TRUE(printed.ink(180, y));
+  EXPECT_FALSE(printed.ink(180 + 6, y));
+  EXPECT_TRUE(printed.ink(180 + 12, y));
+
+  ASSERT_EQ(run({"--as-designed", in, file("designed.png")}), 0) << err_.str();
+  EXPECT_EQ(err_.str().find("adjacent"), std::string::npos) << err_.str();
+  EXPECT_TRUE(readPng("designed.png").ink(180 + 6, y));
+}
+
 TEST_F(Command, FileProblems) {
   EXPECT_EQ(run({file("missing.prn")}), 1);
   EXPECT_NE(err_.str().find("cannot read"), std::string::npos) << err_.str();

@@ -62,7 +62,8 @@ TEST_P(FxDownloadPrintedThrice, PatternRepeatsTwelveColumnsApart) {
   Bytes s = textChannel(Bytes{ESC, '%', 1, 0, ESC, '6', ESC, ':', 0, 0, 0, ESC, 'I', '1'});
   s << fxDefine(65, c.attribute, kPattern) << textChannel(Bytes{CR}) << "AAA"
     << textChannel(Bytes{CR});
-  const Paper paper = interpret(s, Family::kFx);
+  // As designed: where the columns land, whatever the head's rule leaves out of them.
+  const Paper paper = interpret(s, Family::kFx, {.as_designed = true});
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
 
   std::set<Dot> want;
@@ -103,7 +104,7 @@ TEST(FxDownload, EveryCharacterCarriesElevenColumnsAfterANarrowOne) {
   for (const Bytes& define : {separate, together}) {
     Bytes s = define;
     s << Bytes{ESC, '%', 1, 0} << "BCB";
-    const Paper paper = interpret(s, Family::kFx);
+    const Paper paper = interpret(s, Family::kFx, {.as_designed = true});
     ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
     std::set<Dot> want;
     for (int cell = 0; cell < 3; ++cell) {
@@ -237,7 +238,7 @@ TEST_P(ProprinterDownload, PrintCurrentCharShowsTheDownload) {
   // F2: print mode, the download, then the code and an end of line, on the text channel.
   Bytes raw{ESC, 'I', static_cast<std::uint8_t>(c.mode)};
   raw << proprinterDownload(65, c.attribute, kPattern) << Bytes{65, CR};
-  const Paper paper = interpret(textChannel(raw), Family::kProprinter);
+  const Paper paper = interpret(textChannel(raw), Family::kProprinter, {.as_designed = true});
   ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
   std::set<Dot> want;
   for (int col = 0; col < 11; ++col) {
@@ -248,8 +249,10 @@ TEST_P(ProprinterDownload, PrintCurrentCharShowsTheDownload) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProprinterDownload,
                          // Attribute 0: the top eight pins; IBM's printers read bit 0 as a
-                         // descender, the emulations bit 7.
+                         // descender, the emulations bit 7; a value with neither is no
+                         // descender.
                          ::testing::Values(ProprinterCase{"Draft", 4, 0, 0},
+                                           ProprinterCase{"NeitherBitOnTheTopPins", 4, 2, 0},
                                            ProprinterCase{"LetterQuality", 6, 0, 0},
                                            ProprinterCase{"DraftShiftedDownBothBits", 4, 129, 1},
                                            ProprinterCase{"ShiftedDownBitZero", 6, 1, 1},
@@ -466,6 +469,220 @@ TEST(AdjacentDots, TheNoteNamesThePrintedLines) {
             "--as-designed draws them");
 }
 
+// Download characters print in draft or at letter quality with a pin that cannot fire in two
+// neighbouring columns: a dot whose pin fired in the column just before, as printed, is left
+// out, and each character that lost dots is named in a note.
+struct CharacterDropCase {
+  const char* name;
+  Family family;
+  Bytes stream;  // prints on the first line
+  bool as_designed;
+  std::vector<Dot> printed;
+  std::vector<std::string> notes;
+};
+
+class CharacterDrops : public ::testing::TestWithParam<CharacterDropCase> {};
+
+TEST_P(CharacterDrops, FollowThePrintHead) {
+  const CharacterDropCase& c = GetParam();
+  const Paper paper = interpret(c.stream, c.family, {.as_designed = c.as_designed});
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  EXPECT_EQ(dotSet(paper), std::set<Dot>(c.printed.begin(), c.printed.end()));
+  EXPECT_EQ(paper.notes, c.notes);
+}
+
+// The columns as the FX prints codes from 65, defined with `attribute` and the download set on.
+Bytes fxPrints(const std::vector<NineColumns>& cells, std::string_view text, int attribute = 139,
+               const Bytes& before = {}) {
+  Bytes s;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    s << fxDefine(65 + static_cast<int>(i), attribute, cells[i]);
+  }
+  s << Bytes{ESC, '%', 1, 0} << before << text;
+  return s;
+}
+
+Bytes proprinterPrints(const NineColumns& cell, int attribute, std::string_view text,
+                       int mode = 4) {
+  Bytes s{ESC, 'I', static_cast<std::uint8_t>(mode)};
+  s << proprinterDownload(65, attribute, cell) << text;
+  return s;
+}
+
+// An LQ-1500 character of columns firing only the top pin (1) or none (0), in `mode`.
+Bytes lqPrints(const Bytes& mode, int left, const std::vector<int>& top_pin, int right,
+               std::string_view text) {
+  Bytes triplets;
+  for (int on : top_pin) triplets << Bytes{static_cast<std::uint8_t>(on ? 0x80 : 0), 0, 0};
+  Bytes s = mode;
+  s << lqDefine(65, left, right, triplets) << Bytes{ESC, '%', 1, 0} << text;
+  return s;
+}
+
+std::string dropped(int code, int dots, const char* mode, const char* lines = "line 1") {
+  return "download character " + std::to_string(code) + ": " + std::to_string(dots) +
+         " adjacent dots not printed (" + mode + ") on printed " + lines +
+         "; --as-designed draws them";
+}
+
+const NineColumns kTopRun3{0x80, 0x80, 0x80};
+const NineColumns kTopRun4{0x80, 0x80, 0x80, 0x80};
+const NineColumns kDiagonal{0x80, 0x40, 0x20};
+// A dot in the first and in the last column of the top row.
+const NineColumns kBothEnds{0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, CharacterDrops,
+    ::testing::Values(
+        CharacterDropCase{"FxRunOfThreePrintsTheOuterTwo",
+                          Family::kFx,
+                          fxPrints({kTopRun3}, "A"),
+                          false,
+                          {{0, 0}, {2 * kCol120, 0}},
+                          {dropped(65, 1, "draft")}},
+        CharacterDropCase{"FxRunOfFourPrintsEveryOther",
+                          Family::kFx,
+                          fxPrints({kTopRun4}, "A"),
+                          false,
+                          {{0, 0}, {2 * kCol120, 0}},
+                          {dropped(65, 2, "draft")}},
+        CharacterDropCase{"FxNeighboursOnOtherPinsPrint",
+                          Family::kFx,
+                          fxPrints({kDiagonal}, "A"),
+                          false,
+                          {{0, 0}, {kCol120, kPin9}, {2 * kCol120, 2 * kPin9}},
+                          {}},
+        CharacterDropCase{"FxShiftedDownCharacterTheSame",
+                          Family::kFx,
+                          fxPrints({kTopRun3}, "A", 11),
+                          false,
+                          {{0, kPin9}, {2 * kCol120, kPin9}},
+                          {dropped(65, 1, "draft")}},
+        CharacterDropCase{"FxAsDesignedDrawsEveryDot",
+                          Family::kFx,
+                          fxPrints({kTopRun3}, "A"),
+                          true,
+                          {{0, 0}, {kCol120, 0}, {2 * kCol120, 0}},
+                          {}},
+        CharacterDropCase{"FxBlankTwelfthColumnLetsThePinRest",
+                          Family::kFx,
+                          fxPrints({kBothEnds}, "AA"),
+                          false,
+                          {{0, 0}, {10 * kCol120, 0}, {12 * kCol120, 0}, {22 * kCol120, 0}},
+                          {}},
+        // Proportional characters abut: column 10 of the first and column 0 of the next are
+        // neighbours.
+        CharacterDropCase{"FxProportionalSeam",
+                          Family::kFx,
+                          fxPrints({kBothEnds}, "AA", 128 + 10, {ESC, 'p', 1}),
+                          false,
+                          {{0, 0}, {10 * kCol120, 0}, {21 * kCol120, 0}},
+                          {dropped(65, 1, "draft")}},
+        CharacterDropCase{
+            "FxFastImageIntoAProportionalCharacter",
+            Family::kFx,
+            fxPrints({kTopRun3}, "A", 128 + 2, Bytes{ESC, 'p', 1} << bitImage('Y', Bytes{0x80})),
+            false,
+            {{0, 0}, {2 * kCol120, 0}},
+            {dropped(65, 2, "draft")}},
+        CharacterDropCase{
+            "FxHalfSpeedImageLeavesThePinRested",
+            Family::kFx,
+            fxPrints({kTopRun3}, "A", 128 + 2, Bytes{ESC, 'p', 1} << bitImage('L', Bytes{0x80})),
+            false,
+            {{0, 0}, {kCol120, 0}, {3 * kCol120, 0}},
+            {dropped(65, 1, "draft")}},
+        CharacterDropCase{"FxEachCodeNamedInOrder",
+                          Family::kFx,
+                          fxPrints({kTopRun4, kTopRun3}, "BAB"),
+                          false,
+                          {{0, 0},
+                           {2 * kCol120, 0},
+                           {12 * kCol120, 0},
+                           {14 * kCol120, 0},
+                           {24 * kCol120, 0},
+                           {26 * kCol120, 0}},
+                          {dropped(65, 2, "draft"), dropped(66, 2, "draft")}},
+        CharacterDropCase{"ProprinterRunOfThree",
+                          Family::kProprinter,
+                          proprinterPrints(kTopRun3, 0, "A"),
+                          false,
+                          {{0, 0}, {2 * kCol120, 0}},
+                          {dropped(65, 1, "draft")}},
+        CharacterDropCase{"ProprinterDescender",
+                          Family::kProprinter,
+                          proprinterPrints(kTopRun3, 129, "A"),
+                          false,
+                          {{0, kPin9}, {2 * kCol120, kPin9}},
+                          {dropped(65, 1, "draft")}},
+        CharacterDropCase{"ProprinterLetterQualityPrintsEveryDot",
+                          Family::kProprinter,
+                          proprinterPrints(kTopRun3, 0, "A", 6),
+                          false,
+                          {{0, 0}, {kCol120, 0}, {2 * kCol120, 0}},
+                          {}},
+        CharacterDropCase{"ProprinterBlankColumnAtTheSeam",
+                          Family::kProprinter,
+                          proprinterPrints(kBothEnds, 0, "AA"),
+                          false,
+                          {{0, 0}, {10 * kCol120, 0}, {12 * kCol120, 0}, {22 * kCol120, 0}},
+                          {}},
+        CharacterDropCase{"LqDraft",
+                          Family::kLq1500,
+                          lqPrints({ESC, 'x', 0}, 0, {1, 1, 1}, 0, "A"),
+                          false,
+                          {{0, 0}, {2 * kCol120, 0}},
+                          {dropped(65, 1, "draft")}},
+        CharacterDropCase{"LqLetterQuality",
+                          Family::kLq1500,
+                          lqPrints({ESC, 'x', 1}, 0, {1, 1, 1, 1}, 0, "A"),
+                          false,
+                          {{0, 0}, {2 * kCol360, 0}},
+                          {dropped(65, 2, "letter quality")}},
+        CharacterDropCase{"LqProportional",
+                          Family::kLq1500,
+                          lqPrints({ESC, 'p', 1}, 0, {1, 1}, 0, "A"),
+                          false,
+                          {{0, 0}},
+                          {dropped(65, 1, "proportional")}},
+        CharacterDropCase{"LqAsDesigned",
+                          Family::kLq1500,
+                          lqPrints({ESC, 'x', 1}, 0, {1, 1}, 0, "A"),
+                          true,
+                          {{0, 0}, {kCol360, 0}},
+                          {}},
+        // Without left or right space the last column of one character and the first of the
+        // next are neighbours; a right space of one column is a rest.
+        CharacterDropCase{"LqSeamWithoutSpace",
+                          Family::kLq1500,
+                          lqPrints({ESC, 'x', 1}, 0, {1, 0, 1}, 0, "AA"),
+                          false,
+                          {{0, 0}, {2 * kCol360, 0}, {5 * kCol360, 0}},
+                          {dropped(65, 1, "letter quality")}},
+        CharacterDropCase{"LqSeamWithRightSpace",
+                          Family::kLq1500,
+                          lqPrints({ESC, 'x', 1}, 0, {1, 0, 1}, 1, "AA"),
+                          false,
+                          {{0, 0}, {2 * kCol360, 0}, {4 * kCol360, 0}, {6 * kCol360, 0}},
+                          {}}),
+    CaseName());
+
+TEST(CharacterDrops, TheNoteNamesThePrintedLinesAndTheRuleStartsAfreshOnEach) {
+  // The character on printed lines 1, 2 and 4, the printer's own "." on line 3: the line
+  // feed ends the run each time.
+  Bytes s = fxPrints({kTopRun3}, "A");
+  s << Bytes{CR, LF} << "A" << Bytes{CR, LF} << "." << Bytes{CR, LF} << "A";
+  const Paper paper = interpret(s, Family::kFx);
+  EXPECT_EQ(paper.notes, (std::vector<std::string>{dropped(65, 3, "draft", "lines 1-2, 4")}));
+  const Paper dot = interpret(Bytes{'.'}, Family::kFx);
+  EXPECT_EQ(paper.dots.size(), 6u + dot.dots.size());
+  // Printed on the same line again after a carriage return, the first column prints again.
+  Bytes over = fxPrints({kTopRun3}, "A");
+  over << Bytes{CR} << "A";
+  EXPECT_EQ(interpret(over, Family::kFx).notes,
+            (std::vector<std::string>{dropped(65, 2, "draft")}));
+}
+
 TEST(BitImages, ColumnsPastTheRightEndAreNotPrinted) {
   const Paper paper = interpret(bitImage('L', Bytes(2000, 0x80)), Family::kFx);
   ASSERT_TRUE(paper.errors.empty()) << problems(paper);
@@ -654,6 +871,75 @@ INSTANTIATE_TEST_SUITE_P(
             "LqRelativeProportional", Family::kLq1500, {ESC, 'p', 1, ESC, '\\', 10, 0}, 10 * 12}),
     CaseName());
 
+// ESC C sets the form length, in lines at the spacing of the moment or in inches, with its
+// top of form at the present line; a form feed goes to the next top of form.
+struct FormCase {
+  const char* name;
+  Family family;
+  Bytes feed;
+  std::int64_t y;
+  bool warned;  // a length the printer cannot take: ignored, with a warning
+};
+
+class FormFeeds : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormFeeds, GoToTheNextTopOfForm) {
+  const FormCase& c = GetParam();
+  Bytes s = c.feed;
+  s << bitImage('L', Bytes{0x80});
+  const Paper paper = interpret(s, c.family);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  EXPECT_EQ(paper.warnings.size(), c.warned ? 1u : 0u) << problems(paper);
+  EXPECT_EQ(dotSet(paper), (std::set<Dot>{{0, c.y}}));
+}
+
+constexpr std::int64_t kInch = 2160;
+
+INSTANTIATE_TEST_SUITE_P(
+    Length, FormFeeds,
+    ::testing::Values(
+        FormCase{"ElevenInchesUnlessSet", Family::kFx, {LF, '\f'}, 11 * kInch, false},
+        FormCase{"Inches", Family::kFx, {ESC, 'C', 0, 3, '\f'}, 3 * kInch, false},
+        FormCase{
+            "EachFormFeedOneForm", Family::kFx, {ESC, 'C', 0, 3, '\f', '\f'}, 6 * kInch, false},
+        FormCase{"FromPartWayDown", Family::kFx, {ESC, 'C', 0, 3, LF, '\f'}, 3 * kInch, false},
+        FormCase{"LinesAtTheSpacingThen",
+                 Family::kFx,
+                 {ESC, '0', ESC, 'C', 16, ESC, '2', '\f'},
+                 2 * kInch,
+                 false},
+        FormCase{"TopOfFormAtThePresentLine",
+                 Family::kFx,
+                 {LF, LF, ESC, 'C', 0, 2, '\f'},
+                 2 * kSixth + 2 * kInch,
+                 false},
+        FormCase{"LqInches", Family::kLq1500, {ESC, 'C', 0, 2, '\f'}, 2 * kInch, false},
+        FormCase{"ProprinterInches", Family::kProprinter, {ESC, 'C', 0, 2, '\f'}, 2 * kInch, false},
+        FormCase{"ProprinterTakesMoreLines",
+                 Family::kProprinter,
+                 {ESC, 'C', 200, '\f'},
+                 200 * kSixth,
+                 false},
+        FormCase{"ProprinterTakesMoreInches",
+                 Family::kProprinter,
+                 {ESC, 'C', 0, 30, '\f'},
+                 30 * kInch,
+                 false},
+        FormCase{"ProprinterTopOfFormHere",
+                 Family::kProprinter,
+                 {LF, ESC, '4', '\f'},
+                 kSixth + 11 * kInch,
+                 false},
+        FormCase{"FxTooManyLines", Family::kFx, {ESC, 'C', 200, '\f'}, 11 * kInch, true},
+        FormCase{"TooManyInches", Family::kFx, {ESC, 'C', 0, 23, '\f'}, 11 * kInch, true},
+        FormCase{"NoInches", Family::kProprinter, {ESC, 'C', 0, 0, '\f'}, 11 * kInch, true},
+        FormCase{"NoSpacing",
+                 Family::kFx,
+                 {ESC, '3', 0, ESC, 'C', 10, ESC, '2', '\f'},
+                 11 * kInch,
+                 true}),
+    CaseName());
+
 TEST(Pages, CountFollowsTheLastDot) {
   Bytes s = bitImage('L', Bytes{0x80});
   EXPECT_EQ(pageCount(interpret(s, Family::kFx)), 1);
@@ -693,8 +979,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SkipCase{"Bold", Family::kFx, {ESC, 'E'}},
         SkipCase{"DoubleWidth", Family::kFx, {ESC, 'W', '1'}},
-        SkipCase{"PageLengthInInches", Family::kFx, {ESC, 'C', 0, 11}},
-        SkipCase{"PageLengthInLines", Family::kFx, {ESC, 'C', 66}},
         SkipCase{"TabStops", Family::kFx, {ESC, 'D', 8, 16, 0}},
         SkipCase{"ProprinterUnderline", Family::kProprinter, {ESC, '-', '1'}},
         SkipCase{"ProprinterTwelvePitch", Family::kProprinter, {ESC, ':'}},
@@ -750,6 +1034,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "truncated ESC L: 11 columns announced, 5"},
         BrokenCase{"BitImageWithoutCount", Family::kFx, {ESC, 'Z', 1}, 0, "truncated ESC Z"},
         BrokenCase{"LoneEsc", Family::kFx, {0x21, ESC}, 6, "truncated ESC"},
+        BrokenCase{"FormLengthWithoutInches", Family::kFx, {ESC, 'C', 0}, 0, "truncated ESC C"},
         BrokenCase{"ShortFxDefine",
                    Family::kFx,
                    {ESC, '&', 0, 65, 65, 139, 1, 2, 3},
