@@ -11,6 +11,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "pc/host/file_io.h"
+
 namespace term {
 
 bool onTerminal() {
@@ -31,13 +33,8 @@ bool useLocaleCharset() {
 }
 
 void writeAll(int fd, std::string_view bytes) noexcept {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  // The error is left to the next read, which tells a terminal that has gone.
+  static_cast<void>(pc::writeAll(fd, bytes));
 }
 
 TtyQueryLink::TtyQueryLink(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
