@@ -21,6 +21,7 @@
 #include "matrix/editor.h"
 #include "matrix/input.h"
 #include "pc/screen.h"
+#include "pty_program.h"
 #include "term/terminal_console.h"
 
 namespace graphics_test {
@@ -205,77 +206,22 @@ TEST(PixelPointer, WithCellsOnlyTheDotCoveringMostOfTheCell) {
   } catch (const std::exception& e) {
     result = std::string("exception: ") + e.what();
   }
-  term::restoreTerminal();
-  [[maybe_unused]] ssize_t n = ::write(report, result.data(), result.size());
-  ::_exit(0);
+  reportAndExit(report, result);
 }
 
-class PointerTerminal : public ::testing::Test {
+class PointerTerminal : public PtyProgram {
  protected:
-  bool waitFor(const std::string& text) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (output_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            end - std::chrono::steady_clock::now())
-                            .count();
-      if (left <= 0) return false;
-      pollfd input{master_, POLLIN, 0};
-      if (::poll(&input, 1, static_cast<int>(left)) <= 0) return false;
-      char buffer[8192];
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  std::string report() {
-    // Reads on, so that a child writing its picture is not held up by a full pty.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(child_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end) {
-      waitFor("\001never\001");
-    }
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(report_[0], buffer, sizeof buffer)) > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-  }
   void start() {
-    ASSERT_EQ(::pipe(report_), 0);
     winsize size{};
     size.ws_row = 26;
     size.ws_col = 80;
-    child_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    ASSERT_GE(child_, 0);
-    if (child_ == 0) {
-      ::close(report_[0]);
+    PtyProgram::start(size, [](int report) {
       ::setenv("TERM", "xterm-256color", 1);
       ::unsetenv("GLYPHCRAFT_MOUSE");
       ::unsetenv("GLYPHCRAFT_PIXELS");
-      runPointer(report_[1]);
-    }
-    ::close(report_[1]);
-    report_[1] = -1;
+      runPointer(report);
+    });
   }
-  void TearDown() override {
-    if (child_ > 0) {
-      ::kill(child_, SIGKILL);
-      ::waitpid(child_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-    if (report_[0] >= 0) ::close(report_[0]);
-  }
-
-  pid_t child_ = -1;
-  int master_ = -1;
-  int report_[2] = {-1, -1};
-  std::string output_;
 };
 
 TEST_F(PointerTerminal, RawPixelReportsSetTheDotUnderThePointer) {
