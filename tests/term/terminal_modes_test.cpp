@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pc/screen.h"
+#include "silent_pty.h"
 #include "term/terminal_console.h"
 #include "term/terminal_type.h"
 
@@ -34,55 +35,11 @@ TEST(MouseModes, TheEncodingTerminfoNames) {
 // Starts a console under a pseudo-terminal of 80x24 (one row too few) that answers nothing,
 // shows the screen once, ends it, and returns every byte the terminal received.
 std::string sentTo(const char* type) {
-  winsize size{};
-  size.ws_row = 24;
-  size.ws_col = 80;
-  int master = -1;
-  const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-  if (child < 0) return "forkpty failed";
-  if (child == 0) {
-    ::setenv("TERM", type, 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::unsetenv("GLYPHCRAFT_MOUSE");
-    int status = 0;
-    try {
-      pc::Screen screen;
-      term::TerminalConsole console(screen);
-      console.show();
-    } catch (...) {
-      status = 1;
-    }
-    std::_Exit(status);
-  }
-  std::string got;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0) break;
-    pollfd in{master, POLLIN, 0};
-    if (::poll(&in, 1, static_cast<int>(left)) <= 0) break;
-    char buffer[512];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // the child has ended: EIO
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  // The terminal's end comes a moment before the child's.
-  int status = 0;
-  pid_t ended = 0;
-  for (int tries = 0; tries < 500 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++tries) {
-    ::usleep(10000);
-  }
-  if (ended == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    got += "<the console did not end>";
-  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    got += "<the console failed>";
-  }
-  ::close(master);
-  return got;
+  return term_test::sentToSilentTerminal(type, 24, [] {
+    pc::Screen screen;
+    term::TerminalConsole console(screen);
+    console.show();
+  });
 }
 
 bool has(const std::string& text, std::string_view part) {
