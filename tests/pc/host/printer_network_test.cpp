@@ -11,6 +11,7 @@
 
 #include "error_of.h"
 #include "host_test_dir.h"
+#include "measure.h"
 #include "pc/error.h"
 #include "pc/host/printer_port.h"
 #include "pipe_console.h"
@@ -24,19 +25,9 @@ using test_servers::TcpListener;
 
 using test_support::errorOf;
 
-long long millisOf(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start)
-      .count();
-}
+using test_support::millisOf;
 
-int openDescriptors() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
+using test_support::openDescriptors;
 
 // What one editor command sends: text with its end of line, then download bytes that a text
 // channel would change (13) or a careless writer would stop at (0, 26).

@@ -18,6 +18,7 @@
 
 #include "error_of.h"
 #include "host_test_dir.h"
+#include "measure.h"
 #include "pc/error.h"
 #include "pipe_console.h"
 #include "printer_servers.h"
@@ -27,11 +28,7 @@ namespace {
 
 using test_support::errorOf;
 
-int openDescriptors() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
+using test_support::openDescriptors;
 
 // Processes the tests' commands leave behind are handed to this test program rather than to
 // init, so that it can collect them and tell a finished group from a running one by the
@@ -192,14 +189,7 @@ TEST(PrinterPort, FailingCommandGivesOneNumberHoweverFarItGot) {
   }
 }
 
-// Elapsed milliseconds of `f`.
-long long millisOf(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start)
-      .count();
-}
+using test_support::millisOf;
 
 // True when no process of the group is left (within a second: a signalled process takes a
 // moment to go). Called once the port has collected its own child.
