@@ -1,6 +1,7 @@
 #include "matrix/editor.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "matrix/dots.h"
@@ -121,6 +122,26 @@ void Editor::redrawJustDots() {
   dialog_.readByte();
   drawMatrix();
   clearPromptLine();
+}
+
+void Editor::showLook() {
+  PrintedLook look = designedLook(matrix_, bounds());
+  if (!describeLook(look)) return;
+  // Taken only on request, so the editing keys never pay for it.
+  const auto saved = std::make_unique<ScreenCopy>(screen());
+  if (state_.graphics) {
+    drawPixelLook(screen(), look);
+  } else {
+    drawTextLook(screen(), look);
+  }
+  for (;;) {
+    const pc::Key key = dialog_.readKey();
+    // Only a press is a key: the pointer's moves and releases are not.
+    if (!(key.extended && key.code == pc::keys::kMouse && key.mouse.action != pc::Mouse::kPress)) {
+      break;
+    }
+  }
+  saved->restore(screen());
 }
 
 void Editor::moveCursor(std::uint8_t code) {
@@ -288,6 +309,9 @@ Next Editor::perform(const Action& action) {
       return Next::kContinue;
     case Action::kRedo:
       redo();
+      return Next::kContinue;
+    case Action::kLook:
+      showLook();
       return Next::kContinue;
     case Action::kMouse:
       // A stroke is one step however many reports it takes; it is recorded when it ends.

@@ -11,6 +11,7 @@
 #include "matrix/dot_matrix.h"
 #include "matrix/history.h"
 #include "matrix/input.h"
+#include "matrix/print_look.h"
 #include "pc/machine.h"
 #include "textio/dialog.h"
 #include "textio/error_handler.h"
@@ -94,6 +95,8 @@ class Editor {
   bool confirmOverwrite();
   void eraseMatrix();
   void redrawJustDots();
+  // The matrix as the printer prints it, until any key; then the screen as it was.
+  void showLook();
   void drawCell(int row, int col);
 
   // Runs one key of the editing loop, as an extended key code.
@@ -114,6 +117,9 @@ class Editor {
   virtual bool command(std::uint8_t code) = 0;
   // Drawn after the matrix (the sideways editor's size line).
   virtual void afterDrawMatrix() {}
+  // Lays `look`'s designed columns out as the editor's head prints them; false for an
+  // editor without a head, for which the look key does nothing.
+  virtual bool describeLook(PrintedLook& /*look*/) const { return false; }
 
  private:
   // A mouse stroke: every cell the pointer crosses with the button held gets one state.
