@@ -245,6 +245,42 @@ std::unique_ptr<fake::Pc> pixelLook(const Dots& dots) {
   return pc;
 }
 
+// The ink of the picture's part of the screen in blocks of 3 by 3 pixels, from the block
+// holding the first ink: "#" all ink, "+" some, " " none.
+std::string blocks(const pc::Screen& s) {
+  const Extent e =
+      inkBetween(s, pc::Screen::kCellPx, pc::Screen::kScrollRows * pc::Screen::kCellPx);
+  std::string text;
+  for (int by = e.y0; by <= e.y1; by += 3) {
+    std::string line;
+    for (int bx = e.x0; bx <= e.x1; bx += 3) {
+      int ink = 0;
+      for (int y = by; y < by + 3; ++y) {
+        for (int x = bx; x < bx + 3; ++x) ink += s.pixel(x, y) ? 1 : 0;
+      }
+      line += ink == 9 ? '#' : ink > 0 ? '+' : ' ';
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  return text;
+}
+
+TEST(PrintedLook, PixelScreenOfADroppedDot) {
+  // A run of three in the normal editor's top row: solid, ring, solid, the ring drawn against
+  // the ink where the dots overlap.
+  const auto pc = pixelLook({{0, 0}, {0, 1}, {0, 2}});
+  EXPECT_EQ(blocks(pc->screen),
+            "   ++++####++++++++++++++++++#####+++\n"
+            " ++#########+++++      +++++#########++\n"
+            "+##########++####+    +####++##########+\n"
+            "###########+######+   ######++##########+\n"
+            "+##########+######+   +#####++##########+\n"
+            "++#########+++###+    ++###++##########+\n"
+            "  ++#########++++       ++++#########++\n"
+            "    ++++++++++ ++++++++++ ++++++++++\n");
+}
+
 TEST(PrintedLook, ThePixelLookDrawsRoundDotsAtThePapersProportions) {
   // Two lone dots, rows 0 and 2, columns 0 and 6: far enough apart to measure each.
   const auto lone = pixelLook({{0, 0}, {2, 6}});
