@@ -53,6 +53,7 @@ void Editor::drawCell(int row, int col) {
 }
 
 void Editor::drawMatrix() {
+  look_stale_ = true;  // the blanked area may reach into the dock
   pc::Screen& s = screen();
   const MatrixArea& a = config_.area;
   if (a.width > 0) {
@@ -73,6 +74,7 @@ void Editor::drawMatrix() {
 }
 
 void Editor::drawEditorScreen() {
+  look_stale_ = true;
   pc::Screen& s = screen();
   if (state_.graphics) {
     s.setGraphicsMode(true);
@@ -127,6 +129,17 @@ void Editor::redrawJustDots() {
 void Editor::showLook() {
   PrintedLook look = designedLook(matrix_, bounds());
   if (!describeLook(look)) return;
+  if (config_.look_dock.first_row > 0) {
+    look_docked_ = !look_docked_;
+    if (look_docked_) {
+      drawDockedLook(screen(), look, config_.look_dock);
+      look_shown_ = matrix_.snapshot();
+      look_stale_ = false;
+    } else {
+      clearDock(screen(), config_.look_dock);
+    }
+    return;
+  }
   // Taken only on request, so the editing keys never pay for it.
   const auto saved = std::make_unique<ScreenCopy>(screen());
   if (state_.graphics) {
@@ -142,6 +155,17 @@ void Editor::showLook() {
     }
   }
   saved->restore(screen());
+}
+
+void Editor::followLook() {
+  if (!look_docked_) return;
+  const Snapshot now = matrix_.snapshot();
+  if (!look_stale_ && now == look_shown_) return;
+  PrintedLook look = designedLook(matrix_, bounds());
+  if (!describeLook(look)) return;
+  drawDockedLook(screen(), look, config_.look_dock);
+  look_shown_ = now;
+  look_stale_ = false;
 }
 
 void Editor::moveCursor(std::uint8_t code) {
@@ -482,6 +506,7 @@ void Editor::run() {
       reportError(e.number());
     }
     if (next == Next::kQuit) return;
+    followLook();
   }
 }
 

@@ -65,6 +65,9 @@ struct EditorConfig {
   // No longer used (row 25 is always cleared whole); kept until the editors stop setting it.
   bool wrap_cursor = true;  // false: the cursor keys stop at the edges
   textio::HandlerStyle handler = textio::HandlerStyle::kNormal;
+  // Where the look stays on screen and follows every edit; without one it takes the whole
+  // screen until any key.
+  LookDock look_dock;
 };
 
 enum class Next { kContinue, kQuit };
@@ -95,8 +98,10 @@ class Editor {
   bool confirmOverwrite();
   void eraseMatrix();
   void redrawJustDots();
-  // The matrix as the printer prints it, until any key; then the screen as it was.
+  // The matrix as the printer prints it, until any key; then the screen as it was. With a
+  // dock, the look's key puts it there or takes it away again.
   void showLook();
+  bool lookDocked() const { return look_docked_; }
   void drawCell(int row, int col);
 
   // Runs one key of the editing loop, as an extended key code.
@@ -156,6 +161,8 @@ class Editor {
   void endStroke();
   void strokeTo(const pc::Mouse& m);
   Layout layout() const;
+  // Draws the docked look again when the drawing or the screen changed under it.
+  void followLook();
   Bounds bounds() const { return {state_.last_row, state_.last_col}; }
 
   pc::Machine& machine_;
@@ -165,6 +172,9 @@ class Editor {
   textio::Dialog dialog_;
   UndoHistory history_;
   Stroke stroke_;
+  bool look_docked_ = false;
+  bool look_stale_ = false;  // the screen was drawn anew since the docked look
+  Snapshot look_shown_{};    // the drawing the docked look shows
 };
 
 }  // namespace matrix

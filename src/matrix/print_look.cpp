@@ -1,6 +1,7 @@
 #include "matrix/print_look.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -44,7 +45,8 @@ void drawLegend(pc::Screen& screen, const PrintedLook& look) {
   const char printed[] = {static_cast<char>(kPrintedCode), ' ', 'P', 'R', 'I', 'N', 'T', 'S'};
   writeAt(screen, 8, c, std::string_view(printed, sizeof printed));
   writeAt(screen, 9, c, std::string(1, static_cast<char>(kDroppedCode)) + " WILL NOT PRINT");
-  writeAt(screen, 11, c, droppedText(look.dropped));
+  CountBuffer count;
+  writeAt(screen, 11, c, droppedText(look.dropped, count));
   writeAt(screen, textio::kPromptRow, 1, "HIT ANY KEY TO RETURN");
 }
 
@@ -63,10 +65,13 @@ PrintedLook designedLook(const DotMatrix& m, Bounds b) {
   return look;
 }
 
-std::string droppedText(int dropped) {
+std::string_view droppedText(int dropped, CountBuffer& buffer) {
   if (dropped == 0) return "EVERY DOT WILL PRINT";
   if (dropped == 1) return "1 DOT WILL NOT PRINT";
-  return std::to_string(dropped) + " DOTS WILL NOT PRINT";
+  static constexpr std::string_view kDots = " DOTS WILL NOT PRINT";
+  char* end = std::to_chars(buffer.data(), buffer.data() + 4, std::clamp(dropped, 0, 999)).ptr;
+  end = std::copy(kDots.begin(), kDots.end(), end);
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 
 TextLookCells textLookCells(const PrintedLook& look) {
@@ -109,14 +114,14 @@ void drawTextLook(pc::Screen& screen, const PrintedLook& look) {
   drawLegend(screen, look);
 }
 
-void drawPixelLook(pc::Screen& screen, const PrintedLook& look) {
-  screen.setGraphicsMode(true);
-  drawLegend(screen, look);
-  // The picture's box: rows 2-24 left of the legend.
-  constexpr int kBoxX = pc::Screen::kCellPx;
-  constexpr int kBoxY = pc::Screen::kCellPx;
-  constexpr int kBoxW = (kLookLegendCol - 2) * pc::Screen::kCellPx - kBoxX;
-  constexpr int kBoxH = (pc::Screen::kScrollRows - 1) * pc::Screen::kCellPx;
+namespace {
+
+// The picture in pixels, as large as fits the box of kBoxW by kBoxH pixels from
+// (kBoxX, kBoxY), centred in it. With `marks`, each dot also leaves its mark for a terminal
+// without pixels; beside the matrix they would join its marks, which the text rendition
+// spaces evenly, so the docked look leaves none.
+void drawPixelPicture(pc::Screen& screen, const PrintedLook& look, int kBoxX, int kBoxY, int kBoxW,
+                      int kBoxH, bool marks) {
   const int d = std::max(look.dot_units, 1);
   const int width_units = std::max(look.columns - 1, 0) * look.column_units + d;
   const int height_units = (look.rows > 0 ? look.row_units[look.rows - 1] : 0) + d;
@@ -153,7 +158,7 @@ void drawPixelLook(pc::Screen& screen, const PrintedLook& look) {
       if (!look.printedOn(r, c)) continue;
       const auto [x, y] =
           eachPixel(r, c, [&](int px, int py, double) { screen.setPixel(px, py, 1); });
-      screen.noteMark(x, y, pc::Mark::kSet);
+      if (marks) screen.noteMark(x, y, pc::Mark::kSet);
     }
   }
   // Rings after the ink, drawn against what is under them, so a dropped dot shows where it
@@ -164,7 +169,53 @@ void drawPixelLook(pc::Screen& screen, const PrintedLook& look) {
       const auto [x, y] = eachPixel(r, c, [&](int px, int py, double q) {
         if (q > inner) screen.setPixel(px, py, screen.pixel(px, py) ? 0 : 1);
       });
-      screen.noteMark(x, y, pc::Mark::kEmpty);
+      if (marks) screen.noteMark(x, y, pc::Mark::kEmpty);
+    }
+  }
+}
+
+constexpr int kCell = pc::Screen::kCellPx;
+
+}  // namespace
+
+void drawPixelLook(pc::Screen& screen, const PrintedLook& look) {
+  screen.setGraphicsMode(true);
+  drawLegend(screen, look);
+  // Rows 2-24 left of the legend.
+  drawPixelPicture(screen, look, kCell, kCell, (kLookLegendCol - 2) * kCell - kCell,
+                   (pc::Screen::kScrollRows - 1) * kCell, true);
+}
+
+void clearDock(pc::Screen& screen, const LookDock& dock) {
+  // In the graphics mode a blank cell is blank pixels too.
+  for (int row = dock.first_row; row <= dock.last_row; ++row) {
+    screen.locate(row, dock.first_col);
+    screen.writeBlanksClipped(dock.last_col - dock.first_col + 1);
+  }
+}
+
+void drawDockedLook(pc::Screen& screen, const PrintedLook& look, const LookDock& dock) {
+  clearDock(screen, dock);
+  writeAt(screen, dock.first_row, dock.first_col, "AS PRINTED:");
+  CountBuffer count;
+  writeAt(screen, dock.last_row, dock.first_col, droppedText(look.dropped, count));
+  // Between the title and the count, a row of room on each side.
+  const int top = dock.first_row + 1;
+  const int rows = dock.last_row - 1 - top;
+  const int cols = dock.last_col - dock.first_col;
+  if (screen.graphicsMode()) {
+    drawPixelPicture(screen, look, dock.first_col * kCell, top * kCell, cols * kCell, rows * kCell,
+                     false);
+    return;
+  }
+  const TextLookCells cells = textLookCells(look);
+  if (cells.height > rows || cells.width > cols) return;
+  for (int c = 0; c < look.columns; ++c) {
+    for (int r = 0; r < look.rows; ++r) {
+      if (!look.designedOn(r, c)) continue;
+      screen.locate(top + cells.row[r], dock.first_col + 1 + cells.col[c]);
+      const char code = static_cast<char>(look.printedOn(r, c) ? kPrintedCode : kDroppedCode);
+      screen.writeClipped(std::string_view(&code, 1));
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "matrix/dot_matrix.h"
 #include "pc/screen.h"
@@ -66,8 +67,24 @@ inline constexpr int kLookLegendCol = 56;  // the legend's
 void drawTextLook(pc::Screen& screen, const PrintedLook& look);
 void drawPixelLook(pc::Screen& screen, const PrintedLook& look);
 
-// The count line: "3 DOTS WILL NOT PRINT", "1 DOT WILL NOT PRINT" or "EVERY DOT WILL PRINT".
-std::string droppedText(int dropped);
+// A part of an editor's screen where the look can stay while the user edits, in text cells;
+// first_row 0: the editor has none.
+struct LookDock {
+  int first_row = 0;
+  int first_col = 0;
+  int last_row = 0;
+  int last_col = 0;
+};
+// Blanks the dock and draws the look there: a title, the picture, the count. Allocates
+// nothing, since it follows every edit. A look too large for the dock shows only the count.
+void drawDockedLook(pc::Screen& screen, const PrintedLook& look, const LookDock& dock);
+// Blanks the dock, in text and in pixels.
+void clearDock(pc::Screen& screen, const LookDock& dock);
+
+using CountBuffer = std::array<char, 24>;
+// The count line in `buffer`: "3 DOTS WILL NOT PRINT", "1 DOT WILL NOT PRINT" or "EVERY DOT
+// WILL PRINT".
+std::string_view droppedText(int dropped, CountBuffer& buffer);
 
 // Everything the PC screen holds, to put back exactly after the look.
 class ScreenCopy {

@@ -44,6 +44,8 @@ matrix::EditorConfig editorConfig() {
   matrix::EditorConfig config;
   config.panel = kPanel;
   config.handler = textio::HandlerStyle::kNormal;
+  // Below the matrix and right of the panel: room for the look beside the work.
+  config.look_dock = matrix::LookDock{14, 41, 24, 80};
   return config;
 }
 

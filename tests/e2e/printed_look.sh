@@ -1,7 +1,8 @@
 #!/bin/bash
 # The printed look in a real 80x25 terminal, in each of the four editors: Ctrl-L (or Esc l)
 # shows the matrix as the printer prints it, with the dots the head leaves out marked and
-# counted, and any key brings back the editor's screen exactly as it was.
+# counted. The normal editor keeps it below its matrix, following the edits; in the others
+# any key brings back the editor's screen exactly as it was.
 set -euo pipefail
 PINFONT=$(realpath "$1")
 LQFONT=$(realpath "$2")
@@ -39,8 +40,23 @@ reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
 reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
 tmux_wait_for "HIT \\ (RET) To Cancel Command"
 draw_run 5
-check_look "█○ █○ █" "2 DOTS WILL NOT PRINT" C-l
-check_look "█○ █○ █" "2 DOTS WILL NOT PRINT" Escape l
+# The normal editor keeps the look below its matrix while the user edits, until the key again.
+sleep 0.3
+before=$(tmux_screen)
+tmux_keys C-l
+tmux_wait_for "2 DOTS WILL NOT PRINT" || fail "no look below the matrix"
+tmux_screen | sed -n 15p | grep -qF -- " █○ █○ █" || fail "no picture below the matrix"
+tmux_screen | sed -n 5p | grep -qF -- "*****" || fail "the matrix is gone"
+# Without the second dot the third prints, and the fourth does not.
+tmux_keys Left Left Left Left Delete
+tmux_wait_for "1 DOT WILL NOT PRINT" || fail "the look did not follow Delete"
+tmux_screen | sed -n 15p | grep -qF -- " █  █○ █" || fail "the picture did not follow Delete"
+tmux_keys Insert Escape l
+for _ in $(seq 1 50); do
+  [ "$(tmux_screen)" = "$before" ] && break
+  sleep 0.1
+done
+[ "$(tmux_screen)" = "$before" ] || fail "Esc l did not take the look away"
 tmux_stop
 
 tmux_start look-twopass "$PINFONT" --editor two-pass

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,13 +37,22 @@ void run(matrix::Editor& e) {
   ASSERT_TRUE(fake::runUntilKeysRunOut([&] { e.run(); }));
 }
 
-// The picture part of the text look, from its first drawn row to its last: a printed dot
+// A part of the screen, rows and columns inclusive.
+struct Region {
+  int first_row, last_row, first_col, last_col;
+};
+// The whole look's picture: rows 1-24 left of the legend.
+constexpr Region kWholeLook{1, pc::Screen::kScrollRows, 1, matrix::kLookLegendCol - 1};
+// The normal editor's place for the look, below its matrix.
+constexpr Region kDock{14, 24, 41, 80};
+
+// The text of `region` from its first row with something drawn to its last: a printed dot
 // as "#", a dropped one as "o".
-std::string picture(const pc::Screen& s) {
+std::string picture(const pc::Screen& s, Region region = kWholeLook) {
   std::vector<std::string> rows;
-  for (int row = 1; row <= pc::Screen::kScrollRows; ++row) {
+  for (int row = region.first_row; row <= region.last_row; ++row) {
     std::string text;
-    for (int col = 1; col < matrix::kLookLegendCol; ++col) {
+    for (int col = region.first_col; col <= region.last_col; ++col) {
       const std::uint8_t code = s.charAt(row, col);
       text += code == 219 ? '#' : code == 9 ? 'o' : static_cast<char>(code);
     }
@@ -68,29 +78,13 @@ struct EditorCase {
 };
 
 TEST(PrintedLook, TextScreensOfEveryEditor) {
-  const auto normal = [](normal::PrinterKind kind) {
-    return
-        [kind](pc::Machine& m) { return std::make_unique<normal::NormalEditor>(m, false, kind); };
-  };
   const auto lq = [](lq::FontType type) {
     return [type](pc::Machine& m) { return std::make_unique<lq::LqEditor>(m, type); };
   };
-  // A run of three in the top row and a short column under its end: the head fires every
-  // other dot of a run, and columns 1/120 inch apart are narrower than rows 1/72 inch high.
+  // A run of three in the top row and a short column under its end: columns 1/120 inch
+  // apart are narrower than rows 1/72 inch high.
   const Dots corner = {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}};
   const EditorCase cases[] = {
-      {"FX download", normal(normal::PrinterKind::kFx), corner,
-       "  #o #\n"
-       "     #\n"
-       "     #\n",
-       "1 DOT WILL NOT PRINT", "COLUMNS 1/120 INCH", "ROWS    1/72 INCH"},
-      {"Proprinter download drops them in draft too",
-       normal(normal::PrinterKind::kProprinter),
-       {{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}},
-       "  #o #o #\n",
-       "2 DOTS WILL NOT PRINT",
-       "COLUMNS 1/120 INCH",
-       "ROWS    1/72 INCH"},
       {"sideways bit image drops nothing",
        [](pc::Machine& m) { return std::make_unique<sideways::SidewaysEditor>(m, false, 1); },
        corner,
@@ -197,8 +191,8 @@ TEST(PrintedLook, AnyKeyPutsTheEditorScreenBackAsItWas) {
   for (const bool graphics : {false, true}) {
     SCOPED_TRACE(graphics ? "graphics" : "text");
     fake::Pc pc;
-    normal::NormalEditor e(pc.machine, graphics, normal::PrinterKind::kFx);
-    design(e, {{0, 0}, {0, 1}, {4, 7}});
+    sideways::SidewaysEditor e(pc.machine, graphics, 1);
+    design(e, {{0, 0}, {0, 1}, {3, 7}});
     // A message left on the prompt line must come back too.
     e.dialog().say("SOME MESSAGE");
     const ScreenState before = stateOf(pc.screen);
@@ -213,7 +207,7 @@ TEST(PrintedLook, AnyKeyPutsTheEditorScreenBackAsItWas) {
   }
 }
 
-// The extent of the ink in PC pixels [y_from, y_to), left of the legend.
+// The extent of the ink in PC pixels [y_from, y_to) by [x_from, x_to).
 struct Extent {
   int x0 = 640, x1 = -1, y0 = 200, y1 = -1;
   int width() const { return x1 - x0 + 1; }
@@ -221,10 +215,10 @@ struct Extent {
   double cx() const { return (x0 + x1) / 2.0; }
   double cy() const { return (y0 + y1) / 2.0; }
 };
-Extent inkBetween(const pc::Screen& s, int y_from, int y_to) {
+Extent inkBetween(const pc::Screen& s, int y_from, int y_to, int x_from, int x_to) {
   Extent e;
   for (int y = y_from; y < y_to; ++y) {
-    for (int x = 0; x < (matrix::kLookLegendCol - 1) * pc::Screen::kCellPx; ++x) {
+    for (int x = x_from; x < x_to; ++x) {
       if (!s.pixel(x, y)) continue;
       e.x0 = std::min(e.x0, x);
       e.x1 = std::max(e.x1, x);
@@ -234,31 +228,22 @@ Extent inkBetween(const pc::Screen& s, int y_from, int y_to) {
   }
   return e;
 }
+constexpr int kCell = pc::Screen::kCellPx;
 
-// The pixel look of the normal editor's FX head with `dots`.
-std::unique_ptr<fake::Pc> pixelLook(const Dots& dots) {
-  auto pc = std::make_unique<fake::Pc>();
-  normal::NormalEditor e(pc->machine, true, normal::PrinterKind::kFx);
-  design(e, dots);
-  pc->type(std::string(1, static_cast<char>(kCtrlL)));
-  run(e);
-  return pc;
-}
-
-// The ink of the picture's part of the screen in blocks of 3 by 3 pixels, from the block
-// holding the first ink: "#" all ink, "+" some, " " none.
-std::string blocks(const pc::Screen& s) {
-  const Extent e =
-      inkBetween(s, pc::Screen::kCellPx, pc::Screen::kScrollRows * pc::Screen::kCellPx);
+// The ink of a region's pixels in blocks of `n` by `n`, from the block holding the first ink:
+// "#" all ink, "+" some, " " none.
+std::string blocks(const pc::Screen& s, Region r, int n) {
+  const Extent e = inkBetween(s, (r.first_row - 1) * kCell, r.last_row * kCell,
+                              (r.first_col - 1) * kCell, r.last_col * kCell);
   std::string text;
-  for (int by = e.y0; by <= e.y1; by += 3) {
+  for (int by = e.y0; by <= e.y1; by += n) {
     std::string line;
-    for (int bx = e.x0; bx <= e.x1; bx += 3) {
+    for (int bx = e.x0; bx <= e.x1; bx += n) {
       int ink = 0;
-      for (int y = by; y < by + 3; ++y) {
-        for (int x = bx; x < bx + 3; ++x) ink += s.pixel(x, y) ? 1 : 0;
+      for (int y = by; y < by + n; ++y) {
+        for (int x = bx; x < bx + n; ++x) ink += s.pixel(x, y) ? 1 : 0;
       }
-      line += ink == 9 ? '#' : ink > 0 ? '+' : ' ';
+      line += ink == n * n ? '#' : ink > 0 ? '+' : ' ';
     }
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\n";
@@ -266,33 +251,23 @@ std::string blocks(const pc::Screen& s) {
   return text;
 }
 
-TEST(PrintedLook, PixelScreenOfADroppedDot) {
-  // A run of three in the normal editor's top row: solid, ring, solid, the ring drawn against
-  // the ink where the dots overlap.
-  const auto pc = pixelLook({{0, 0}, {0, 1}, {0, 2}});
-  EXPECT_EQ(blocks(pc->screen),
-            "   ++++####++++++++++++++++++#####+++\n"
-            " ++#########+++++      +++++#########++\n"
-            "+##########++####+    +####++##########+\n"
-            "###########+######+   ######++##########+\n"
-            "+##########+######+   +#####++##########+\n"
-            "++#########+++###+    ++###++##########+\n"
-            "  ++#########++++       ++++#########++\n"
-            "    ++++++++++ ++++++++++ ++++++++++\n");
-}
-
 TEST(PrintedLook, ThePixelLookDrawsRoundDotsAtThePapersProportions) {
-  // Two lone dots, rows 0 and 2, columns 0 and 6: far enough apart to measure each.
-  const auto lone = pixelLook({{0, 0}, {2, 6}});
-  const pc::Screen& s = lone->screen;
+  // Two lone dots of the sideways editor's bit image, rows 0 and 2, columns 0 and 6: far
+  // enough apart to measure each.
+  fake::Pc pc;
+  sideways::SidewaysEditor e(pc.machine, true, 1);
+  design(e, {{0, 0}, {2, 6}});
+  pc.type(std::string(1, static_cast<char>(kCtrlL)));
+  run(e);
+  const pc::Screen& s = pc.screen;
   ASSERT_TRUE(s.graphicsMode());
-  EXPECT_EQ(lone->row(11).substr(matrix::kLookLegendCol - 1), "EVERY DOT WILL PRINT");
-  const Extent all =
-      inkBetween(s, pc::Screen::kCellPx, pc::Screen::kScrollRows * pc::Screen::kCellPx);
+  EXPECT_EQ(pc.row(11).substr(matrix::kLookLegendCol - 1), "EVERY DOT WILL PRINT");
+  const int right = (matrix::kLookLegendCol - 1) * kCell;
+  const Extent all = inkBetween(s, kCell, pc::Screen::kScrollRows * kCell, 0, right);
   ASSERT_GT(all.height(), 0);
   const int middle = static_cast<int>(all.cy());
-  const Extent a = inkBetween(s, all.y0, middle);
-  const Extent b = inkBetween(s, middle, all.y1 + 1);
+  const Extent a = inkBetween(s, all.y0, middle, 0, right);
+  const Extent b = inkBetween(s, middle, all.y1 + 1, 0, right);
   // Round on a 4:3 display, where a pixel is 2.4 times as high as wide.
   for (const Extent& dot : {a, b}) {
     EXPECT_NEAR(static_cast<double>(dot.width()) / dot.height(), 2.4, 0.25)
@@ -302,23 +277,113 @@ TEST(PrintedLook, ThePixelLookDrawsRoundDotsAtThePapersProportions) {
   const double across = (b.cx() - a.cx()) / 6;
   const double down = (b.cy() - a.cy()) / 2;
   EXPECT_NEAR(across * 120 / 72 / (down * 2.4), 1.0, 0.05) << across << " " << down;
-  // Large enough to read: the dot pitch across is a couple of pixels at least.
-  EXPECT_GT(across, 10);
+  // As large as the screen allows: dots tens of pixels wide.
+  EXPECT_GT(a.width(), 30);
+}
 
-  // A run of three at the same place: the middle one is dropped and shows as a ring,
-  // hollow at its centre with ink on its rim above; its neighbours are solid.
-  const auto run3 = pixelLook({{0, 0}, {0, 1}, {0, 2}});
-  const pc::Screen& r = run3->screen;
-  EXPECT_EQ(run3->row(11).substr(matrix::kLookLegendCol - 1), "1 DOT WILL NOT PRINT");
-  const int y = static_cast<int>(a.cy());
-  const auto x = [&](int col) { return static_cast<int>(a.cx() + col * across); };
-  EXPECT_TRUE(r.pixel(x(0), y));
-  EXPECT_FALSE(r.pixel(x(1), y));
-  EXPECT_TRUE(r.pixel(x(1), a.y0));
-  EXPECT_TRUE(r.pixel(x(2), y));
-  // The ring lies in the picture; the printed dots alone would leave the rim's top dark.
-  const auto printedOnly = pixelLook({{0, 0}, {0, 2}});
-  EXPECT_FALSE(printedOnly->screen.pixel(x(1), a.y0));
+// The normal editor with its look below the matrix: typed keys, then the loop until they
+// run out.
+struct DockedLook {
+  fake::Pc pc;
+  normal::NormalEditor editor;
+  explicit DockedLook(bool graphics, normal::PrinterKind kind = normal::PrinterKind::kFx)
+      : editor(pc.machine, graphics, kind) {
+    editor.drawEditorScreen();
+    editor.eraseMatrix();
+  }
+  DockedLook& keys(std::initializer_list<std::uint8_t> codes) {
+    for (std::uint8_t c : codes) {
+      if (c == kCtrlL) {
+        pc.type(std::string(1, static_cast<char>(c)));
+      } else {
+        pc.key(c);
+      }
+    }
+    run(editor);
+    return *this;
+  }
+};
+
+using namespace pc::keys;
+
+TEST(PrintedLook, TheNormalEditorKeepsTheLookBelowItsMatrixAndFollowsEveryEdit) {
+  for (const auto kind : {normal::PrinterKind::kFx, normal::PrinterKind::kProprinter}) {
+    DockedLook d(false, kind);
+    const ScreenState editor_screen = stateOf(d.pc.screen);
+    // Three in a row: the head fires every other one.
+    d.keys({kInsert, kRight, kInsert, kRight, kInsert, kCtrlL});
+    EXPECT_TRUE(d.editor.lookDocked());
+    EXPECT_EQ(picture(d.pc.screen, kDock),
+              "AS PRINTED:\n"
+              " #o #\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "1 DOT WILL NOT PRINT\n");
+    // The matrix and the panel are as they were.
+    EXPECT_EQ(d.pc.row(5).substr(48), "***........");
+    EXPECT_EQ(d.pc.row(3), "F1=  Download Font To Printer");
+    // A dot under the run's end and one more to the right: the look follows.
+    d.keys({kDown, kInsert, kUp, kRight, kInsert});
+    EXPECT_EQ(picture(d.pc.screen, {15, 23, 41, 80}),
+              " #o #o\n"
+              "    #\n");
+    EXPECT_EQ(d.pc.row(24).substr(40), "2 DOTS WILL NOT PRINT");
+    // Undo follows too, and F8 leaves an empty look.
+    d.pc.type("\x1a");
+    d.keys({});
+    EXPECT_EQ(picture(d.pc.screen, {15, 23, 41, 80}),
+              " #o #\n"
+              "    #\n");
+    d.keys({f(8)});
+    EXPECT_EQ(picture(d.pc.screen, {15, 23, 41, 80}), "");
+    EXPECT_EQ(d.pc.row(24).substr(40), "EVERY DOT WILL PRINT");
+    // The key again takes the look away: the editor's screen as before it was asked.
+    d.keys({kCtrlL});
+    EXPECT_FALSE(d.editor.lookDocked());
+    EXPECT_TRUE(stateOf(d.pc.screen) == editor_screen);
+  }
+}
+
+TEST(PrintedLook, TheDockedLookComesBackAfterTheScreenIsDrawnAnew) {
+  DockedLook d(false);
+  d.keys({kInsert, kRight, kInsert, kCtrlL});
+  const std::string shown = picture(d.pc.screen, kDock);
+  ASSERT_NE(shown, "");
+  // F7 draws the editor's screen again and waits for a key.
+  d.pc.key(f(7)).type("k");
+  d.keys({});
+  EXPECT_EQ(picture(d.pc.screen, kDock), shown);
+}
+
+TEST(PrintedLook, PixelScreenOfADroppedDot) {
+  // A run of three in the normal editor's graphics display: solid, ring, solid, the ring
+  // drawn against the ink where the dots overlap.
+  DockedLook d(true);
+  d.keys({kInsert, kRight, kInsert, kRight, kInsert, kCtrlL});
+  EXPECT_EQ(d.pc.row(24).substr(40), "1 DOT WILL NOT PRINT");
+  EXPECT_EQ(blocks(d.pc.screen, {15, 23, 41, 80}, 1),
+            "     #########  ##########  #########\n"
+            "  ###########               ############\n"
+            " ###########   ###      ###   ###########\n"
+            "###########   #####    #####  ############\n"
+            "###########   #####    #####  ############\n"
+            " ###########   ###      ###   ###########\n"
+            "  ###########               ############\n"
+            "     #########  ##########  #########\n");
+  // The editor's matrix above is untouched: its dots are where they were.
+  EXPECT_TRUE(d.pc.screen.pixel(400, 40));
+  // Marks there would join the matrix's in a text terminal's rendition of the graphics mode.
+  for (int row = kDock.first_row; row <= kDock.last_row; ++row) {
+    for (int col = kDock.first_col; col <= kDock.last_col; ++col) {
+      EXPECT_EQ(d.pc.screen.markAtCell(row, col), pc::Mark::kNone) << row << "," << col;
+    }
+  }
 }
 
 }  // namespace
