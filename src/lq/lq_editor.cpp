@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "font/print_head.h"
 #include "matrix/command_keys.h"
 #include "pc/error.h"
 #include "textio/forms.h"
@@ -40,6 +41,19 @@ constexpr std::array<std::string_view, 19> kPanel = {
 };
 
 constexpr matrix::Geometry kGeometry{43, 1, 1, 1};
+
+// Draft download characters print at 1/120 inch, the others at 1/360.
+font::HeadMode headMode(FontType type) {
+  switch (type) {
+    case FontType::kDraft:
+      return font::HeadMode::kLqDraft;
+    case FontType::kLetterQuality:
+      return font::HeadMode::kLqLetter;
+    case FontType::kProportional:
+      return font::HeadMode::kLqProportional;
+  }
+  return font::HeadMode::kLqLetter;
+}
 
 }  // namespace
 
@@ -142,6 +156,11 @@ Spacing LqEditor::askSpacing() {
                  textio::numberText(p.spacing_limit) + "  [HIT ANY KEY]");
     dialog().readKey();
   }
+}
+
+bool LqEditor::describeLook(matrix::PrintedLook& look) const {
+  look.printBy(font::headGeometry(headMode(type_)), font::kHeadUnitsPerInch, font::printColumns);
+  return true;
 }
 
 bool LqEditor::command(std::uint8_t code) {

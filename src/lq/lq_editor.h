@@ -81,6 +81,7 @@ class LqEditor : public matrix::Editor {
 
  protected:
   bool command(std::uint8_t code) override;
+  bool describeLook(matrix::PrintedLook& look) const override;
 
  private:
   // characters.cpp

@@ -1,6 +1,7 @@
 #include "matrix/editor.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "matrix/dots.h"
@@ -52,6 +53,7 @@ void Editor::drawCell(int row, int col) {
 }
 
 void Editor::drawMatrix() {
+  look_stale_ = true;  // the blanked area may reach into the dock
   pc::Screen& s = screen();
   const MatrixArea& a = config_.area;
   if (a.width > 0) {
@@ -72,6 +74,7 @@ void Editor::drawMatrix() {
 }
 
 void Editor::drawEditorScreen() {
+  look_stale_ = true;
   pc::Screen& s = screen();
   if (state_.graphics) {
     s.setGraphicsMode(true);
@@ -121,6 +124,48 @@ void Editor::redrawJustDots() {
   dialog_.readByte();
   drawMatrix();
   clearPromptLine();
+}
+
+void Editor::showLook() {
+  PrintedLook look = designedLook(matrix_, bounds());
+  if (!describeLook(look)) return;
+  if (config_.look_dock.first_row > 0) {
+    look_docked_ = !look_docked_;
+    if (look_docked_) {
+      drawDockedLook(screen(), look, config_.look_dock);
+      look_shown_ = matrix_.snapshot();
+      look_stale_ = false;
+    } else {
+      clearDock(screen(), config_.look_dock);
+    }
+    return;
+  }
+  // Taken only on request, so the editing keys never pay for it.
+  const auto saved = std::make_unique<ScreenCopy>(screen());
+  if (state_.graphics) {
+    drawPixelLook(screen(), look);
+  } else {
+    drawTextLook(screen(), look);
+  }
+  for (;;) {
+    const pc::Key key = dialog_.readKey();
+    // Only a press is a key: the pointer's moves and releases are not.
+    if (!(key.extended && key.code == pc::keys::kMouse && key.mouse.action != pc::Mouse::kPress)) {
+      break;
+    }
+  }
+  saved->restore(screen());
+}
+
+void Editor::followLook() {
+  if (!look_docked_) return;
+  const Snapshot now = matrix_.snapshot();
+  if (!look_stale_ && now == look_shown_) return;
+  PrintedLook look = designedLook(matrix_, bounds());
+  if (!describeLook(look)) return;
+  drawDockedLook(screen(), look, config_.look_dock);
+  look_shown_ = now;
+  look_stale_ = false;
 }
 
 void Editor::moveCursor(std::uint8_t code) {
@@ -288,6 +333,9 @@ Next Editor::perform(const Action& action) {
       return Next::kContinue;
     case Action::kRedo:
       redo();
+      return Next::kContinue;
+    case Action::kLook:
+      showLook();
       return Next::kContinue;
     case Action::kMouse:
       // A stroke is one step however many reports it takes; it is recorded when it ends.
@@ -458,6 +506,7 @@ void Editor::run() {
       reportError(e.number());
     }
     if (next == Next::kQuit) return;
+    followLook();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "matrix/dot_matrix.h"
 #include "matrix/history.h"
 #include "matrix/input.h"
+#include "matrix/print_look.h"
 #include "pc/machine.h"
 #include "textio/dialog.h"
 #include "textio/error_handler.h"
@@ -63,6 +64,9 @@ struct EditorConfig {
   MatrixArea area;
   bool wrap_cursor = true;  // false: the cursor keys stop at the edges
   textio::HandlerStyle handler = textio::HandlerStyle::kNormal;
+  // Where the look stays on screen and follows every edit; without one it takes the whole
+  // screen until any key.
+  LookDock look_dock;
 };
 
 enum class Next { kContinue, kQuit };
@@ -93,6 +97,10 @@ class Editor {
   bool confirmOverwrite();
   void eraseMatrix();
   void redrawJustDots();
+  // The matrix as the printer prints it, until any key; then the screen as it was. With a
+  // dock, the look's key puts it there or takes it away again.
+  void showLook();
+  bool lookDocked() const { return look_docked_; }
   void drawCell(int row, int col);
 
   // Runs one key of the editing loop, as an extended key code.
@@ -113,6 +121,9 @@ class Editor {
   virtual bool command(std::uint8_t code) = 0;
   // Drawn after the matrix (the sideways editor's size line).
   virtual void afterDrawMatrix() {}
+  // Lays `look`'s designed columns out as the editor's head prints them; false for an
+  // editor without a head, for which the look key does nothing.
+  virtual bool describeLook(PrintedLook& /*look*/) const { return false; }
 
  private:
   // A mouse stroke: every cell the pointer crosses with the button held gets one state.
@@ -149,6 +160,8 @@ class Editor {
   void endStroke();
   void strokeTo(const pc::Mouse& m);
   Layout layout() const;
+  // Draws the docked look again when the drawing or the screen changed under it.
+  void followLook();
   Bounds bounds() const { return {state_.last_row, state_.last_col}; }
 
   pc::Machine& machine_;
@@ -158,6 +171,9 @@ class Editor {
   textio::Dialog dialog_;
   UndoHistory history_;
   Stroke stroke_;
+  bool look_docked_ = false;
+  bool look_stale_ = false;  // the screen was drawn anew since the docked look
+  Snapshot look_shown_{};    // the drawing the docked look shows
 };
 
 }  // namespace matrix

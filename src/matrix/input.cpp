@@ -9,6 +9,9 @@
 
 namespace matrix {
 
+// No key of the PC's editors is Ctrl-L, and every terminal sends it as the byte itself.
+constexpr std::uint8_t kCtrlL = 12;
+
 std::optional<Action> escapeAction(std::uint8_t byte) {
   static constexpr std::string_view kPlain = "1234567890";
   static constexpr std::string_view kShifted = "!@#$%^&*()";
@@ -35,6 +38,8 @@ std::optional<Action> escapeAction(std::uint8_t byte) {
       return Action{Action::kInvert, 0, {}};
     case 'm':
       return Action{Action::kRotate, 0, {}};
+    case 'l':
+      return Action{Action::kLook, 0, {}};
     default:
       return std::nullopt;
   }
@@ -57,6 +62,7 @@ std::optional<Action> actionFor(const pc::Key& key) {
   }
   if (key.code == pc::keys::kCtrlZ) return Action{Action::kUndo, 0, {}};
   if (key.code == pc::keys::kCtrlY) return Action{Action::kRedo, 0, {}};
+  if (key.code == kCtrlL && !key.alt) return Action{Action::kLook, 0, {}};
   if (key.alt) return escapeAction(key.code);
   return std::nullopt;
 }

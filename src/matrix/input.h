@@ -20,6 +20,7 @@ struct Action {
     kInvert,
     kRotate,  // a quarter turn clockwise
     kMouse,   // `mouse`
+    kLook,    // the character as the printer prints it
   };
   Kind kind = kKey;
   std::uint8_t code = 0;
@@ -29,12 +30,13 @@ struct Action {
 
 // The action that Esc (or Alt) and `byte` stand for: 1-9,0 are F1-F10, the shifted digits
 // !@#$%^&*() Shift+F1-F10, q-p Ctrl+F1-F10; z undo, x redo, h mirror, v upside down, n invert,
-// m rotate. Nothing for other bytes.
+// m rotate, l the printed look. Nothing for other bytes.
 std::optional<Action> escapeAction(std::uint8_t byte);
 
 // The action of a finished key (an Esc before it is already Alt on it): Alt with a key
 // stands for escapeAction() of its byte, Alt with an arrow shifts the drawing, Ctrl-Z and
-// Ctrl-Y undo and redo, extended keys run as themselves. Nothing for other keys.
+// Ctrl-Y undo and redo, Ctrl-L shows the printed look, extended keys run as themselves. Nothing for
+// other keys.
 std::optional<Action> actionFor(const pc::Key& key);
 
 struct Cell {

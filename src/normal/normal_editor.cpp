@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "font/print_head.h"
 #include "matrix/command_keys.h"
 #include "matrix/startup.h"
 
@@ -43,6 +44,8 @@ matrix::EditorConfig editorConfig() {
   matrix::EditorConfig config;
   config.panel = kPanel;
   config.handler = textio::HandlerStyle::kNormal;
+  // Below the matrix and right of the panel: room for the look beside the work.
+  config.look_dock = matrix::LookDock{14, 41, 24, 80};
   return config;
 }
 
@@ -61,6 +64,14 @@ matrix::EditorState initialState(bool graphics) {
 NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind)
     : matrix::Editor(machine, editorConfig(), initialState(graphics)), kind_(kind) {
   keepFont();
+}
+
+bool NormalEditor::describeLook(matrix::PrintedLook& look) const {
+  look.printBy(
+      font::headGeometry(kind_ == PrinterKind::kProprinter ? font::HeadMode::kProprinterDownload
+                                                           : font::HeadMode::kFxDownload),
+      font::kHeadUnitsPerInch, font::printColumns);
+  return true;
 }
 
 bool NormalEditor::command(std::uint8_t code) {

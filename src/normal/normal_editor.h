@@ -39,6 +39,7 @@ class NormalEditor : public matrix::Editor {
 
  protected:
   bool command(std::uint8_t code) override;
+  bool describeLook(matrix::PrintedLook& look) const override;
 
  private:
   // characters.cpp

@@ -64,7 +64,10 @@ inline constexpr std::string_view kEditingKeysHelp =
     "Ctrl-Z undoes, Ctrl-Y redoes (also Esc z, Esc x).\n"
     "Esc, then: an arrow shifts the drawing, h mirrors it, v turns it upside down,\n"
     "  n inverts it, m turns it a quarter turn in place (refused where it would\n"
-    "  not fit).\n";
+    "  not fit).\n"
+    "Ctrl-L (or Esc l) shows the character as the printer prints it, at the paper's\n"
+    "  proportions and with the dots the head leaves out marked: below the normal\n"
+    "  editor's matrix until the key again, in the others until any key.\n";
 
 struct ProgramText {
   std::string_view name;          // for messages

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "font/print_head.h"
 #include "matrix/command_keys.h"
 #include "matrix/startup.h"
 #include "pc/error.h"
@@ -114,6 +115,12 @@ int SidewaysEditor::typeNumber() const {
 
 int SidewaysEditor::packColumn(int col) const {
   return font::packColumn(matrix(), col, state().last_row);
+}
+
+bool SidewaysEditor::describeLook(matrix::PrintedLook& look) const {
+  look.printBy(font::headGeometry(font::HeadMode::kSideways), font::kHeadUnitsPerInch,
+               font::printColumns);
+  return true;
 }
 
 bool SidewaysEditor::command(std::uint8_t code) {

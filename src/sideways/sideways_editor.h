@@ -66,6 +66,7 @@ class SidewaysEditor : public matrix::Editor {
 
  protected:
   bool command(std::uint8_t code) override;
+  bool describeLook(matrix::PrintedLook& look) const override;
   void afterDrawMatrix() override;
 
  private:

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "font/print_head.h"
 #include "matrix/command_keys.h"
 
 namespace twopass {
@@ -91,6 +92,12 @@ void TwoPassEditor::unpackSlot(int code) {
       matrix().set(2 * k + 1, j, (second & bit) != 0);
     }
   }
+}
+
+bool TwoPassEditor::describeLook(matrix::PrintedLook& look) const {
+  look.printBy(font::headGeometry(font::HeadMode::kTwoPass), font::kHeadUnitsPerInch,
+               font::printColumns);
+  return true;
 }
 
 bool TwoPassEditor::command(std::uint8_t code) {

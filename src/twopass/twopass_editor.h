@@ -57,6 +57,7 @@ class TwoPassEditor : public matrix::Editor {
 
  protected:
   bool command(std::uint8_t code) override;
+  bool describeLook(matrix::PrintedLook& look) const override;
 
  private:
   // characters.cpp
