@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "font/print_head.h"
+#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "pc/error.h"
 #include "textio/forms.h"
@@ -159,7 +159,7 @@ Spacing LqEditor::askSpacing() {
 }
 
 bool LqEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(font::headGeometry(headMode(type_)), font::kHeadUnitsPerInch, font::printColumns);
+  font::describeLook(look, headMode(type_));
   return true;
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "font/print_head.h"
+#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "matrix/startup.h"
 
@@ -67,10 +67,8 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 }
 
 bool NormalEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(
-      font::headGeometry(kind_ == PrinterKind::kProprinter ? font::HeadMode::kProprinterDownload
-                                                           : font::HeadMode::kFxDownload),
-      font::kHeadUnitsPerInch, font::printColumns);
+  font::describeLook(look, kind_ == PrinterKind::kProprinter ? font::HeadMode::kProprinterDownload
+                                                             : font::HeadMode::kFxDownload);
   return true;
 }
 

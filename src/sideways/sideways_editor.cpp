@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "font/print_head.h"
+#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "matrix/startup.h"
 #include "pc/error.h"
@@ -118,8 +118,7 @@ int SidewaysEditor::packColumn(int col) const {
 }
 
 bool SidewaysEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(font::headGeometry(font::HeadMode::kSideways), font::kHeadUnitsPerInch,
-               font::printColumns);
+  font::describeLook(look, font::HeadMode::kSideways);
   return true;
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "font/print_head.h"
+#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 
 namespace twopass {
@@ -95,8 +95,7 @@ void TwoPassEditor::unpackSlot(int code) {
 }
 
 bool TwoPassEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(font::headGeometry(font::HeadMode::kTwoPass), font::kHeadUnitsPerInch,
-               font::printColumns);
+  font::describeLook(look, font::HeadMode::kTwoPass);
   return true;
 }
 
