@@ -1,7 +1,5 @@
 #include "launcher/convert_command.h"
 
-#include <getopt.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "formats/convert.h"
 #include "formats/format_error.h"
 #include "formats/input.h"
+#include "pc/host/options.h"
 #include "pc/host/safe_write.h"
 
 namespace launcher {
@@ -41,10 +40,15 @@ constexpr std::string_view kUsage =
     "  --type N            the sideways font type, 1 (TINY) to 7 (LINE DRAWING)\n"
     "  --spacing L,R       LQ left and right space of every character; default:\n"
     "                      from each glyph's box\n"
-    "  --size PIXELS       outline fonts: pixels to the em; default: the output's\n"
-    "                      matrix height, 16 for bdf, psf and png\n"
+    "  --size PIXELS       outline fonts: pixels to the em; default: the largest\n"
+    "                      size whose ascent and descent fit the editor's matrix\n"
+    "                      around its baseline, 16 for the other formats\n"
     "  --no-hinting        outline fonts: filled as they stand, not fitted to the\n"
     "                      pixel grid first\n"
+    "  --aspect printer|square\n"
+    "                      editors' formats: glyphs widened to the printer's dots\n"
+    "                      so they print as the source looks (default), or one\n"
+    "                      source pixel to one column\n"
     "  --codepage NAME     cp437 (the PC's, default) or latin1: the character of\n"
     "                      each code\n"
     "  -h, --help, --version\n"
@@ -57,6 +61,7 @@ struct Options {
   std::optional<std::pair<int, int>> spacing;
   std::optional<int> size_px;
   bool hinting = true;
+  bool square_dots = false;
   formats::CodePage page{formats::CodePage::Kind::kCp437};
   bool help = false;
   bool version = false;
@@ -85,33 +90,53 @@ std::pair<int, int> spacingOf(std::string_view text) {
           wholeNumber(text.substr(comma + 1), "the right space", 0, 42)};
 }
 
-enum OptionId { kTo = 1, kSettings, kType, kSpacing, kSize, kCodepage, kNoHinting, kVersion };
+enum OptionId : int {
+  kTo = 256,
+  kSettings,
+  kType,
+  kSpacing,
+  kSize,
+  kCodepage,
+  kNoHinting,
+  kAspect,
+  kVersion
+};
+
+constexpr pc::OptionSpec kOptions[] = {
+    {"to", true, kTo},
+    {"settings", true, kSettings},
+    {"type", true, kType},
+    {"spacing", true, kSpacing},
+    {"size", true, kSize},
+    {"codepage", true, kCodepage},
+    {"no-hinting", false, kNoHinting},
+    {"aspect", true, kAspect},
+    {"help", false, 'h'},
+    {"version", false, kVersion},
+};
+
+// The word of an option that cannot be used, said the way the user wrote it.
+UsageError unusable(const pc::GivenOption& given) {
+  if (given.id == pc::kMissingValue) return {"option '" + given.word + "' needs a value"};
+  // "--help=x": the user wrote a value to an option that takes none.
+  const std::size_t equals = given.word.find('=');
+  if (given.word.rfind("--", 0) == 0 && equals != std::string::npos) {
+    return {"option '" + given.word.substr(0, equals) + "' takes no value"};
+  }
+  return {"unknown option '" +
+          (given.letter != 0 && given.word.rfind("--", 0) != 0 ? std::string("-") + given.letter
+                                                               : given.word) +
+          "'"};
+}
 
 Options parse(const std::vector<std::string>& args) {
-  std::vector<std::string> copy(args);
-  std::vector<char*> argv;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  static const option kOptions[] = {
-      {"to", required_argument, nullptr, kTo},
-      {"settings", required_argument, nullptr, kSettings},
-      {"type", required_argument, nullptr, kType},
-      {"spacing", required_argument, nullptr, kSpacing},
-      {"size", required_argument, nullptr, kSize},
-      {"codepage", required_argument, nullptr, kCodepage},
-      {"no-hinting", no_argument, nullptr, kNoHinting},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0},
-  };
+  // args[0] is the command's own name.
+  const pc::GivenArguments given = pc::readOptions(
+      std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()), kOptions);
   Options o;
-  optind = 0;  // a fresh scan, also when called more than once
-  opterr = 0;  // the message is ours
-  const int argc = static_cast<int>(copy.size());
-  int id = 0;
-  while ((id = getopt_long(argc, argv.data(), ":h", kOptions, nullptr)) != -1) {
-    const std::string_view arg = optarg ? optarg : "";
-    switch (id) {
+  for (const pc::GivenOption& opt : given.options) {
+    const std::string_view arg = opt.value;
+    switch (opt.id) {
       case kTo:
         o.target = formats::targetNamed(arg);
         if (!o.target) {
@@ -140,30 +165,26 @@ Options parse(const std::vector<std::string>& args) {
       case kNoHinting:
         o.hinting = false;
         break;
+      case kAspect:
+        if (arg != "square" && arg != "printer") {
+          throw UsageError{"--aspect is printer or square, not '" + std::string(arg) + "'"};
+        }
+        o.square_dots = arg == "square";
+        break;
       case 'h':
         o.help = true;
         break;
       case kVersion:
         o.version = true;
         break;
-      case ':':
-        throw UsageError{"option '" + std::string(argv[static_cast<std::size_t>(optind) - 1]) +
-                         "' needs a value"};
-      default: {
-        // "--help=x": getopt names the option by its letter; the user wrote the long name.
-        const std::string word(argv[static_cast<std::size_t>(optind) - 1]);
-        const std::size_t equals = word.find('=');
-        if (word.rfind("--", 0) == 0 && equals != std::string::npos) {
-          throw UsageError{"option '" + word.substr(0, equals) + "' takes no value"};
-        }
-        throw UsageError{"unknown option '" + word + "'"};
-      }
+      default:
+        throw unusable(opt);
     }
   }
   if (o.help || o.version) return o;
-  if (argc - optind != 2) throw UsageError{"give one INPUT and one OUTPUT"};
-  o.input = argv[static_cast<std::size_t>(optind)];
-  o.output = argv[static_cast<std::size_t>(optind) + 1];
+  if (given.operands.size() != 2) throw UsageError{"give one INPUT and one OUTPUT"};
+  o.input = given.operands[0];
+  o.output = given.operands[1];
   return o;
 }
 
@@ -192,6 +213,8 @@ void settle(Options& o) {
     }
     t.editor.spacing = o.spacing;
   }
+  if (o.square_dots && !editor) throw UsageError{"--aspect is for the editors' formats"};
+  t.editor.square_dots = o.square_dots;
   if (editor && t.editor.layout == formats::Layout::kSideways) {
     t.editor.sideways_type = o.sideways_type;
   }
@@ -285,7 +308,9 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
   if (o.size_px) {
     read.size_px = *o.size_px;
   } else if (t.format == formats::Format::kEditor && !(sideways_out && o.sideways_type == 0)) {
-    read.size_px = formats::matrixHeight(t.editor);
+    read.size_px = 0;
+    read.fit_ascent = formats::editorAscent(t.editor);
+    read.fit_descent = formats::editorDescent(t.editor);
   }
   const std::string input = readInput(o.input, in);
   formats::Source source = formats::readFont(input, read);
@@ -324,8 +349,9 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
   const int out_of_range = whole ? w.dropped : source.out_of_range + w.out_of_range;
   err << kName << ": " << (to_stdout ? "standard output" : o.output) << ": " << w.glyphs
       << " glyphs as " << targetWords(t) << " (read as " << source.format << "); " << w.clipped
-      << " clipped, " << (whole ? 0 : source.missing) << " missing, " << out_of_range
-      << " out of range\n";
+      << " clipped, "
+      << (t.format == formats::Format::kEditor ? std::to_string(w.narrowed) + " narrowed, " : "")
+      << (whole ? 0 : source.missing) << " missing, " << out_of_range << " out of range\n";
   return 0;
 }
 
