@@ -127,18 +127,24 @@ std::optional<std::pair<int, int>> inkExtent(const Glyph& g) {
   return ink;
 }
 
-// Keeps every other dot of each run in each row, the first one first: the dots a head that
-// cannot fire a pin in neighbouring columns prints of the run anyway.
-void thinRuns(Bitmap& b) {
+// What a head that cannot fire a pin in neighbouring columns prints of the runs of dots in
+// each row: one run column in two, the same columns in every row so that upright strokes stay
+// straight (those an even number of columns from the origin); a run of one column stays.
+void thinRuns(Bitmap& b, int x_offset) {
   for (int y = 0; y < b.height(); ++y) {
-    bool keep = true;
-    for (int x = 0; x < b.width(); ++x) {
+    for (int x = 0; x < b.width();) {
       if (!b.dot(x, y)) {
-        keep = true;
+        ++x;
         continue;
       }
-      if (!keep) b.set(x, y, false);
-      keep = !keep;
+      int end = x;
+      while (end < b.width() && b.dot(end, y)) ++end;
+      if (end - x > 1) {
+        for (int c = x; c < end; ++c) {
+          if ((c + x_offset) % 2 != 0) b.set(c, y, false);
+        }
+      }
+      x = end;
     }
   }
 }
@@ -170,7 +176,7 @@ Glyph scaled(const Glyph& g, Scale scale, int max_width, bool thin, bool& narrow
       for (int c = from; c < to && c < width; ++c) out.bitmap.set(c, y);
     }
   }
-  if (thin) thinRuns(out.bitmap);
+  if (thin) thinRuns(out.bitmap, out.x_offset);
   return out;
 }
 

@@ -82,12 +82,12 @@ TEST(Fitting, EachLayoutWidensBySquarePixelsToItsColumnPitch) {
   };
   const Case cases[] = {
       // 120/72: 3 pixels to 5 columns, every other dot of a run as the FX prints them, the
-      // first one first.
-      {Layout::kFx, 0, false, block, "#.#.#\n#..#.\n#.#.#\n"},
-      {Layout::kProprinter, 0, false, block, "#.#.#\n#..#.\n#.#.#\n"},
+      // same columns in every row.
+      {Layout::kFx, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
+      {Layout::kProprinter, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       {Layout::kFx, 0, true, block, "###\n#.#\n###\n"},
       // 240/144: the same; 360/180: twice as wide.
-      {Layout::kTwoPass, 0, false, block, "#.#.#\n#..#.\n#.#.#\n"},
+      {Layout::kTwoPass, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       {Layout::kLq, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       {Layout::kLqProportional, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       // Draft columns are 1/120 inch, wider than the 1/180 inch rows: 6 pixels to 4.

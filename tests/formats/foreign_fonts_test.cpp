@@ -86,7 +86,7 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
     EXPECT_FALSE(d.error);
     // Code order, as the editor keeps it after a save. The PSF's square pixels widened to the
     // FX's narrower columns, 8 to 11 for the box drawing's full width, every other dot of a
-    // run; the font's baseline on the editor's shifts the character down a dot.
+    // run in the same columns of each row; the font's baseline on the editor's shifts the character down a dot.
     ASSERT_EQ(d.characters.size(), 2u);
     EXPECT_EQ(d.characters[0].code, 65);
     EXPECT_EQ(d.characters[1].code, 201);
@@ -94,7 +94,7 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
     EXPECT_EQ(fxPicture(d.characters[1]),
               "#.#.#.#.#.#\n"
               "#..........\n"
-              "#..#.#.#.#.\n"
+              "#...#.#.#.#\n"
               "#..#.......\n"
               "#..#.......\n"
               "#..#.......\n"
@@ -103,7 +103,7 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
     // The PSF's cell reaches below the baseline: A too is shifted, its top row row 1.
     EXPECT_EQ(d.characters[0].attribute, 11);
     EXPECT_EQ(fxPicture(d.characters[0]).substr(0, 36),
-              "...#.#.....\n"
+              "....#.#....\n"
               "..#....#...\n"
               "#.......#..\n");
   }
