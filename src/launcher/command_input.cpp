@@ -35,6 +35,28 @@ int wholeNumber(std::string_view text, std::string_view what, int low, int high)
   return value;
 }
 
+bool squareDots(std::string_view value) {
+  if (value != "square" && value != "printer") {
+    throw UsageError{"--aspect is printer or square, not '" + std::string(value) + "'"};
+  }
+  return value == "square";
+}
+
+int answerHelpOrVersion(bool help, std::string_view name, std::string_view usage, std::ostream& out,
+                        std::ostream& err) {
+  if (help) {
+    out << usage;
+  } else {
+    out << name << " " << GLYPHCRAFT_VERSION << "\n";
+  }
+  out.flush();
+  if (!out) {
+    err << name << ": cannot write standard output\n";
+    return 1;
+  }
+  return 0;
+}
+
 namespace {
 
 // A file or standard input, its size known up front when it is a regular file.

@@ -139,10 +139,7 @@ Options parse(const std::vector<std::string>& args) {
         o.hinting = false;
         break;
       case kAspect:
-        if (arg != "square" && arg != "printer") {
-          throw UsageError{"--aspect is printer or square, not '" + std::string(arg) + "'"};
-        }
-        o.square_dots = arg == "square";
+        o.square_dots = squareDots(arg);
         break;
       case 'h':
         o.help = true;
@@ -299,20 +296,7 @@ int runConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
   Options o;
   try {
     o = parse(args);
-    if (o.help || o.version) {
-      if (o.help) {
-        out << kUsage;
-      } else {
-        out << kName << " " << GLYPHCRAFT_VERSION << "\n";
-      }
-      out.flush();
-      // A full disk or a closed pipe must not pass for an answer given.
-      if (!out) {
-        err << kName << ": cannot write standard output\n";
-        return 1;
-      }
-      return 0;
-    }
+    if (o.help || o.version) return answerHelpOrVersion(o.help, kName, kUsage, out, err);
     settle(o);
   } catch (const UsageError& e) {
     err << kName << ": " << e.message << "\nTry 'glyphcraft convert --help' for more.\n";

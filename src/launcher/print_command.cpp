@@ -94,10 +94,7 @@ Options parse(const std::vector<std::string>& args) {
         o.size_px = wholeNumber(opt.value, "--size", 1, 1024);
         break;
       case kAspect:
-        if (opt.value != "square" && opt.value != "printer") {
-          throw UsageError{"--aspect is printer or square, not '" + opt.value + "'"};
-        }
-        o.square_dots = opt.value == "square";
+        o.square_dots = squareDots(opt.value);
         break;
       case kPrinter:
         o.printer = opt.value;
@@ -344,19 +341,7 @@ int runPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
     err << kName << ": " << e.message << "\nTry 'glyphcraft print --help' for more.\n";
     return 2;
   }
-  if (o.help || o.version) {
-    if (o.help) {
-      out << kUsage;
-    } else {
-      out << kName << " " << GLYPHCRAFT_VERSION << "\n";
-    }
-    out.flush();
-    if (!out) {
-      err << kName << ": cannot write standard output\n";
-      return 1;
-    }
-    return 0;
-  }
+  if (o.help || o.version) return answerHelpOrVersion(o.help, kName, kUsage, out, err);
   try {
     return printText(o, in, err, env_printer, env_timeout);
   } catch (const formats::FormatError& e) {

@@ -86,7 +86,8 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
     EXPECT_FALSE(d.error);
     // Code order, as the editor keeps it after a save. The PSF's square pixels widened to the
     // FX's narrower columns, 8 to 11 for the box drawing's full width, every other dot of a
-    // run in the same columns of each row; the font's baseline on the editor's shifts the character down a dot.
+    // run in the same columns of each row; the font's baseline on the editor's shifts the
+    // character down a dot.
     ASSERT_EQ(d.characters.size(), 2u);
     EXPECT_EQ(d.characters[0].code, 65);
     EXPECT_EQ(d.characters[1].code, 201);

@@ -168,6 +168,8 @@ TEST_F(PrintCommand, UnusableRequestsSayWhy) {
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
   }
   EXPECT_FALSE(std::filesystem::exists(file("p")));
+  EXPECT_EQ(run({"--version"}), 0);
+  EXPECT_EQ(out.str().rfind("glyphcraft print ", 0), 0u);
   // The environment's destination and time-out, and a time-out there that is no number.
   EXPECT_EQ(run({"--font", font, "A"}, file("env.prn").c_str(), "5"), 0) << err.str();
   EXPECT_TRUE(std::filesystem::exists(file("env.prn")));
