@@ -1,17 +1,12 @@
 #include "launcher/convert_command.h"
 
-#include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "formats/convert.h"
 #include "formats/format_error.h"
-#include "formats/input.h"
 #include "launcher/command_input.h"
 #include "pc/host/options.h"
 #include "pc/host/safe_write.h"

@@ -319,7 +319,7 @@ PrintJob printJob(formats::Layout layout, std::string_view download, const std::
       ++job.unprintable;
       code = '?';
     }
-    const bool in_font = code < has.size() && has[*code];
+    const bool in_font = *code < has.size() && has[*code];
     if (!in_font) ++job.from_rom;
     if (in_font != set_on) {
       job.bytes += downloadSet(layout, in_font);
