@@ -54,12 +54,14 @@ Source fromForeign(std::string_view bytes, ForeignRead read, const ReadOptions& 
       s.set = readPngSheet(bytes, options.stop);
       break;
     case Foreign::kOutline: {
-      Rendered r =
-          renderOutline(bytes, options.size_px, options.page, options.hinting, options.stop);
+      const int size_px = options.size_px > 0
+                              ? options.size_px
+                              : fittingSize(bytes, options.fit_ascent, options.fit_descent);
+      Rendered r = renderOutline(bytes, size_px, options.page, options.hinting, options.stop);
       s.set = std::move(r.set);
       s.missing = r.missing;
       s.format = (r.bitmap_only ? "bitmap-only OpenType font at " : "outline font at ") +
-                 std::to_string(options.size_px) + " pixels" +
+                 std::to_string(size_px) + " pixels" +
                  (options.hinting || r.bitmap_only ? "" : ", not hinted");
       break;
     }
@@ -177,6 +179,7 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
       w.glyphs = e.glyphs;
       w.clipped = e.clipped;
       w.out_of_range = e.out_of_range;
+      w.narrowed = e.narrowed;
       return w;
     }
     case Format::kBdf:

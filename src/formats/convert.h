@@ -53,7 +53,11 @@ struct Source {
 
 struct ReadOptions {
   CodePage page{CodePage::Kind::kCp437};
-  int size_px = 16;     // outline fonts
+  // Outline fonts: pixels to the em; 0: the largest size whose ascent and descent are at most
+  // fit_ascent and fit_descent.
+  int size_px = 16;
+  int fit_ascent = 0;
+  int fit_descent = 0;
   bool hinting = true;  // outline fonts
   // The type a sideways file was written for (1 to 7); 0: the type of its length with the
   // most rows.
@@ -76,7 +80,8 @@ struct Written {
   int glyphs = 0;
   int clipped = 0;
   int out_of_range = 0;
-  int dropped = 0;  // glyphs past what the format holds
+  int dropped = 0;   // glyphs past what the format holds
+  int narrowed = 0;  // editors' layouts: glyphs narrower than their proportions
 };
 
 // Throws FormatError when nothing can be written.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,151 @@ int descentOfColumns(int columns) {
   return columns / 4;
 }
 
+DotsPerInch dotsOf(Layout layout) {
+  const font::HeadGeometry head = font::headGeometry(headMode(layout));
+  const DotsPerInch flat{font::kHeadUnitsPerInch / head.column_units,
+                         font::kHeadUnitsPerInch * head.passes / head.pin_units};
+  // Upright, a sideways character has the pins across and the print columns down.
+  return layout == Layout::kSideways ? DotsPerInch{flat.down, flat.across} : flat;
+}
+
+void setDots(GlyphSet& set, Layout layout) {
+  const DotsPerInch dots = dotsOf(layout);
+  set.names.resolution_x = dots.across;
+  set.names.resolution_y = dots.down;
+}
+
+// ---- fitting to the printer's dots ----
+
+// A scale across as a fraction, so that the dots of a file written for the same head scale
+// by exactly 1.
+struct Scale {
+  long long num = 1;
+  long long den = 1;
+  bool identity() const { return num == den; }
+  // Where an edge at `x` source dots from the origin lands.
+  int edge(int x) const {
+    return static_cast<int>(std::floor(
+        static_cast<double>(x) * static_cast<double>(num) / static_cast<double>(den) + 0.5));
+  }
+};
+
+Scale scaleFor(const GlyphSet& set, const EditorTarget& t) {
+  if (t.square_dots) return {};
+  const DotsPerInch out = dotsOf(t.layout);
+  const FontNames& n = set.names;
+  const bool known = n.resolution_x > 0 && n.resolution_y > 0;
+  // A source dot is 1/res_x wide and 1/res_y high; an output column is 1/out.across wide.
+  // Its width in rows stays, so its width in columns is res_y/res_x times out.across/out.down.
+  const long long source_across = known ? n.resolution_x : 1;
+  const long long source_down = known ? n.resolution_y : 1;
+  return {source_down * out.across, source_across * out.down};
+}
+
+// The on-dots' extent from the origin, left and right edges; nothing for a blank glyph.
+std::optional<std::pair<int, int>> inkExtent(const Glyph& g) {
+  std::optional<std::pair<int, int>> ink;
+  for (int y = 0; y < g.bitmap.height(); ++y) {
+    for (int x = 0; x < g.bitmap.width(); ++x) {
+      if (!g.bitmap.dot(x, y)) continue;
+      const int at = g.x_offset + x;
+      ink = ink ? std::pair(std::min(ink->first, at), std::max(ink->second, at + 1))
+                : std::pair(at, at + 1);
+    }
+  }
+  return ink;
+}
+
+// What a head that cannot fire a pin in neighbouring columns prints of the runs of dots in
+// each row: one run column in two, the same columns in every row so that upright strokes stay
+// straight (those an even number of columns from the origin); a run of one column stays.
+void thinRuns(Bitmap& b, int x_offset) {
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width();) {
+      if (!b.dot(x, y)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < b.width() && b.dot(end, y)) ++end;
+      if (end - x > 1) {
+        for (int c = x; c < end; ++c) {
+          if ((c + x_offset) % 2 != 0) b.set(c, y, false);
+        }
+      }
+      x = end;
+    }
+  }
+}
+
+Glyph scaled(const Glyph& g, Scale scale, int max_width, bool thin, bool& narrowed) {
+  if (const auto ink = inkExtent(g)) {
+    // Widest as the glyph's ink stands once placed: moved right when it reaches left of its
+    // origin.
+    const int extent = ink->second - std::min(0, ink->first);
+    if (scale.edge(extent) - scale.edge(0) > max_width &&
+        static_cast<long long>(max_width) * scale.den < extent * scale.num) {
+      scale = {max_width, extent};
+      narrowed = true;
+    }
+  }
+  Glyph out = g;
+  const int left = scale.edge(g.x_offset);
+  const int width =
+      std::max(scale.edge(g.x_offset + g.bitmap.width()) - left, g.bitmap.width() > 0 ? 1 : 0);
+  out.bitmap = Bitmap(width, g.bitmap.height());
+  out.x_offset = left;
+  out.advance = scale.edge(g.advance);
+  for (int y = 0; y < g.bitmap.height(); ++y) {
+    for (int x = 0; x < g.bitmap.width(); ++x) {
+      if (!g.bitmap.dot(x, y)) continue;
+      // Every dot covers the columns its edges land between, at least one.
+      const int from = scale.edge(g.x_offset + x) - left;
+      const int to = std::max(scale.edge(g.x_offset + x + 1) - left, from + 1);
+      for (int c = from; c < to && c < width; ++c) out.bitmap.set(c, y);
+    }
+  }
+  if (thin) thinRuns(out.bitmap, out.x_offset);
+  return out;
+}
+
+int maxWidth(const EditorTarget& t) {
+  switch (t.layout) {
+    case Layout::kFx:
+    case Layout::kProprinter:
+      return normal::codec::kColumns;
+    case Layout::kTwoPass:
+      return twopass::codec::kColumns;
+    case Layout::kSideways:
+      return sidewaysRows(t.sideways_type);
+    default:
+      return lqLimits(t.layout).max_width;
+  }
+}
+
+// Draws each glyph as the layout's head prints it at the source's proportions.
+class Fitter {
+ public:
+  Fitter(const GlyphSet& set, const EditorTarget& t)
+      : scale_(scaleFor(set, t)),
+        max_width_(maxWidth(t)),
+        thin_(font::headGeometry(headMode(t.layout)).drops_adjacent) {}
+
+  // The glyph to place; `out.narrowed` counts it when the matrix is too narrow for it.
+  Glyph fit(const Glyph& g, EditorGlyphs& out) const {
+    if (scale_.identity()) return g;
+    bool narrowed = false;
+    Glyph fitted = scaled(g, scale_, max_width_, thin_, narrowed);
+    if (narrowed) ++out.narrowed;
+    return fitted;
+  }
+
+ private:
+  Scale scale_;
+  int max_width_;
+  bool thin_;
+};
+
 // ---- from the editors' files ----
 
 GlyphSet normalFont(std::string_view bytes) {
@@ -80,6 +226,7 @@ GlyphSet normalFont(std::string_view bytes) {
     throw FormatError("the normal editor's file has read error " + std::to_string(*d.error));
   }
   GlyphSet set;
+  setDots(set, Layout::kFx);
   set.ascent = kNineAscent;
   set.descent = kNineDescent;
   for (const normal::codec::Character& c : d.characters) {
@@ -105,6 +252,7 @@ GlyphSet twoPassFont(std::string_view bytes) {
     throw FormatError("the two-pass file ends early (read error " + std::to_string(*d.error) + ")");
   }
   GlyphSet set;
+  setDots(set, Layout::kTwoPass);
   set.descent = kTwoPassDescent;
   set.ascent = kTwoPassRows - kTwoPassDescent;
   for (int code = 0; code < twopass::codec::kCodes; ++code) {
@@ -137,6 +285,7 @@ GlyphSet sidewaysFont(std::string_view bytes, int type) {
                       " bytes of its font type");
   }
   GlyphSet set;
+  setDots(set, Layout::kSideways);
   set.descent = descentOfColumns(columns);
   set.ascent = columns - set.descent;
   for (int code = 0; code < sideways::codec::kCodes; ++code) {
@@ -163,6 +312,9 @@ GlyphSet lqFont(std::string_view bytes) {
     throw FormatError("the LQ file has read error " + std::to_string(*d.error));
   }
   GlyphSet set;
+  // The file's mode selection says which of the LQ's columns its characters were drawn for.
+  setDots(set, bytes.starts_with(lq::codec::modeSelection(lq::FontType::kDraft)) ? Layout::kLqDraft
+                                                                                 : Layout::kLq);
   set.descent = kLqDescent;
   set.ascent = kLqRows - kLqDescent;
   for (const lq::codec::Character& c : d.characters) {
@@ -217,9 +369,12 @@ void normalGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out)
   // The editor sorts its font by code before it saves.
   std::stable_sort(glyphs.begin(), glyphs.end(),
                    [](const Glyph* a, const Glyph* b) { return a->code < b->code; });
-  for (const Glyph* g : glyphs) {
+  const Fitter fitter(set, t);
+  for (const Glyph* source : glyphs) {
+    const Glyph fitted = fitter.fit(*source, out);
+    const Glyph* g = &fitted;
     // Nine rows: the eight pins and the one a shifted character moves down to.
-    Placed p = place(*g, set.ascent, normal::codec::kColumns, kNineRows + 1);
+    Placed p = place(*g, kNineAscent, normal::codec::kColumns, kNineRows + 1);
     bool row0 = false;
     bool row8 = false;
     int ink_right = 0;
@@ -231,7 +386,7 @@ void normalGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out)
       }
     }
     // Shifted when the glyph's box reaches the ninth row and nothing is lost at the top.
-    const int box_bottom = set.ascent - g->y_offset - 1;
+    const int box_bottom = kNineAscent - g->y_offset - 1;
     const bool shifted = !row0 && (row8 || box_bottom >= kNineRows);
     if (!shifted && row8) p.clipped = true;
     const int width = pro ? normal::codec::kColumns
@@ -280,9 +435,11 @@ std::string normalFile(const EditorGlyphs& glyphs, const EditorTarget& t) {
   return normal::codec::encodeFx(font, fs);
 }
 
-void twoPassGlyphs(const GlyphSet& set, EditorGlyphs& out) {
+void twoPassGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
+  const Fitter fitter(set, t);
   for (const Glyph* g : usable(set, out.out_of_range, anyCode)) {
-    const Placed p = place(*g, set.ascent, twopass::codec::kColumns, kTwoPassRows);
+    const Placed p = place(fitter.fit(*g, out), kTwoPassRows - kTwoPassDescent,
+                           twopass::codec::kColumns, kTwoPassRows);
     if (p.clipped) ++out.clipped;
     twopass::codec::Record r{};
     for (int x = 0; x < twopass::codec::kColumns; ++x) {
@@ -302,8 +459,9 @@ void twoPassGlyphs(const GlyphSet& set, EditorGlyphs& out) {
 void sidewaysGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
   const int columns = sidewaysColumns(t.sideways_type);
   const int rows = sidewaysRows(t.sideways_type);
+  const Fitter fitter(set, t);
   for (const Glyph* g : usable(set, out.out_of_range, anyCode)) {
-    const Placed p = place(*g, set.ascent, rows, columns);
+    const Placed p = place(fitter.fit(*g, out), columns - descentOfColumns(columns), rows, columns);
     if (p.clipped) ++out.clipped;
     sideways::codec::Entry e{};
     for (int j = 0; j < columns; ++j) {
@@ -354,11 +512,14 @@ void lqGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
     out.out_of_range += static_cast<int>(glyphs.size()) - kLqSlots;
     glyphs.resize(kLqSlots);
   }
-  for (const Glyph* g : glyphs) {
+  const Fitter fitter(set, t);
+  for (const Glyph* source : glyphs) {
+    const Glyph fitted = fitter.fit(*source, out);
+    const Glyph* g = &fitted;
     const LqSpacing s = lqSpacing(*g, t, limits);
     Glyph moved = *g;
     moved.x_offset = g->x_offset + s.origin;
-    const Placed p = place(moved, set.ascent, lq::codec::kMaxWidth, kLqRows);
+    const Placed p = place(moved, kLqRows - kLqDescent, lq::codec::kMaxWidth, kLqRows);
     lq::codec::Character c;
     c.code = g->code;
     c.left = s.left;
@@ -444,6 +605,49 @@ EditorTarget targetFor(const pc::FontLayout& layout) {
   return t;
 }
 
+font::HeadMode headMode(Layout layout) {
+  switch (layout) {
+    case Layout::kFx:
+      return font::HeadMode::kFxDownload;
+    case Layout::kProprinter:
+      return font::HeadMode::kProprinterDownload;
+    case Layout::kTwoPass:
+      return font::HeadMode::kTwoPass;
+    case Layout::kSideways:
+      return font::HeadMode::kSideways;
+    case Layout::kLqDraft:
+      return font::HeadMode::kLqDraft;
+    case Layout::kLq:
+      return font::HeadMode::kLqLetter;
+    case Layout::kLqProportional:
+      return font::HeadMode::kLqProportional;
+  }
+  return font::HeadMode::kFxDownload;
+}
+
+DotsPerInch editorDots(const EditorTarget& target) {
+  return dotsOf(target.layout);
+}
+
+int editorDescent(const EditorTarget& target) {
+  switch (target.layout) {
+    case Layout::kFx:
+    case Layout::kProprinter:
+      return kNineDescent;
+    case Layout::kTwoPass:
+      return kTwoPassDescent;
+    case Layout::kSideways:
+      return descentOfColumns(sidewaysColumns(target.sideways_type));
+    default:
+      return kLqDescent;
+  }
+}
+
+int editorAscent(const EditorTarget& target) {
+  if (target.layout == Layout::kFx || target.layout == Layout::kProprinter) return kNineAscent;
+  return matrixHeight(target) - editorDescent(target);
+}
+
 int matrixHeight(const EditorTarget& target) {
   switch (target.layout) {
     case Layout::kFx:
@@ -480,7 +684,7 @@ EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target) {
       normalGlyphs(set, target, out);
       break;
     case Layout::kTwoPass:
-      twoPassGlyphs(set, out);
+      twoPassGlyphs(set, target, out);
       break;
     case Layout::kSideways:
       sidewaysGlyphs(set, target, out);
@@ -502,6 +706,7 @@ EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
   out.glyphs = glyphs.glyphs;
   out.clipped = glyphs.clipped;
   out.out_of_range = glyphs.out_of_range;
+  out.narrowed = glyphs.narrowed;
   switch (target.layout) {
     case Layout::kFx:
     case Layout::kProprinter:

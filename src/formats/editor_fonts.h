@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "font/print_head.h"
 #include "formats/glyph_set.h"
 #include "pc/font_import.h"
 
@@ -34,7 +35,28 @@ struct EditorTarget {
   std::string settings;
   // LQ left and right space for every character; nothing: from each glyph's box.
   std::optional<std::pair<int, int>> spacing;
+  // One source dot to one matrix column, as if the source's dots were the printer's. Otherwise
+  // each glyph is widened or narrowed so that it prints with the source's proportions.
+  bool square_dots = false;
 };
+
+// How the layout's characters reach the paper.
+font::HeadMode headMode(Layout layout);
+
+// The dots an inch of the layout's matrix, upright: across and down. The sideways editor's
+// characters stand upright after a quarter turn, so that across them are its pins (1/72 inch)
+// and down them its print columns (1/120 inch).
+struct DotsPerInch {
+  int across = 0;
+  int down = 0;
+};
+DotsPerInch editorDots(const EditorTarget& target);
+
+// The rows of the layout's matrix above its baseline and below it, upright: 7 and 2 for the
+// normal editor (its ninth row is the shifted one's), 12 and 4 for the two-pass editor, 18
+// and 6 for the LQ editor, a quarter of the columns below for a sideways type.
+int editorAscent(const EditorTarget& target);
+int editorDescent(const EditorTarget& target);
 
 // The target for an editor's load into `layout`, with the save questions' defaults.
 EditorTarget targetFor(const pc::FontLayout& layout);
@@ -43,11 +65,12 @@ EditorTarget targetFor(const pc::FontLayout& layout);
 std::string checkSettings(Layout layout, std::string_view settings);
 
 // The height of the matrix the layout's characters are drawn in, upright (the sideways
-// type's columns), for rendering outline fonts at a size that fills it.
+// type's columns).
 int matrixHeight(const EditorTarget& target);
 
 // The file's characters as glyphs by code. `layout` names the kind of file: kFx and
-// kProprinter read the same files (both kinds of command), the LQ types likewise. Throws
+// kProprinter read the same files (both kinds of command), the LQ types likewise. The font's
+// resolution is that of the printer's dots, which are not square. Throws
 // FormatError with the editor's read error number for a damaged file.
 GlyphSet readEditorFile(std::string_view bytes, Layout layout, int sideways_type = 0);
 
@@ -56,12 +79,17 @@ struct EditorGlyphs {
   int glyphs = 0;                        // characters in the records
   int clipped = 0;                       // glyphs that lost dots to the matrix
   int out_of_range = 0;                  // glyphs the layout has no room or no code for
+  int narrowed = 0;  // glyphs drawn narrower than their proportions, to fit the matrix
 };
 
-// The characters the editor's save would write for the font `set` (by code), as records. Glyphs
-// are drawn into the layout's matrix with the font's ascent line at the top row and clipped
-// right and below. Throws FormatError when no glyph could be written (a font of no character:
-// nothing to save).
+// The characters the editor's save would write for the font `set` (by code), as records. Unless
+// the target asks for square dots, each glyph is first scaled across by the ratio of the
+// source's dot width (from its resolution; square when it has none) to the printer's column
+// pitch, less where the matrix is too narrow for that (`narrowed`); where the head cannot fire
+// a pin in neighbouring columns, the runs of dots so drawn keep every other column, which is
+// what the head prints of them. Glyphs then stand on the layout's baseline and are clipped at
+// the matrix's edges. Throws FormatError when no glyph could be written (a font of no
+// character: nothing to save).
 EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target);
 
 struct EditorOutput {
@@ -69,6 +97,7 @@ struct EditorOutput {
   int glyphs = 0;        // characters in the file
   int clipped = 0;       // glyphs that lost dots to the matrix
   int out_of_range = 0;  // glyphs the layout has no room or no code for
+  int narrowed = 0;      // glyphs narrower than their proportions
 };
 
 // The file the editor's save would write for the font `set`: editorGlyphs with the target's

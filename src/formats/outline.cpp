@@ -3,8 +3,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/format_error.h"
 
@@ -69,22 +73,68 @@ bool looksLikeOutline(std::string_view b) {
          tag == "ttcf";
 }
 
-Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page, bool hinting,
-                       StopCheck* check) {
-  if (size_px < 1 || size_px > 1024) throw FormatError("the size must be 1 to 1024 pixels");
+namespace {
+
+// A face of the font and the library it belongs to, released together (the face first).
+struct OpenFace {
+  std::unique_ptr<FT_LibraryRec_, LibraryDone> library;
+  std::unique_ptr<FT_FaceRec_, FaceDone> face;
+  bool scalable = false;
+};
+
+OpenFace openFace(std::string_view bytes) {
+  OpenFace open;
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) throw FormatError("FreeType cannot start");
-  const std::unique_ptr<FT_LibraryRec_, LibraryDone> library(raw_library);
+  open.library.reset(raw_library);
   FT_Face raw_face = nullptr;
-  if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+  if (FT_New_Memory_Face(open.library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
                          static_cast<FT_Long>(bytes.size()), 0, &raw_face) != 0) {
     throw FormatError("FreeType cannot read the font");
   }
-  const std::unique_ptr<FT_FaceRec_, FaceDone> face(raw_face);
-  const bool scalable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
-  if (!scalable && face->num_fixed_sizes == 0)
+  open.face.reset(raw_face);
+  open.scalable = (raw_face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+  if (!open.scalable && raw_face->num_fixed_sizes == 0)
     throw FormatError("the font has neither outlines nor bitmaps");
-  if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(size_px)) != 0) {
+  return open;
+}
+
+// The face's ascent and descent at `size_px`, as renderOutline gives them; nothing when the
+// face has no such size.
+std::optional<std::pair<int, int>> extentAt(FT_Face face, int size_px) {
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
+  return std::pair(static_cast<int>(face->size->metrics.ascender >> 6),
+                   static_cast<int>(-(face->size->metrics.descender >> 6)));
+}
+
+}  // namespace
+
+int fittingSize(std::string_view bytes, int ascent, int descent) {
+  const OpenFace open = openFace(bytes);
+  FT_Face face = open.face.get();
+  std::vector<int> sizes;
+  if (open.scalable) {
+    // A font's ascent and descent together are at least its em, give or take rounding.
+    for (int s = std::min(1024, 2 * (ascent + descent) + 2); s >= 1; --s) sizes.push_back(s);
+  } else {
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+      sizes.push_back(face->available_sizes[i].height);
+    std::sort(sizes.rbegin(), sizes.rend());
+  }
+  for (int s : sizes) {
+    const auto extent = extentAt(face, s);
+    if (extent && extent->first <= ascent && extent->second <= descent) return s;
+  }
+  return sizes.empty() ? 1 : sizes.back();
+}
+
+Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page, bool hinting,
+                       StopCheck* check) {
+  if (size_px < 1 || size_px > 1024) throw FormatError("the size must be 1 to 1024 pixels");
+  const OpenFace open = openFace(bytes);
+  FT_Face face = open.face.get();
+  const bool scalable = open.scalable;
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
     if (scalable) {
       throw FormatError("the font cannot be drawn at " + std::to_string(size_px) + " pixels");
     }
@@ -98,7 +148,7 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
   }
   Rendered out;
   out.bitmap_only = !scalable;
-  out.set.name = faceName(face.get());
+  out.set.name = faceName(face);
   FontNames& names = out.set.names;
   names.family = face->family_name ? face->family_name : "";
   const std::string_view style = face->style_name ? face->style_name : "";
@@ -113,7 +163,7 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
   for (int code = 0; code < 256; ++code) {
     pace.advance(kStopCheckBytes);
     const char32_t c = page.toUnicode(code);
-    const FT_UInt index = FT_Get_Char_Index(face.get(), c);
+    const FT_UInt index = FT_Get_Char_Index(face, c);
     if (index == 0) {
       if (code != 0) ++out.missing;
       continue;
@@ -121,7 +171,7 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
     // The font's own hinting for its ordinary target, then filled one bit a pixel: the dots
     // of the BDF fonts that FreeType's usual converters make.
     const FT_Int32 flags = hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING;
-    if (FT_Load_Glyph(face.get(), index, flags) != 0 ||
+    if (FT_Load_Glyph(face, index, flags) != 0 ||
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
       throw FormatError("FreeType cannot draw the glyph of code " + std::to_string(code));
     }

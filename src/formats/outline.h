@@ -26,6 +26,12 @@ struct Rendered {
 // no glyph for are missing (code 0 aside). A font of bitmap strikes only is drawn from its
 // strike of `size_px`. Throws FormatError when FreeType cannot use the font or the size (for
 // a bitmap font, naming the sizes it has); Stopped when `check` asks.
+// The largest pixel size at which the font's ascent and descent (as renderOutline gives them)
+// are at most `ascent` and `descent`; for a font of bitmap strikes only, its largest strike
+// that fits. The smallest size or strike when none fits. Throws FormatError when FreeType
+// cannot use the font.
+int fittingSize(std::string_view bytes, int ascent, int descent);
+
 Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page,
                        bool hinting = true, StopCheck* check = nullptr);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/format_error.h"
+#include "formats/png_writer.h"
 
 namespace formats {
 namespace {
@@ -42,12 +43,6 @@ struct Pixels {
   }
 };
 
-void appendToString(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))
-      ->append(reinterpret_cast<const char*>(data), length);
-}
-void noFlush(png_structp) {}
-
 struct Reader {
   std::string_view bytes;
   std::size_t pos = 0;
@@ -64,36 +59,6 @@ void quietError(png_structp png, png_const_charp) {
   png_longjmp(png, 1);
 }
 void quietWarning(png_structp, png_const_charp) {}
-
-// libpng's errors return here by longjmp: only plain locals, every object reached by pointer.
-bool encodeRows(std::string* out, const Pixels* p) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, out, appendToString, noFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(p->width), static_cast<png_uint_32>(p->height),
-               8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_text text{};
-  text.compression = PNG_TEXT_COMPRESSION_zTXt;
-  text.key = const_cast<char*>(kKey);
-  text.text = const_cast<char*>(p->text.c_str());
-  text.text_length = p->text.size();
-  png_set_text(png, info, &text, 1);
-  png_write_info(png, info);
-  for (int y = 0; y < p->height; ++y) {
-    png_write_row(
-        png, p->grey.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p->width));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
 
 void takeText(png_structp png, png_infop info, Pixels* p) {
   png_textp texts = nullptr;
@@ -237,7 +202,11 @@ std::string writePngSheet(const GlyphSet& set) {
   }
   p.text = sheetText(set, cell);
   std::string out;
-  if (!encodeRows(&out, &p)) throw FormatError("libpng cannot write the sheet");
+  const PngPicture picture{p.width, p.height, 8, p.grey.data(), static_cast<std::size_t>(p.width)};
+  PngOptions options;
+  options.text_key = kKey;
+  options.text = p.text;
+  if (!appendPng(picture, options, out)) throw FormatError("libpng cannot write the sheet");
   return out;
 }
 

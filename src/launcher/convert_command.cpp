@@ -1,19 +1,14 @@
 #include "launcher/convert_command.h"
 
-#include <getopt.h>
-
-#include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "formats/convert.h"
 #include "formats/format_error.h"
-#include "formats/input.h"
+#include "launcher/command_input.h"
+#include "pc/host/options.h"
 #include "pc/host/safe_write.h"
 
 namespace launcher {
@@ -41,10 +36,15 @@ constexpr std::string_view kUsage =
     "  --type N            the sideways font type, 1 (TINY) to 7 (LINE DRAWING)\n"
     "  --spacing L,R       LQ left and right space of every character; default:\n"
     "                      from each glyph's box\n"
-    "  --size PIXELS       outline fonts: pixels to the em; default: the output's\n"
-    "                      matrix height, 16 for bdf, psf and png\n"
+    "  --size PIXELS       outline fonts: pixels to the em; default: the largest\n"
+    "                      size whose ascent and descent fit the editor's matrix\n"
+    "                      around its baseline, 16 for the other formats\n"
     "  --no-hinting        outline fonts: filled as they stand, not fitted to the\n"
     "                      pixel grid first\n"
+    "  --aspect printer|square\n"
+    "                      editors' formats: glyphs widened to the printer's dots\n"
+    "                      so they print as the source looks (default), or one\n"
+    "                      source pixel to one column\n"
     "  --codepage NAME     cp437 (the PC's, default) or latin1: the character of\n"
     "                      each code\n"
     "  -h, --help, --version\n"
@@ -57,26 +57,13 @@ struct Options {
   std::optional<std::pair<int, int>> spacing;
   std::optional<int> size_px;
   bool hinting = true;
+  bool square_dots = false;
   formats::CodePage page{formats::CodePage::Kind::kCp437};
   bool help = false;
   bool version = false;
   std::string input;
   std::string output;
 };
-
-struct UsageError {
-  std::string message;
-};
-
-int wholeNumber(std::string_view text, std::string_view what, int low, int high) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    throw UsageError{std::string(what) + " must be a whole number from " + std::to_string(low) +
-                     " to " + std::to_string(high) + ", not '" + std::string(text) + "'"};
-  }
-  return value;
-}
 
 std::pair<int, int> spacingOf(std::string_view text) {
   const std::size_t comma = text.find(',');
@@ -85,33 +72,39 @@ std::pair<int, int> spacingOf(std::string_view text) {
           wholeNumber(text.substr(comma + 1), "the right space", 0, 42)};
 }
 
-enum OptionId { kTo = 1, kSettings, kType, kSpacing, kSize, kCodepage, kNoHinting, kVersion };
+enum OptionId : int {
+  kTo = 256,
+  kSettings,
+  kType,
+  kSpacing,
+  kSize,
+  kCodepage,
+  kNoHinting,
+  kAspect,
+  kVersion
+};
+
+constexpr pc::OptionSpec kOptions[] = {
+    {"to", true, kTo},
+    {"settings", true, kSettings},
+    {"type", true, kType},
+    {"spacing", true, kSpacing},
+    {"size", true, kSize},
+    {"codepage", true, kCodepage},
+    {"no-hinting", false, kNoHinting},
+    {"aspect", true, kAspect},
+    {"help", false, 'h'},
+    {"version", false, kVersion},
+};
 
 Options parse(const std::vector<std::string>& args) {
-  std::vector<std::string> copy(args);
-  std::vector<char*> argv;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  static const option kOptions[] = {
-      {"to", required_argument, nullptr, kTo},
-      {"settings", required_argument, nullptr, kSettings},
-      {"type", required_argument, nullptr, kType},
-      {"spacing", required_argument, nullptr, kSpacing},
-      {"size", required_argument, nullptr, kSize},
-      {"codepage", required_argument, nullptr, kCodepage},
-      {"no-hinting", no_argument, nullptr, kNoHinting},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0},
-  };
+  // args[0] is the command's own name.
+  const pc::GivenArguments given = pc::readOptions(
+      std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()), kOptions);
   Options o;
-  optind = 0;  // a fresh scan, also when called more than once
-  opterr = 0;  // the message is ours
-  const int argc = static_cast<int>(copy.size());
-  int id = 0;
-  while ((id = getopt_long(argc, argv.data(), ":h", kOptions, nullptr)) != -1) {
-    const std::string_view arg = optarg ? optarg : "";
-    switch (id) {
+  for (const pc::GivenOption& opt : given.options) {
+    const std::string_view arg = opt.value;
+    switch (opt.id) {
       case kTo:
         o.target = formats::targetNamed(arg);
         if (!o.target) {
@@ -140,30 +133,23 @@ Options parse(const std::vector<std::string>& args) {
       case kNoHinting:
         o.hinting = false;
         break;
+      case kAspect:
+        o.square_dots = squareDots(arg);
+        break;
       case 'h':
         o.help = true;
         break;
       case kVersion:
         o.version = true;
         break;
-      case ':':
-        throw UsageError{"option '" + std::string(argv[static_cast<std::size_t>(optind) - 1]) +
-                         "' needs a value"};
-      default: {
-        // "--help=x": getopt names the option by its letter; the user wrote the long name.
-        const std::string word(argv[static_cast<std::size_t>(optind) - 1]);
-        const std::size_t equals = word.find('=');
-        if (word.rfind("--", 0) == 0 && equals != std::string::npos) {
-          throw UsageError{"option '" + word.substr(0, equals) + "' takes no value"};
-        }
-        throw UsageError{"unknown option '" + word + "'"};
-      }
+      default:
+        throw unusableOption(opt);
     }
   }
   if (o.help || o.version) return o;
-  if (argc - optind != 2) throw UsageError{"give one INPUT and one OUTPUT"};
-  o.input = argv[static_cast<std::size_t>(optind)];
-  o.output = argv[static_cast<std::size_t>(optind) + 1];
+  if (given.operands.size() != 2) throw UsageError{"give one INPUT and one OUTPUT"};
+  o.input = given.operands[0];
+  o.output = given.operands[1];
   return o;
 }
 
@@ -192,51 +178,13 @@ void settle(Options& o) {
     }
     t.editor.spacing = o.spacing;
   }
+  if (o.square_dots && !editor) throw UsageError{"--aspect is for the editors' formats"};
+  t.editor.square_dots = o.square_dots;
   if (editor && t.editor.layout == formats::Layout::kSideways) {
     t.editor.sideways_type = o.sideways_type;
   }
   const bool psf = t.format == formats::Format::kPsf || t.format == formats::Format::kPsf1;
   if (psf && o.output.ends_with(".gz")) t.gzip = true;
-}
-
-// A file or standard input, its size known up front when it is a regular file.
-class StreamSource : public formats::ByteSource {
- public:
-  StreamSource(std::istream& in, std::optional<std::uint64_t> size) : in_(in), size_(size) {}
-  std::optional<std::uint64_t> size() override { return size_; }
-  std::size_t read(char* buffer, std::size_t capacity) override {
-    in_.read(buffer, static_cast<std::streamsize>(capacity));
-    const auto got = static_cast<std::size_t>(in_.gcount());
-    if (got == 0 && in_.bad()) {
-      throw formats::FormatError(std::string("cannot read it: ") + std::strerror(errno));
-    }
-    return got;
-  }
-
- private:
-  std::istream& in_;
-  std::optional<std::uint64_t> size_;
-};
-
-std::string readInput(const std::string& path, std::istream& standard_input) {
-  if (path == "-") {
-    StreamSource source(standard_input, std::nullopt);
-    return formats::readBounded(source);
-  }
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!ec && std::filesystem::is_directory(status)) {
-    throw formats::FormatError("cannot read it: it is a folder");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw formats::FormatError(std::string("cannot open it: ") + std::strerror(errno));
-  std::optional<std::uint64_t> size;
-  if (!ec && std::filesystem::is_regular_file(status)) {
-    size = std::filesystem::file_size(path, ec);
-    if (ec) size.reset();
-  }
-  StreamSource source(in, size);
-  return formats::readBounded(source);
 }
 
 // The file's name without its folder and extensions: an editor file's family name.
@@ -285,7 +233,9 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
   if (o.size_px) {
     read.size_px = *o.size_px;
   } else if (t.format == formats::Format::kEditor && !(sideways_out && o.sideways_type == 0)) {
-    read.size_px = formats::matrixHeight(t.editor);
+    read.size_px = 0;
+    read.fit_ascent = formats::editorAscent(t.editor);
+    read.fit_descent = formats::editorDescent(t.editor);
   }
   const std::string input = readInput(o.input, in);
   formats::Source source = formats::readFont(input, read);
@@ -324,13 +274,10 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
   const int out_of_range = whole ? w.dropped : source.out_of_range + w.out_of_range;
   err << kName << ": " << (to_stdout ? "standard output" : o.output) << ": " << w.glyphs
       << " glyphs as " << targetWords(t) << " (read as " << source.format << "); " << w.clipped
-      << " clipped, " << (whole ? 0 : source.missing) << " missing, " << out_of_range
-      << " out of range\n";
+      << " clipped, "
+      << (t.format == formats::Format::kEditor ? std::to_string(w.narrowed) + " narrowed, " : "")
+      << (whole ? 0 : source.missing) << " missing, " << out_of_range << " out of range\n";
   return 0;
-}
-
-std::string inputName(const std::string& input) {
-  return input == "-" ? "standard input" : input;
 }
 
 }  // namespace
@@ -344,20 +291,7 @@ int runConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
   Options o;
   try {
     o = parse(args);
-    if (o.help || o.version) {
-      if (o.help) {
-        out << kUsage;
-      } else {
-        out << kName << " " << GLYPHCRAFT_VERSION << "\n";
-      }
-      out.flush();
-      // A full disk or a closed pipe must not pass for an answer given.
-      if (!out) {
-        err << kName << ": cannot write standard output\n";
-        return 1;
-      }
-      return 0;
-    }
+    if (o.help || o.version) return answerHelpOrVersion(o.help, kName, kUsage, out, err);
     settle(o);
   } catch (const UsageError& e) {
     err << kName << ": " << e.message << "\nTry 'glyphcraft convert --help' for more.\n";

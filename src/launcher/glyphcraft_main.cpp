@@ -9,6 +9,7 @@
 #include "launcher/child.h"
 #include "launcher/convert_command.h"
 #include "launcher/menu.h"
+#include "launcher/print_command.h"
 #include "pc/host/printer_port.h"
 #include "program/program.h"
 #include "term/terminal_console.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: glyphcraft [--printer DEST] [--printer-timeout SECONDS]\n"
     "       glyphcraft convert [options] INPUT OUTPUT  (glyphcraft convert --help)\n"
+    "       glyphcraft print --font FILE [options] [TEXT|-]  (glyphcraft print --help)\n"
     "\n"
     "The main menu of Glyphcraft: choose an editor for dot-matrix printer characters.\n"
     "  1  Normal editor (Epson FX, IBM Proprinter)   pinfont, selector 1\n"
@@ -80,6 +82,11 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "convert") {
     return launcher::runConvert(std::vector<std::string>(argv + 1, argv + argc), std::cout,
                                 std::cerr);
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "print") {
+    return launcher::runPrint(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
+                              std::cerr, std::getenv(pc::kPrinterEnvVariable),
+                              std::getenv(pc::kPrinterTimeoutEnvVariable));
   }
   // Before the terminal code installs its handlers: what the editors must start with.
   const launcher::InheritedSignals signals = launcher::InheritedSignals::capture();

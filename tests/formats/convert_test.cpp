@@ -155,6 +155,8 @@ TEST_F(ConvertCommand, UnusableCommandLinesExitTwoWithAHint) {
       {{"--size", "0", in, fnt}, "--size must be a whole number from 1 to 1024"},
       {{"--codepage", "cp850", in, fnt}, "unknown code page 'cp850'"},
       {{"--to", "sideways", in, fnt}, "--to sideways needs --type 1 to 7"},
+      {{"--to", "fx", "--aspect", "round", in, fnt}, "--aspect is printer or square"},
+      {{"--aspect", "square", in, file("b.bdf")}, "--aspect is for the editors' formats"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run(c.args), 2) << c.says;
@@ -189,17 +191,25 @@ TEST_F(ConvertCommand, NothingWrittenExitsOne) {
 
 TEST_F(ConvertCommand, WritesTheFormatAskedForAndReports) {
   fixtures::writeFile(file("a.bdf"), smallBdf());
-  ASSERT_EQ(run({"--to", "fx", "--settings", "NNNN", file("a.bdf"), file("a.fnt")}), 0)
+  ASSERT_EQ(
+      run({"--to", "fx", "--settings", "NNNN", "--aspect", "square", file("a.bdf"), file("a.fnt")}),
+      0)
       << err.str();
-  EXPECT_EQ(err.str(),
-            "glyphcraft convert: " + file("a.fnt") +
-                ": 2 glyphs as fx (read as BDF font); 0 clipped, 253 missing, 0 out of range\n");
+  EXPECT_EQ(err.str(), "glyphcraft convert: " + file("a.fnt") +
+                           ": 2 glyphs as fx (read as BDF font); 0 clipped, 0 narrowed, 253 "
+                           "missing, 0 out of range\n");
   const std::string fx = fixtures::readFile(file("a.fnt"));
-  EXPECT_EQ(fx.substr(0, 6), std::string("\x1b&\x00\x41\x41\x88", 6));
+  // A's box reaches two rows below the baseline: shifted down, 8 wide.
+  EXPECT_EQ(fx.substr(0, 6), std::string("\x1b&\x00\x41\x41\x08", 6));
   const normal::codec::Decoded d = normal::codec::decode(fx);
   ASSERT_EQ(d.characters.size(), 2u);
   EXPECT_EQ(d.characters[1].code, 201);
-  EXPECT_EQ(d.characters[1].columns[1], 0x80);  // the top row of the box is row 0
+  // Six rows above the baseline: the box's top row is row 1 of the seven.
+  EXPECT_EQ(d.characters[1].columns[1], 0x40);
+
+  // Fitted to the FX's columns, the box drawing is too wide for them.
+  ASSERT_EQ(run({"--to", "fx", file("a.bdf"), file("w.fnt")}), 0) << err.str();
+  EXPECT_NE(err.str().find("0 clipped, 1 narrowed, 253 missing"), std::string::npos) << err.str();
 
   ASSERT_EQ(run({file("a.fnt"), file("b.psf.gz")}), 0) << err.str();
   const std::string psf = formats::gunzip(fixtures::readFile(file("b.psf.gz")), 1 << 20);
@@ -213,7 +223,7 @@ TEST_F(ConvertCommand, WritesTheFormatAskedForAndReports) {
   EXPECT_EQ(bdf.find("ENCODING 9556\n"), std::string::npos);
 
   ASSERT_EQ(run({"--to", "sideways", "--type", "1", file("a.bdf"), file("s.fnt")}), 0);
-  EXPECT_NE(err.str().find("2 glyphs as sideways type 1 (read as BDF font); 2 clipped"),
+  EXPECT_NE(err.str().find("2 glyphs as sideways type 1 (read as BDF font); 0 clipped, 1 narrowed"),
             std::string::npos)
       << err.str();
   EXPECT_EQ(fixtures::readFile(file("s.fnt")).size(), 2817u);

@@ -186,6 +186,7 @@ TEST(WriteNormal, ShiftsDescendersAndSizesFromTheAdvance) {
           glyph(3, {"#############"}, 0, 6, 14), glyph(4, {"...##"}, 0, 6, 3),
           glyph(300, {"#"}, 0, 0, 1)});
   formats::EditorTarget t;
+  t.square_dots = true;
   const formats::EditorOutput out = formats::writeEditorFile(set, t);
   EXPECT_EQ(out.glyphs, 4);
   EXPECT_EQ(out.out_of_range, 1);
@@ -245,6 +246,7 @@ TEST(WriteLq, SpacingFromTheBoxOrGivenAndTheTypesLimits) {
     formats::EditorTarget t;
     t.layout = c.layout;
     t.spacing = c.spacing;
+    t.square_dots = true;
     const formats::EditorOutput out = formats::writeEditorFile(set, t);
     EXPECT_EQ(out.clipped, c.clipped);
     const lq::codec::Decoded d = lq::codec::decode(out.bytes);
@@ -258,6 +260,7 @@ TEST(WriteLq, SpacingFromTheBoxOrGivenAndTheTypesLimits) {
   // With box spacing the columns are the box's; given spacing puts the origin at column 0.
   formats::EditorTarget box;
   box.layout = Layout::kLq;
+  box.square_dots = true;
   EXPECT_EQ(lq::codec::decode(formats::writeEditorFile(set, box).bytes).characters[0].columns[0],
             0x80);
   box.spacing = std::pair(0, 0);

@@ -125,7 +125,8 @@ TEST(ConsoleFonts, EveryGlyphOfAnFxFileHasThePsfRowsBitForBit) {
     SCOPED_TRACE(name);
     ++fonts;
     fixtures::TempDir dir;
-    ASSERT_EQ(convert({"--to", "fx", path.string(), dir.file("font.fnt")}), 0);
+    ASSERT_EQ(convert({"--to", "fx", "--aspect", "square", path.string(), dir.file("font.fnt")}),
+              0);
     const ConsoleFont psf = readConsoleFont(path);
     const normal::codec::Decoded fx =
         normal::codec::decode(fixtures::readFile(dir.file("font.fnt")));
@@ -136,7 +137,8 @@ TEST(ConsoleFonts, EveryGlyphOfAnFxFileHasThePsfRowsBitForBit) {
       const auto it = psf.glyph_of.find(kPc.toUnicode(c.code));
       ASSERT_NE(it, psf.glyph_of.end()) << c.code;
       const std::string& rows = psf.glyphs[it->second];
-      EXPECT_EQ(c.attribute, 128 + 8) << c.code;
+      // Shifted down a dot: the font's baseline, two rows above its bottom, on the editor's.
+      EXPECT_EQ(c.attribute, 8) << c.code;
       for (int r = 0; r < 8; ++r) {
         for (int x = 0; x < 8; ++x) {
           const bool in_psf = (static_cast<unsigned char>(rows[r]) >> (7 - x)) & 1;

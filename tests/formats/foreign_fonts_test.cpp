@@ -40,6 +40,18 @@ pc::FontLayout layoutNamed(std::string_view name) {
   return {*formats::layoutNamed(name)};
 }
 
+// An FX character's eight rows as '#' and '.', bit 7 the top.
+std::string fxPicture(const normal::codec::Character& c) {
+  std::string out;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < normal::codec::kColumns; ++x) {
+      out += (c.columns[static_cast<std::size_t>(x)] >> (7 - y)) & 1 ? '#' : '.';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 class Import : public ::testing::Test {
  protected:
   std::optional<std::vector<pc::GlyphRecord>> convert(const std::string& bytes,
@@ -72,14 +84,29 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
     ASSERT_TRUE(fx);
     const normal::codec::Decoded d = normal::codec::fromRecords(*fx);
     EXPECT_FALSE(d.error);
-    // Code order, as the editor keeps it after a save; the PSF's rows bit for bit.
+    // Code order, as the editor keeps it after a save. The PSF's square pixels widened to the
+    // FX's narrower columns, 8 to 11 for the box drawing's full width, every other dot of a
+    // run in the same columns of each row; the font's baseline on the editor's shifts the
+    // character down a dot.
     ASSERT_EQ(d.characters.size(), 2u);
     EXPECT_EQ(d.characters[0].code, 65);
     EXPECT_EQ(d.characters[1].code, 201);
-    EXPECT_EQ(d.characters[1].attribute, 128 + 8);
-    EXPECT_EQ(d.characters[1].columns[0], 0xFF);
-    EXPECT_EQ(d.characters[1].columns[1], 0x80);
-    EXPECT_EQ(d.characters[1].columns[2], 0xBF);
+    EXPECT_EQ(d.characters[1].attribute, 11);
+    EXPECT_EQ(fxPicture(d.characters[1]),
+              "#.#.#.#.#.#\n"
+              "#..........\n"
+              "#...#.#.#.#\n"
+              "#..#.......\n"
+              "#..#.......\n"
+              "#..#.......\n"
+              "#..#.......\n"
+              "#..#.......\n");
+    // The PSF's cell reaches below the baseline: A too is shifted, its top row row 1.
+    EXPECT_EQ(d.characters[0].attribute, 11);
+    EXPECT_EQ(fxPicture(d.characters[0]).substr(0, 36),
+              "....#.#....\n"
+              "..#....#...\n"
+              "#.......#..\n");
   }
   // Each layout's record: the LQ spacing with a triplet a column, a sideways type's columns, the
   // two passes' 48 columns.
@@ -102,7 +129,7 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
 TEST_F(Import, BdfByItsFirstWord) {
   formats::GlyphSet set;
   set.ascent = 8;
-  set.glyphs = {fixtures::glyph(66, {"#"}, 0, 7, 5)};
+  set.glyphs = {fixtures::glyph(66, {"#"}, 0, 6, 5)};
   const auto pro = convert(formats::writeBdf(set, kPc), "proprinter");
   ASSERT_TRUE(pro);
   const normal::codec::Decoded d = normal::codec::fromRecords(*pro);

@@ -1,0 +1,210 @@
+// glyphcraft print: the printer's bytes for a text in a font, and the command end to end
+// through a printer file and printview's paper.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+#include "font_fixtures.h"
+#include "formats/bdf.h"
+#include "launcher/convert_command.h"
+#include "launcher/print_command.h"
+#include "normal/font_codec.h"
+#include "printview/interpreter.h"
+
+namespace {
+
+using formats::Layout;
+using namespace std::string_literals;
+
+const std::string kOn = "\x1b%\x01\x00"s;
+const std::string kOff = "\x1b%\x00\x00"s;
+const std::string kHigh = "\x1b\x36";
+
+std::vector<bool> codes(std::initializer_list<int> list) {
+  std::vector<bool> has(256, false);
+  for (int c : list) has[static_cast<std::size_t>(c)] = true;
+  return has;
+}
+
+TEST(PrintJob, TheDownloadSetIsOnForTheFontsCodesAndOffAtTheEnd) {
+  const struct {
+    const char* name;
+    Layout layout;
+    std::vector<bool> has;
+    std::string text;
+    std::string after_download;
+    int from_rom;
+  } cases[] = {
+      // The normal editor's download ends its line; a code the font lacks comes from the ROM.
+      {"fx", Layout::kFx, codes({'A'}), "AB", "\r\n" + kOn + kHigh + "A" + kOff + "B\r\n", 1},
+      {"lq, lines", Layout::kLq, codes({'A'}), "A\nA\r\nA", kOn + kHigh + "A\r\nA\r\nA\r\n" + kOff,
+       0},
+      {"proprinter", Layout::kProprinter, codes({'A', 'B'}), "AB\n",
+       "\r\n\x1bI\x04"s + kHigh + "AB\r\n\x1bI\x00"s, 0},
+      // Code page 437: e-acute is 130, which the font lacks.
+      {"cp437", Layout::kFx, codes({'e'}), "e\xC3\xA9",
+       "\r\n" + kOn + kHigh + "e" + kOff + "\x82\r\n", 1},
+      {"nothing", Layout::kFx, codes({'A'}), "", "\r\n" + kOn + kHigh + kOff, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const launcher::PrintJob job = launcher::printJob(c.layout, "DOWNLOAD", c.has, c.text);
+    EXPECT_EQ(job.bytes, "DOWNLOAD" + c.after_download);
+    EXPECT_EQ(job.from_rom, c.from_rom);
+    EXPECT_EQ(job.unprintable, 0);
+  }
+}
+
+TEST(PrintJob, CharactersThePrinterCannotTakePrintAsAQuestionMark) {
+  // The euro sign is not in code page 437, a tab is a control code, 0xFF begins no UTF-8.
+  const launcher::PrintJob job = launcher::printJob(Layout::kFx, "", codes({'?', 'a'}),
+                                                    "a\xE2\x82\xAC\t\xFF"
+                                                    "a");
+  EXPECT_EQ(job.bytes, "\r\n" + kOn + kHigh + "a???a\r\n" + kOff);
+  EXPECT_EQ(job.characters, 5);
+  EXPECT_EQ(job.unprintable, 3);
+  EXPECT_EQ(job.unprintable_list, (std::vector<char32_t>{0x20AC, 9, 0xFFFD}));
+}
+
+class PrintCommand : public ::testing::Test {
+ protected:
+  int run(std::vector<std::string> args, const char* env_printer = nullptr,
+          const char* env_timeout = nullptr) {
+    args.insert(args.begin(), "print");
+    out.str("");
+    err.str("");
+    return launcher::runPrint(args, input, out, err, env_printer, env_timeout);
+  }
+  std::string file(std::string_view name) { return dir.file(name); }
+
+  // A BDF whose A is a 3 by 7 block with a hole, standing on the baseline.
+  std::string fontFile() {
+    formats::GlyphSet set;
+    set.ascent = 7;
+    set.descent = 2;
+    set.glyphs = {fixtures::glyph('A', {"###", "#.#", "###", "#.#", "###", "#.#", "###"}, 0, 0, 4)};
+    const std::string path = file("a.bdf");
+    fixtures::writeFile(path,
+                        formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437)));
+    return path;
+  }
+
+  fixtures::TempDir dir;
+  std::istringstream input;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+// The dots of `count` columns from `x0` on the paper's one printed line, one pin mask each
+// (bit r: the pin r rows below the line's top pin).
+std::vector<std::uint32_t> columnsAt(const printview::Paper& paper, std::int64_t x0,
+                                     std::int64_t column, int count, std::int64_t pin) {
+  std::int64_t top = paper.dots.front().y;
+  for (const printview::Dot& d : paper.dots) top = std::min(top, d.y);
+  std::vector<std::uint32_t> masks(static_cast<std::size_t>(count), 0);
+  for (const printview::Dot& d : paper.dots) {
+    if (d.x < x0 || d.x >= x0 + count * column) continue;
+    masks[static_cast<std::size_t>((d.x - x0) / column)] |= 1u << ((d.y - top) / pin);
+  }
+  return masks;
+}
+
+TEST_F(PrintCommand, TheTextPrintsInTheFontOnPrintviewsPaper) {
+  const std::string font = fontFile();
+  const std::string prn = file("out.prn");
+  ASSERT_EQ(run({"--font", font, "--printer", prn, "AA"}), 0) << err.str();
+  EXPECT_NE(err.str().find(prn + ": 2 characters in 1 download characters for fx"),
+            std::string::npos)
+      << err.str();
+  const std::string bytes = fixtures::readFile(prn);
+  // The FX download with its default answers: activate, codes 128-159, ROM copy, codes 0-31.
+  EXPECT_EQ(bytes.rfind("\x1b%\x01\x00\x1b\x36\x1b:\x00\x00\x00\x1bI1\x1b&\x00"s + "AA", 0), 0u);
+  const printview::Paper paper = printview::interpret(
+      std::vector<std::uint8_t>(bytes.begin(), bytes.end()), printview::Family::kFx);
+  ASSERT_TRUE(paper.errors.empty());
+  ASSERT_FALSE(paper.dots.empty());
+  // 3 pixels to 5 columns of 1/120 inch, every other dot of a run; each A in its 12 columns.
+  constexpr std::int64_t kColumn = printview::kUnitsPerInch / 120;
+  const std::vector<std::uint32_t> want = {0x7F, 0x00, 0x55, 0x00, 0x7F, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<std::uint32_t> first =
+      columnsAt(paper, 0, kColumn, 12, printview::kNinePinPitch);
+  // The pins from the top: rows 0-6 above the baseline.
+  EXPECT_EQ(first, want);
+  EXPECT_EQ(columnsAt(paper, 12 * kColumn, kColumn, 12, printview::kNinePinPitch), want);
+
+  // Standard input, an LQ file of the editors as the font: its own type.
+  ASSERT_EQ(launcher::runConvert({"convert", "--to", "lq", font, file("a.lq")}, out, err), 0);
+  input.str("A\n");
+  ASSERT_EQ(run({"--font", file("a.lq"), "--printer", file("lq.prn"), "-"}), 0) << err.str();
+  EXPECT_NE(err.str().find("for lq (read as LQ font file"), std::string::npos) << err.str();
+  EXPECT_EQ(fixtures::readFile(file("lq.prn")).rfind("\x1bx\x01\x1b&\x00"s, 0), 0u);
+}
+
+TEST_F(PrintCommand, UnusableRequestsSayWhy) {
+  const std::string font = fontFile();
+  fixtures::writeFile(file("two.fnt"), std::string(12288, '\0'));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string_view says;
+  } cases[] = {
+      {{"AB"}, 2, "give the font with --font FILE"},
+      {{"--font", font, "--to", "two-pass", "AB"}, 2, "--to is fx, proprinter, lq-draft"},
+      {{"--font", font, "--printer-timeout", "soon", "AB"}, 2, "a number of seconds"},
+      {{"--font", font, "A", "B"}, 2, "give the text as one argument"},
+      {{"--font", font, "--bogus"}, 2, "unknown option '--bogus'"},
+      {{"--font", file("none.bdf"), "--printer", file("p"), "A"}, 1, "cannot open it"},
+      {{"--font", file("two.fnt"), "--printer", file("p"), "A"}, 1, "holds no download characters"},
+      {{"--font", font, "--printer", file("no/such/folder/p"), "A"}, 1, "(error 68)"},
+      {{"--font", font, "--printer", "|exit 3", "A"}, 1, "(error "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args), c.status) << c.says;
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file("p")));
+  EXPECT_EQ(run({"--version"}), 0);
+  EXPECT_EQ(out.str().rfind("glyphcraft print ", 0), 0u);
+  // The environment's destination and time-out, and a time-out there that is no number.
+  EXPECT_EQ(run({"--font", font, "A"}, file("env.prn").c_str(), "5"), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::exists(file("env.prn")));
+  EXPECT_EQ(run({"--font", font, "A"}, file("env.prn").c_str(), "soon"), 2);
+  EXPECT_NE(err.str().find("GLYPHCRAFT_PRINTER_TIMEOUT"), std::string::npos);
+}
+
+TEST_F(PrintCommand, ASocketDestinationGetsTheWholeJob) {
+  const std::string font = fontFile();
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::string received;
+  std::thread server([&] {
+    const int connection = ::accept(listener, nullptr, nullptr);
+    if (connection < 0) return;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(connection);
+  });
+  const std::string destination = "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const int status = run({"--font", font, "--printer", destination, "A"});
+  server.join();
+  ::close(listener);
+  ASSERT_EQ(status, 0) << err.str();
+  ASSERT_EQ(run({"--font", font, "--printer", file("same.prn"), "A"}), 0);
+  EXPECT_EQ(received, fixtures::readFile(file("same.prn")));
+}
+
+}  // namespace
