@@ -49,6 +49,22 @@ class ConsoleCheck : public StopCheck {
   pc::Console& console_;
 };
 
+// Drawn at the height of the editor's matrix, as the converter draws it by default; a font of
+// bitmap strikes only, from its largest strike within that height, since F3 asks no size.
+Rendered drawToFit(std::string_view bytes, int height, const CodePage& page, StopCheck* check) {
+  std::string first;
+  for (int size = height; size > 0; --size) {
+    try {
+      return renderOutline(bytes, size, page, true, check);
+    } catch (const FormatError& e) {
+      if (first.empty())
+        first = std::string(e.what()).substr(0, std::string(e.what()).find(" (give"));
+      if (std::string_view(e.what()).find("no strike") == std::string_view::npos) break;
+    }
+  }
+  throw FormatError(first);
+}
+
 pc::ImportResult own(std::string why) {
   pc::ImportResult r;
   r.why = std::move(why);
@@ -93,8 +109,7 @@ pc::ImportResult ForeignFonts::importBytes(std::string_view file, const pc::Font
         set = readPngSheet(body, check);
         break;
       case Foreign::kOutline: {
-        // Drawn at the height of the editor's matrix, as the converter draws it by default.
-        Rendered drawn = renderOutline(body, matrixHeight(target), page_, true, check);
+        Rendered drawn = drawToFit(body, matrixHeight(target), page_, check);
         set = std::move(drawn.set);
         r.font.missing = drawn.missing;
         break;

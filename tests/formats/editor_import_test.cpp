@@ -2,6 +2,8 @@
 // saved again with F5 is the file the converter makes of it, for every editor and layout.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <functional>
 
 #include "fake_pc.h"
@@ -9,6 +11,8 @@
 #include "formats/convert.h"
 #include "formats/editor_fonts.h"
 #include "formats/foreign_fonts.h"
+#include "formats/gzip.h"
+#include "formats/png_writer.h"
 #include "formats/psf.h"
 #include "lq/lq_editor.h"
 #include "normal/normal_editor.h"
@@ -76,6 +80,70 @@ TEST(EditorImport, AConsoleFontLoadedAndSavedIsTheImportsFile) {
     ASSERT_EQ(pc.fs.files.count("OUT.FNT"), 1u) << pc.screenText();
     EXPECT_EQ(pc.fs.files.at("OUT.FNT"),
               formats::writeEditorFile(font.set, formats::targetFor(c.layout)).bytes);
+  }
+}
+
+// The same font in each format the converter reads, and a photograph-like PNG: a sound picture
+// that is no sheet, which no editor can use.
+std::vector<std::pair<std::string, std::string>> everyFormat() {
+  const formats::Source font = formats::readBdfOrPsf(consoleFont(), kPc);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string_view to : {"bdf", "psf1", "hex", "png", "otb"}) {
+    files.emplace_back(to, formats::writeFont(font, *formats::targetNamed(to), kPc).bytes);
+  }
+  files.emplace_back("psf.gz", formats::gzip(consoleFont()));
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (std::filesystem::exists(dejavu)) {
+    files.emplace_back("ttf", fixtures::readFile(dejavu));
+  }
+  return files;
+}
+
+std::string photograph() {
+  const std::array<std::uint8_t, 4> rows = {0x40, 0x80, 0x40, 0x80};
+  std::string png;
+  formats::appendPng({4, 4, 1, rows.data(), 1}, {}, png);
+  return png;
+}
+
+TEST(EditorImport, EveryFormatLoadsIntoEveryEditorAndAFailureKeepsTheFont) {
+  const Case cases[] = {
+      {{EditorLayout::kFx}, normal::runEditor, {"N", "N"}, {"", "", "", ""}},
+      {{EditorLayout::kTwoPass}, twopass::runEditor, {}, {}},
+      {{EditorLayout::kSideways, 6}, sideways::runEditor, {"N", "6"}, {}},
+      {{EditorLayout::kLqProportional}, lq::runEditor, {"3"}, {"N", "N"}},
+  };
+  const auto files = everyFormat();
+  for (const Case& c : cases) {
+    for (const auto& [format, bytes] : files) {
+      SCOPED_TRACE(std::string(formats::layoutName(c.layout.layout)) + " " + format);
+      // Run twice: once to see row 25 after the photograph, once to save what is left.
+      for (const bool save : {false, true}) {
+        fake::Pc pc;
+        formats::ForeignFonts fonts;
+        pc.machine.fonts = &fonts;
+        pc.fs.files["FONT"] = bytes;
+        pc.fs.files["PHOTO.PNG"] = photograph();
+        for (const std::string& reply : c.start_up) pc.line(reply);
+        pc.key(f(3)).line("FONT");
+        pc.key(f(3)).line("PHOTO.PNG");
+        if (save) pc.key(f(5)).line("OUT.FNT");
+        for (const std::string& reply : save ? c.save_replies : std::vector<std::string>{}) {
+          pc.line(reply);
+        }
+        ASSERT_TRUE(fake::runUntilKeysRunOut([&] { c.run(pc.machine); }));
+        if (!save) {
+          // The photograph is a sound picture of no font: said, and the font stays.
+          EXPECT_EQ(pc.row(25).substr(0, 21), "PHOTO.PNG: PNG SHEET:") << pc.row(25);
+          continue;
+        }
+        ASSERT_EQ(pc.fs.files.count("OUT.FNT"), 1u) << pc.screenText();
+        const formats::Source saved =
+            formats::readFont(pc.fs.files.at("OUT.FNT"), {kPc, 16, true, c.layout.sideways_type});
+        EXPECT_NE(saved.set.find(65), nullptr);
+        EXPECT_NE(saved.set.find(66), nullptr);
+      }
+    }
   }
 }
 

@@ -126,6 +126,25 @@ TEST_F(Import, TheReportCountsWhatTheLayoutLeftOut) {
   EXPECT_GT(r.font.missing, 200);
 }
 
+TEST_F(Import, ProportionalCharactersHaveNoSpacesOfTheirOwn) {
+  // A glyph one dot in from its origin and two short of its advance.
+  formats::GlyphSet set;
+  set.ascent = 8;
+  set.glyphs = {fixtures::glyph(72, {"#...#", "#####", "#...#"}, 1, 4, 8)};
+  const std::string bdf = formats::writeBdf(set, kPc);
+  const struct {
+    std::string_view layout;
+    int left, width, right;
+  } cases[] = {{"lq-proportional", 0, 8, 0}, {"lq", 1, 5, 2}};
+  for (const auto& c : cases) {
+    const auto got = records(bdf, c.layout);
+    ASSERT_EQ(got.size(), 1u) << c.layout;
+    EXPECT_EQ(got[0].left, c.left) << c.layout;
+    EXPECT_EQ(got[0].width, c.width) << c.layout;
+    EXPECT_EQ(got[0].right, c.right) << c.layout;
+  }
+}
+
 TEST_F(Import, BdfByItsFirstWord) {
   formats::GlyphSet set;
   set.ascent = 8;
