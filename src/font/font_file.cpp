@@ -66,9 +66,14 @@ class KeptStart : public pc::InputFile {
   std::size_t read_ = 0;
 };
 
+// A reader's words in the prompt line's capitals; a byte outside printable ASCII (a font's own
+// name in UTF-8, say) would show as a stray PC character, so it becomes "?".
 std::string upper(std::string_view text) {
   std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    c = b < 0x20 || b > 0x7E ? '?' : static_cast<char>(std::toupper(b));
+  }
   return s;
 }
 

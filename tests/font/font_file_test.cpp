@@ -97,6 +97,7 @@ TEST(FontFile, RowTwentyFiveNamesTheFileWithinItsColumns) {
       {"A.BDF", "IMPORTED 2", "A.BDF: IMPORTED 2"},
       {"A.BDF", font::refusalText("no font"), "A.BDF: NO FONT ERROR 62"},
       {"A.BDF", font::refusalText(""), "A.BDF: NOT A FONT THIS EDITOR READS ERROR 62"},
+      {"A.BDF", font::refusalText("font \xc3\xa9t\xc3\xa9\n"), "A.BDF: FONT ??T??? ERROR 62"},
       // A long name gives way from its left end; a long reason is cut before its number.
       {std::string(70, 'n') + "TAIL.BDF", font::refusalText(why),
        std::string(5, 'n') + "TAIL.BDF: " + std::string(52, 'W') + "... ERROR 62"},
