@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fake_pc.h"
 #include "font_fixtures.h"
 #include "formats/bdf.h"
@@ -210,6 +212,27 @@ TEST_F(Import, DamagedForeignFontsAreLeftToTheEditorWithWhy) {
   const pc::ImportResult none = convert(formats::writeBdf(set, kPc), "proprinter");
   EXPECT_EQ(none.kind, Kind::kRefused);
   EXPECT_NE(none.why.find("BDF"), std::string::npos) << none.why;
+}
+
+TEST_F(Import, TheFuzzersHostileSeedsAreNeverImported) {
+  // Own files that begin like foreign fonts, and foreign fonts damaged on purpose.
+  const std::filesystem::path seeds = FUZZ_SEEDS_DIR;
+  int files = 0;
+  for (const char* folder : {"import", "bdf", "psf", "pcf", "hex", "png"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(seeds / folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("own-", 0) != 0 && name.rfind("hostile-", 0) != 0) continue;
+      ++files;
+      const std::string bytes = fixtures::readFile(entry.path().string());
+      for (const std::string_view layout : {"fx", "two-pass", "sideways-5", "sideways-6", "lq"}) {
+        const pc::ImportResult r = convert(bytes, layout);
+        EXPECT_EQ(r.kind, Kind::kOwn) << name << " in " << layout;
+        // Each begins like a foreign font, so each says why it is not one.
+        EXPECT_FALSE(r.why.empty()) << name;
+      }
+    }
+  }
+  EXPECT_GE(files, 10);  // the seeds were found
 }
 
 // Reads a string byte by byte, as an editor's input file does, counting what it gave.
