@@ -147,4 +147,53 @@ TEST(EditorImport, EveryFormatLoadsIntoEveryEditorAndAFailureKeepsTheFont) {
   }
 }
 
+TEST(EditorImport, OwnFilesThatBeginLikeForeignFontsLoadAsTheirLayoutSays) {
+  // A LARGE sideways font as the editor saves it, its first code's columns 54 and 4 (the PSF1
+  // magic); a two-pass file that begins "STARTFONT" and ends early.
+  sideways::codec::Font large{};
+  large[0][0] = 54;
+  large[0][1] = 4;
+  large[1][3] = 0x81;
+  const std::string large_file = sideways::codec::encode(large, 15);
+  const std::string short_two_pass = "STARTFONT" + std::string(100, '\x11');
+  const struct {
+    std::string name;
+    std::string file;
+    std::function<void(pc::Machine&)> run;
+    std::vector<std::string> start_up;
+    std::string said;  // on row 25 after the load; empty: cleared
+    std::size_t kept;  // bytes of the file that come back first in the editor's save
+  } cases[] = {
+      // Under VERY LARGE: a short file, no error; its codes fill the table from code 0.
+      {"VERY LARGE", large_file, sideways::runEditor, {"N", "6"}, "", 3840},
+      {"LARGE, short", large_file.substr(0, 40), sideways::runEditor, {"N", "5"}, "", 40},
+      // Read error 5, the records read whole counting as the font.
+      {"two-pass, short", short_two_pass, twopass::runEditor, {}, "FONT FILE READ ERROR  5", 109},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool save : {false, true}) {
+      fake::Pc pc;
+      formats::ForeignFonts fonts;
+      pc.machine.fonts = &fonts;
+      pc.fs.files["F"] = c.file;
+      for (const std::string& reply : c.start_up) pc.line(reply);
+      pc.key(f(3)).line("F");
+      if (save) pc.key(f(5)).line("OUT");
+      ASSERT_TRUE(fake::runUntilKeysRunOut([&] { c.run(pc.machine); }));
+      if (!save) {
+        const std::string row = pc.row(25);
+        if (c.said.empty()) {
+          EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
+        } else {
+          EXPECT_NE(row.find(c.said), std::string::npos) << row;
+        }
+        continue;
+      }
+      ASSERT_EQ(pc.fs.files.count("OUT"), 1u) << pc.screenText();
+      EXPECT_EQ(pc.fs.files.at("OUT").substr(0, c.kept), c.file.substr(0, c.kept));
+    }
+  }
+}
+
 }  // namespace
