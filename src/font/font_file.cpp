@@ -1,7 +1,10 @@
 #include "font/font_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
+#include "pc/error.h"
 #include "textio/forms.h"
 
 namespace font {
@@ -9,6 +12,9 @@ namespace {
 
 // Checks for Ctrl-C this often while a file is read.
 constexpr std::size_t kInterruptCheckBytes = 4096;
+// Row 25 is 80 columns; the longest message leaves room for a short file name before it.
+constexpr std::size_t kRowColumns = 80;
+constexpr std::size_t kLongestMessage = 64;
 
 class ClosedOnExit {
  public:
@@ -25,6 +31,52 @@ class ClosedOnExit {
   int number_;
 };
 
+// The open file's bytes from its start, the first `keep` of them kept for the editor's own
+// reading, whoever reads them first: the import replays the signature bytes already read.
+class KeptStart : public pc::InputFile {
+ public:
+  KeptStart(pc::Machine& machine, int number, std::size_t keep, std::string& kept)
+      : machine_(machine), number_(number), keep_(keep), kept_(kept) {}
+
+  std::optional<std::uint8_t> next() override {
+    if (replay_ < kept_.size()) return static_cast<std::uint8_t>(kept_[replay_++]);
+    const auto b = machine_.files.rawByte(number_);
+    if (!b) return b;
+    if (++read_ % kInterruptCheckBytes == 0) machine_.console.checkInterrupt();
+    if (kept_.size() < keep_) {
+      kept_.push_back(static_cast<char>(*b));
+      ++replay_;
+    }
+    return b;
+  }
+  // Reads on until `size` bytes are kept or the file ends.
+  void keepUpTo(std::size_t size) {
+    while (kept_.size() < std::min(size, keep_) && next()) {
+    }
+  }
+  // The next read starts again from the first byte.
+  void rewind() { replay_ = 0; }
+
+ private:
+  pc::Machine& machine_;
+  int number_;
+  std::size_t keep_;
+  std::string& kept_;
+  std::size_t replay_ = 0;
+  std::size_t read_ = 0;
+};
+
+// A reader's words in the prompt line's capitals; a byte outside printable ASCII (a font's own
+// name in UTF-8, say) would show as a stray PC character, so it becomes "?".
+std::string upper(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    c = b < 0x20 || b > 0x7E ? '?' : static_cast<char>(std::toupper(b));
+  }
+  return s;
+}
+
 }  // namespace
 
 FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name,
@@ -33,35 +85,75 @@ FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name
   files.openForReading(number, name);
   ClosedOnExit guard(files, number);
   FileBytes out;
-  // Reads on until the bytes are `size` long or the file ends.
-  const auto readUpTo = [&](std::size_t size) {
-    while (out.bytes.size() < size) {
-      const auto b = files.rawByte(number);
-      if (!b) return;
-      out.bytes.push_back(static_cast<char>(*b));
-      if (out.bytes.size() % kInterruptCheckBytes == 0) machine.console.checkInterrupt();
-    }
-  };
+  out.name = name;
   // One byte past the limit tells whether the file goes on.
-  std::size_t wanted = limit + 1;
+  const std::size_t wanted = limit == std::string::npos ? limit : limit + 1;
+  KeptStart file(machine, number, std::max(wanted, pc::kFontSignatureBytes), out.bytes);
   if (machine.fonts) {
-    readUpTo(pc::kFontSignatureBytes);
+    file.keepUpTo(pc::kFontSignatureBytes);
     if (machine.fonts->mayRead(out.bytes)) {
-      readUpTo(std::string::npos);
-      files.close(number);
-      out.imported = machine.fonts->import(out.bytes, layout);
-      if (out.imported) {
-        out.bytes.clear();
-        return out;
+      file.rewind();
+      pc::ImportResult r = machine.fonts->import(file, layout, machine.console);
+      switch (r.kind) {
+        case pc::ImportResult::Kind::kImported:
+          out.imported = std::move(r.font);
+          out.bytes.clear();
+          return out;
+        case pc::ImportResult::Kind::kRefused:
+          out.refused = true;
+          out.why = std::move(r.why);
+          out.bytes.clear();
+          return out;
+        case pc::ImportResult::Kind::kOwn:
+          out.why = std::move(r.why);
+          break;
       }
-      wanted = out.bytes.size();  // the file is read to its end already
     }
   }
-  readUpTo(wanted);
-  if (files.isOpen(number)) files.close(number);
+  file.keepUpTo(wanted);
+  files.close(number);
   out.whole = out.bytes.size() <= limit;
   if (!out.whole) out.bytes.resize(limit);
   return out;
+}
+
+std::string refusalText(std::string_view why) {
+  const std::string number =
+      " ERROR" + textio::numberText(static_cast<int>(pc::ErrorNumber::kInputPastEnd));
+  std::string words = upper(why.empty() ? "not a font this editor reads" : why);
+  const std::size_t room = kLongestMessage - number.size();
+  if (words.size() > room) words = words.substr(0, room - 3) + "...";
+  return words + number;
+}
+
+std::string fileLine(std::string_view name, std::string_view message) {
+  message = message.substr(0, kLongestMessage);
+  const std::size_t room = kRowColumns - 1 - message.size() - 2;  // the last column stays free
+  if (name.size() > room) name = name.substr(name.size() - room);
+  return std::string(name) + ": " + std::string(message);
+}
+
+bool refuseLoad(matrix::Editor& editor, const FileBytes& file, bool own_found_nothing) {
+  if (!file.refused && !(own_found_nothing && !file.imported && !file.why.empty())) return false;
+  editor.clearPromptLine();
+  editor.dialog().say(fileLine(file.name, refusalText(file.why)));
+  return true;
+}
+
+void endImport(matrix::Editor& editor, const FileBytes& file, int stored) {
+  editor.clearPromptLine();
+  editor.dialog().say(fileLine(file.name, importReport(*file.imported, stored)));
+}
+
+std::string importReport(const pc::ImportedFont& font, int stored) {
+  std::string s = "IMPORTED " + std::to_string(stored);
+  const auto part = [&s](int count, std::string_view what) {
+    if (count > 0) s += ", " + std::to_string(count) + " " + std::string(what);
+  };
+  part(font.clipped, "CLIPPED");
+  part(font.missing, "MISSING");
+  part(font.out_of_range, "LEFT OUT");
+  return s;
 }
 
 void endSave(matrix::Editor& editor, const std::string& name, std::string_view file_bytes) {

@@ -14,20 +14,46 @@
 namespace font {
 
 struct FileBytes {
+  std::string name;  // as typed
   std::string bytes;
   // False when the file held more than the limit: `bytes` is only its start.
   bool whole = true;
   // A font of another format, as the machine's font import read it; `bytes` is then empty.
-  std::optional<std::vector<pc::GlyphRecord>> imported;
+  std::optional<pc::ImportedFont> imported;
+  // A foreign font of which the layout holds nothing: `why` says so and `bytes` is empty.
+  bool refused = false;
+  // In words: why a file that began like a foreign font was not read as one; empty when it
+  // began like none. Said when the editor's own reading finds nothing in it either.
+  std::string why;
 };
 
 // Reads file `name` as file number `number`, at most `limit` bytes, and closes it. When the
-// machine has a font import and the file's first bytes may be a font it knows, the whole file
-// goes to it, and its characters for `layout` come back in place of the bytes, unless it finds
+// machine has a font import and the file's first bytes may be a font it knows, the import reads
+// the file, and its characters for `layout` come back in place of the bytes, unless it finds
 // the file to be the editor's own. A long read stops on Ctrl-C (pc::Break) or an ending signal
 // (pc::Hangup). Errors as pc::Error; the file is closed on every path.
 FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name,
                        const pc::FontLayout& layout, std::size_t limit);
+
+// Row 25 after a load that says something of the file: "NAME: " and `message`, within the 80
+// columns; a long name gives way from its left end.
+std::string fileLine(std::string_view name, std::string_view message);
+
+// The words for a file the editor cannot use: `why` in the prompt line's capitals, cut to fit
+// the line, and the error number.
+std::string refusalText(std::string_view why);
+
+// When the file cannot be used (a refused import, or a file that began like a foreign font and
+// of which the editor's own reading found nothing: `own_found_nothing`), says why on row 25 and
+// gives true; the font in memory is then left as it was.
+bool refuseLoad(matrix::Editor& editor, const FileBytes& file, bool own_found_nothing = false);
+
+// "IMPORTED 256, 183 CLIPPED, 12 MISSING": the characters an import stored and what of the font
+// was left out; counts of 0 are not named.
+std::string importReport(const pc::ImportedFont& font, int stored);
+
+// Row 25 after an import: the file's name and the import's report.
+void endImport(matrix::Editor& editor, const FileBytes& file, int stored);
 
 // Writes the font file `file_bytes`, its codec's whole file with the end mark 26 at its end, as
 // file number `number`.
@@ -46,13 +72,21 @@ void endLoad(matrix::Editor& editor, std::optional<int> error, std::string_view 
 
 // The load of an editor whose font is its define commands in the order read (normal, LQ): the
 // old font is gone whatever the file held, the characters go into slots from 0 with
-// put(slot, character), then keep() marks the font as matching a file.
+// put(slot, character), then keep() marks the font as matching a file. A file that could not
+// be used at all (see refuseLoad) leaves the font alone.
 template <typename Decoded, typename Put, typename Keep>
-void storeLoadedCommands(matrix::Editor& editor, const Decoded& decoded, Put&& put, Keep&& keep) {
+void storeLoadedCommands(matrix::Editor& editor, const FileBytes& file, const Decoded& decoded,
+                         Put&& put, Keep&& keep) {
+  if (refuseLoad(editor, file, decoded.characters.empty())) return;
   int& last = editor.state().last_slot;
   last = -1;
   for (const auto& c : decoded.characters) put(++last, c);
   keep();
+  if (file.imported) {
+    // What the import left out matters more than the full table's read error.
+    endImport(editor, file, last + 1);
+    return;
+  }
   endLoad(editor, decoded.error);
 }
 

@@ -484,10 +484,13 @@ struct LqSpacing {
 
 LqSpacing lqSpacing(const Glyph& g, const EditorTarget& t, const LqLimits& limits) {
   LqSpacing s{};
-  if (t.spacing) {
+  // A proportional character has no spaces of its own: its width is the whole advance.
+  const std::optional<std::pair<int, int>> spacing =
+      t.spacing || t.layout != Layout::kLqProportional ? t.spacing : std::pair{0, 0};
+  if (spacing) {
     // The spacing asked for is kept; the character gives way.
-    s.left = std::clamp(t.spacing->first, 0, limits.spacing_limit);
-    s.right = std::clamp(t.spacing->second, 0, limits.spacing_limit - s.left);
+    s.left = std::clamp(spacing->first, 0, limits.spacing_limit);
+    s.right = std::clamp(spacing->second, 0, limits.spacing_limit - s.left);
     s.width = std::clamp(std::max(g.advance, g.right()), 0,
                          std::min(limits.max_width, limits.spacing_limit - s.left - s.right));
     return s;

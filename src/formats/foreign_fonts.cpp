@@ -1,84 +1,136 @@
 #include "formats/foreign_fonts.h"
 
-#include "formats/bdf.h"
+#include <algorithm>
+#include <utility>
+
 #include "formats/convert.h"
 #include "formats/editor_fonts.h"
 #include "formats/format_error.h"
-#include "formats/gzip.h"
-#include "formats/psf.h"
-#include "lq/font_codec.h"
-#include "normal/font_codec.h"
-#include "pc/error.h"
+#include "formats/hex.h"
+#include "formats/outline.h"
+#include "formats/png_sheet.h"
+#include "formats/recognise.h"
 
 namespace formats {
 namespace {
 
-bool bdfOrPsf(std::string_view head) {
-  return looksLikeBdf(head) || looksLikePsf(head);
-}
+using Kind = pc::ImportResult::Kind;
 
-// An editor file of the layout by its shape: the exact length of a two-pass or sideways file,
-// or a define command of the normal or LQ editor somewhere in it.
-bool ownShape(std::string_view bytes, const EditorTarget& t) {
-  const std::optional<EditorGuess> guess = guessEditorFile(bytes);
-  switch (t.layout) {
-    case Layout::kTwoPass:
-      return guess && guess->layout == Layout::kTwoPass;
-    case Layout::kSideways:
-      return guess && guess->layout == Layout::kSideways &&
-             sidewaysColumns(guess->sideways_type) == sidewaysColumns(t.sideways_type);
-    case Layout::kFx:
-    case Layout::kProprinter:
-      return bytes.find(normal::codec::fx::kStartBytes) != std::string_view::npos ||
-             bytes.find(normal::codec::proprinter::kStartBytes) != std::string_view::npos;
-    default:
-      return bytes.find(lq::codec::command::kStartBytes) != std::string_view::npos;
+// The editor's input file as a source of outside input; its length is not known beforehand.
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(pc::InputFile& file) : file_(file) {}
+  std::optional<std::uint64_t> size() override { return std::nullopt; }
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    std::size_t n = 0;
+    while (n < capacity) {
+      const std::optional<std::uint8_t> b = file_.next();
+      if (!b) break;
+      buffer[n++] = static_cast<char>(*b);
+    }
+    return n;
   }
-}
 
-enum class Kind { kOwn, kForeign };
+ private:
+  pc::InputFile& file_;
+};
 
-// What F3 takes a file with a foreign font's first bytes for. The gzip wrapper must hold a BDF
-// or PSF; the fixed-size layouts' own files are told by their length before anything is read.
-// A file that fails to unpack is the editor's when it has the editor's shape, else damaged.
-Kind recognise(std::string_view bytes, const EditorTarget& t) {
-  if (isGzip(bytes)) {
+// Ctrl-C and the ending signals, as the console raises them (pc::Break, pc::Hangup): they
+// unwind the reader like any error and reach the editor as they would from a key wait.
+class ConsoleCheck : public StopCheck {
+ public:
+  explicit ConsoleCheck(pc::Console& console) : console_(console) {}
+  bool stopRequested() override {
+    console_.checkInterrupt();
+    return false;
+  }
+
+ private:
+  pc::Console& console_;
+};
+
+// Drawn at the height of the editor's matrix, as the converter draws it by default; a font of
+// bitmap strikes only, from its largest strike within that height, since F3 asks no size.
+Rendered drawToFit(std::string_view bytes, int height, const CodePage& page, StopCheck* check) {
+  std::string first;
+  for (int size = height; size > 0; --size) {
     try {
-      if (!bdfOrPsf(gunzip(bytes, pc::kFontSignatureBytes, true))) return Kind::kOwn;
-    } catch (const FormatError&) {
-      if (ownShape(bytes, t)) return Kind::kOwn;
-      throw pc::Error(pc::ErrorNumber::kInputPastEnd);
+      return renderOutline(bytes, size, page, true, check);
+    } catch (const FormatError& e) {
+      if (first.empty())
+        first = std::string(e.what()).substr(0, std::string(e.what()).find(" (give"));
+      if (std::string_view(e.what()).find("no strike") == std::string_view::npos) break;
     }
   }
-  if ((t.layout == Layout::kTwoPass || t.layout == Layout::kSideways) && ownShape(bytes, t)) {
-    return Kind::kOwn;
-  }
-  return Kind::kForeign;
+  throw FormatError(first);
+}
+
+pc::ImportResult own(std::string why) {
+  pc::ImportResult r;
+  r.why = std::move(why);
+  return r;
 }
 
 }  // namespace
 
 bool ForeignFonts::mayRead(std::string_view head) const {
-  return isGzip(head) || bdfOrPsf(head);
+  return hasForeignSignature(head) || looksLikeHex(head);
 }
 
-std::optional<std::vector<pc::GlyphRecord>> ForeignFonts::import(std::string_view file,
-                                                                 const pc::FontLayout& layout) {
+pc::ImportResult ForeignFonts::import(pc::InputFile& file, const pc::FontLayout& layout,
+                                      pc::Console& console) {
+  ConsoleCheck check(console);
+  FileSource source(file);
+  std::string bytes;
+  try {
+    bytes = readBounded(source, &check);
+  } catch (const FormatError& e) {
+    return own(e.what());
+  }
+  return importBytes(bytes, layout, &check);
+}
+
+pc::ImportResult ForeignFonts::importBytes(std::string_view file, const pc::FontLayout& layout,
+                                           StopCheck* check) const {
   if (layout.layout == Layout::kSideways &&
       (layout.sideways_type < 1 || layout.sideways_type > 7)) {
-    return std::nullopt;
+    return own({});
   }
-  if (!mayRead(file.substr(0, pc::kFontSignatureBytes))) return std::nullopt;
+  ForeignRead read = readForeign(file, check);
+  if (!read.format) return own(std::move(read.why));
+  const Recognised kind = *read.format;
+  const std::string_view body = kind.gzip ? std::string_view(read.unpacked) : file;
   const EditorTarget target = targetFor(layout);
-  if (recognise(file, target) == Kind::kOwn) return std::nullopt;
+  pc::ImportResult r;
   try {
-    const Source source = readBdfOrPsf(file, CodePage(CodePage::Kind::kCp437));
-    return editorGlyphs(source.set, target).records;
-  } catch (const FormatError&) {
-    // Bytes that do not read as the font they begin like may be the editor's own file.
-    if (ownShape(file, target)) return std::nullopt;
-    throw pc::Error(pc::ErrorNumber::kInputPastEnd);
+    GlyphSet set;
+    switch (kind.format) {
+      case Foreign::kPng:
+        set = readPngSheet(body, check);
+        break;
+      case Foreign::kOutline: {
+        Rendered drawn = drawToFit(body, matrixHeight(target), page_, check);
+        set = std::move(drawn.set);
+        r.font.missing = drawn.missing;
+        break;
+      }
+      default:
+        set = std::move(read.set);
+        break;
+    }
+    const MapCounts counts = mapThrough(set, page_);
+    r.font.missing += counts.missing;
+    EditorGlyphs glyphs = editorGlyphs(set, target);
+    r.font.records = std::move(glyphs.records);
+    r.font.clipped = glyphs.clipped;
+    r.font.out_of_range = counts.out_of_range + glyphs.out_of_range;
+  } catch (const FormatError& e) {
+    r.kind = Kind::kRefused;
+    r.why = foreignWords(kind) + ": " + e.what();
+    return r;
   }
+  r.kind = Kind::kImported;
+  return r;
 }
 
 }  // namespace formats

@@ -1,24 +1,30 @@
 #pragma once
-// The editors' Load Font From Disk reading BDF and PSF fonts as characters of their own layout.
-#include <optional>
+// The editors' Load Font From Disk reading every foreign font the converter reads, as
+// characters of the editor's own layout.
 #include <string_view>
-#include <vector>
 
+#include "formats/code_page.h"
+#include "formats/input.h"
 #include "pc/font_import.h"
 
 namespace formats {
 
 class ForeignFonts : public pc::FontImport {
  public:
-  // BDF ("STARTFONT") and PSF1 or PSF2 (by their magic), gzip'd or not.
+  // Any foreign format's first bytes: gzip, BDF, PSF, PCF, .hex, PNG, TrueType and OpenType.
   bool mayRead(std::string_view head) const override;
-  // The font mapped through code page 437. A file of the layout's own shape (a two-pass or
-  // sideways file of its exact length) is the editor's, whatever its first bytes; so is a
-  // normal-editor or LQ file that does not read as the foreign font its first bytes suggest but
-  // holds the editor's define commands. A damaged BDF or PSF throws pc::Error 62; so does one
-  // with no glyph the layout can hold.
-  std::optional<std::vector<pc::GlyphRecord>> import(std::string_view file,
-                                                     const pc::FontLayout& layout) override;
+  // The file read within kLargestFontFile and given to importBytes; a larger one is no font,
+  // and so the editor's.
+  pc::ImportResult import(pc::InputFile& file, const pc::FontLayout& layout,
+                          pc::Console& console) override;
+  // A file that parses whole as a foreign font becomes the layout's characters: bitmap fonts
+  // through code page 437, an outline font drawn to fill the layout's matrix. Anything else is
+  // the editor's own, whatever its first bytes. Throws Stopped when `check` asks.
+  pc::ImportResult importBytes(std::string_view file, const pc::FontLayout& layout,
+                               StopCheck* check = nullptr) const;
+
+ private:
+  CodePage page_{CodePage::Kind::kCp437};
 };
 
 }  // namespace formats

@@ -66,10 +66,10 @@ void NormalEditor::loadFontFromDisk() {
                                                         : pc::EditorLayout::kProprinter};
   const font::FileBytes file =
       font::readFontFile(machine(), font::kFontFileNumber, name, layout, codec::kReadLimit);
-  const codec::Decoded decoded =
-      file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes, file.whole);
+  const codec::Decoded decoded = file.imported ? codec::fromRecords(file.imported->records)
+                                               : codec::decode(file.bytes, file.whole);
   font::storeLoadedCommands(
-      *this, decoded, [this](int slot, const codec::Character& c) { putCharacter(slot, c); },
+      *this, file, decoded, [this](int slot, const codec::Character& c) { putCharacter(slot, c); },
       [this] { keepFont(); });
 }
 

@@ -1,11 +1,15 @@
 #pragma once
-// Fonts in the formats of the outside world (BDF, PSF...), read by an editor's Load Font From
-// Disk as glyph records of its own layout.
+// Fonts in the formats of the outside world (BDF, PSF, PCF, .hex, PNG sheets, TrueType and
+// OpenType), read by an editor's Load Font From Disk as glyph records of its own layout.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/console.h"
+#include "pc/files.h"
 
 namespace pc {
 
@@ -37,6 +41,29 @@ struct GlyphRecord {
   bool operator==(const GlyphRecord&) const = default;
 };
 
+// A foreign font's characters for a layout, and what of the font they leave out.
+struct ImportedFont {
+  std::vector<GlyphRecord> records;  // in the order the editor's load stores them
+  int clipped = 0;                   // characters that lost dots to the matrix
+  int missing = 0;                   // codes the font has no glyph for
+  int out_of_range = 0;              // glyphs the layout has no room or no code for
+
+  bool operator==(const ImportedFont&) const = default;
+};
+
+struct ImportResult {
+  enum class Kind {
+    kOwn,       // not a foreign font: the editor reads it by its own layout
+    kImported,  // `font` holds its characters
+    kRefused,   // a sound foreign font of which the layout can hold nothing
+  };
+  Kind kind = Kind::kOwn;
+  ImportedFont font;
+  // In words: why a file that began like a foreign font is not one (kOwn; empty when it began
+  // like none), or why a foreign font gives nothing (kRefused).
+  std::string why;
+};
+
 // The first bytes of a file: enough for every signature an import looks at.
 inline constexpr std::size_t kFontSignatureBytes = 16;
 
@@ -46,11 +73,11 @@ class FontImport {
   // Whether a file beginning with `head` (its first kFontSignatureBytes bytes, or the whole of
   // a shorter file) may be a font of a format this reader knows; only then is it imported.
   virtual bool mayRead(std::string_view head) const = 0;
-  // The characters of the whole file `file` for `layout`, in the order the editor's load
-  // stores them. Nothing when the file is the editor's own after all. Throws pc::Error when it
-  // is a font of such a format but damaged, or holds no glyph the layout can hold.
-  virtual std::optional<std::vector<GlyphRecord>> import(std::string_view file,
-                                                         const FontLayout& layout) = 0;
+  // Reads the file from its first byte through `file`, within the import's own bound on the
+  // size of a font, and gives its characters for `layout`. `console` is asked for Ctrl-C and
+  // the ending signals as the file is read and parsed (pc::Break, pc::Hangup). Throws pc::Error
+  // only for a failing device.
+  virtual ImportResult import(InputFile& file, const FontLayout& layout, Console& console) = 0;
 };
 
 }  // namespace pc

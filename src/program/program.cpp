@@ -263,6 +263,7 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   if (status == 130) std::fputs("*Break\n", stderr);
   if (!shot_error.empty()) say(text, shot_error);
   if (!pixels_note.empty()) say(text, pixels_note);
+  if (!host_fs.rescueFailure().empty()) say(text, host_fs.rescueFailure());
   if (hangup) {
     if (!hangup->rescued().empty()) say(text, "font saved in " + hangup->rescued());
     term::endBySignal(hangup->signal());

@@ -36,8 +36,9 @@ void SidewaysEditor::loadFont() {
   if (!askOrCancel("FILE NAME FOR LOAD?", reply)) return;
   const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, reply,
                                                   fileLayout(), codec::readLimit(type_.columns));
+  if (font::refuseLoad(*this, file)) return;
   const auto decoded = std::make_unique<codec::Decoded>(
-      file.imported ? codec::fromRecords(*file.imported, type_.columns)
+      file.imported ? codec::fromRecords(file.imported->records, type_.columns)
                     : codec::decode(file.bytes, type_.columns));
   // A short file is no fault: a font of fewer columns a code fills the codes it reaches, and
   // the rest of the table keeps what it held.
@@ -48,6 +49,10 @@ void SidewaysEditor::loadFont() {
     table_.at(static_cast<int>(code), static_cast<int>(j)) = decoded->font[code][j];
   }
   saved_.keep(rescueBytes());
+  if (file.imported) {
+    font::endImport(*this, file, static_cast<int>(file.imported->records.size()));
+    return;
+  }
   clearPromptLine();
 }
 

@@ -52,8 +52,9 @@ void TwoPassEditor::loadFontFromDisk() {
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
   const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, name,
                                                   {pc::EditorLayout::kTwoPass}, codec::kReadLimit);
+  if (font::refuseLoad(*this, file)) return;
   const auto decoded = std::make_unique<codec::Decoded>(
-      file.imported ? codec::fromRecords(*file.imported) : codec::decode(file.bytes));
+      file.imported ? codec::fromRecords(file.imported->records) : codec::decode(file.bytes));
   // Every code the file reached counts as stored; bytes it never reached stay as they were.
   for (int code = 0; code < decoded->codesReached(); ++code) {
     font_.at(code, record::kCode) = static_cast<std::int16_t>(code);
@@ -68,6 +69,10 @@ void TwoPassEditor::loadFontFromDisk() {
   // font.
   state().last_slot =
       decoded->error ? static_cast<int>(decoded->data_bytes / kRecordBytes) : kLastCode;
+  if (file.imported) {
+    font::endImport(*this, file, static_cast<int>(file.imported->records.size()));
+    return;
+  }
   font::endLoad(*this, decoded->error, "    ");
 }
 

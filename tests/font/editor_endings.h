@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,21 +64,33 @@ std::string rescuedByHangup(Run&& run) {
 }
 
 // Imports the files whose bytes it was given; it may read any file that begins with
-// `signature` (every file by default), and of the others it knows nothing.
+// `signature` (every file by default), and of the others it knows nothing. A file it reads
+// and does not know is the editor's own, with `why`; one in `refused` is refused with it.
 class FakeImport : public pc::FontImport {
  public:
   bool mayRead(std::string_view head) const override {
     return head.substr(0, signature.size()) == signature;
   }
-  std::optional<std::vector<pc::GlyphRecord>> import(std::string_view file,
-                                                     const pc::FontLayout& layout) override {
-    asked.push_back({std::string(file), layout});
-    const auto it = fonts.find(std::string(file));
-    if (it == fonts.end()) return std::nullopt;
-    return it->second;
+  pc::ImportResult import(pc::InputFile& file, const pc::FontLayout& layout,
+                          pc::Console&) override {
+    std::string bytes;
+    while (const auto b = file.next()) bytes.push_back(static_cast<char>(*b));
+    asked.push_back({bytes, layout});
+    pc::ImportResult r;
+    const auto it = fonts.find(bytes);
+    if (it != fonts.end()) {
+      r.kind = pc::ImportResult::Kind::kImported;
+      r.font = it->second;
+    } else {
+      r.why = why;
+      if (refused.count(bytes) != 0) r.kind = pc::ImportResult::Kind::kRefused;
+    }
+    return r;
   }
   std::string signature;
-  std::map<std::string, std::vector<pc::GlyphRecord>> fonts;  // a file's bytes -> its characters
+  std::map<std::string, pc::ImportedFont> fonts;  // a file's bytes -> its characters
+  std::set<std::string> refused;
+  std::string why;
   std::vector<std::pair<std::string, pc::FontLayout>> asked;  // the file and layout of each call
 };
 

@@ -39,7 +39,7 @@ TEST(FontFile, AForeignFontIsReadWholeAsTheImportsCharactersOfTheEditorsLayout) 
   // Longer than the limit: the import is given the whole file all the same.
   const std::string bdf = "STARTFONT 2.1\n" + std::string(200, 'x');
   const std::vector<pc::GlyphRecord> glyphs = {{65, 0, 0, 0, 0, {1, 2}}};
-  import.fonts[bdf] = glyphs;
+  import.fonts[bdf] = {glyphs};
   p.machine.fonts = &import;
   p.pc.fs.files["A.BDF"] = bdf;
   p.pc.fs.files["OWN"] = "own bytes";
@@ -47,7 +47,7 @@ TEST(FontFile, AForeignFontIsReadWholeAsTheImportsCharactersOfTheEditorsLayout) 
   const pc::FontLayout sideways{pc::EditorLayout::kSideways, 3};
   const font::FileBytes a = font::readFontFile(p.machine, 1, "A.BDF", sideways, 100);
   ASSERT_TRUE(a.imported);
-  EXPECT_EQ(*a.imported, glyphs);
+  EXPECT_EQ(a.imported->records, glyphs);
   EXPECT_FALSE(p.pc.files.isOpen(1));
   // The import is not asked about a file it cannot read, and one it declines is the editor's.
   const font::FileBytes own = font::readFontFile(p.machine, 1, "OWN", {pc::EditorLayout::kLq}, 4);
@@ -61,6 +61,52 @@ TEST(FontFile, AForeignFontIsReadWholeAsTheImportsCharactersOfTheEditorsLayout) 
   EXPECT_FALSE(p.pc.files.isOpen(1));
   using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
   EXPECT_EQ(import.asked, (Asked{{bdf, sideways}, {"STARTFONT, yet the editor's own", kFx}}));
+}
+
+TEST(FontFile, AnImportsRefusalAndWhyComeBackWithoutTheBytes) {
+  EndingPc p(editor_endings::hangUp);
+  FakeImport import;
+  import.why = "BDF line 1: no SIZE";
+  import.refused = {"REFUSED"};
+  p.machine.fonts = &import;
+  p.pc.fs.files["R"] = "REFUSED";
+  p.pc.fs.files["D"] = "DAMAGED";
+  const font::FileBytes r = font::readFontFile(p.machine, 1, "R", kFx, 100);
+  EXPECT_TRUE(r.refused);
+  EXPECT_EQ(r.why, import.why);
+  EXPECT_EQ(r.bytes, "");
+  const font::FileBytes d = font::readFontFile(p.machine, 1, "D", kFx, 100);
+  EXPECT_FALSE(d.refused);
+  EXPECT_EQ(d.why, import.why);
+  EXPECT_EQ(d.bytes, "DAMAGED");  // for the editor's own reading
+  EXPECT_EQ(d.name, "D");
+  // Ctrl-C while the import reads the file.
+  p.pc.fs.files["BIG"] = std::string(50000, 'x');
+  p.console.break_at_check = 2;
+  EXPECT_THROW(font::readFontFile(p.machine, 1, "BIG", kFx, 10), pc::Break);
+  EXPECT_FALSE(p.pc.files.isOpen(1));
+}
+
+TEST(FontFile, RowTwentyFiveNamesTheFileWithinItsColumns) {
+  const std::string why(200, 'w');
+  const struct {
+    std::string name;
+    std::string message;
+    std::string line;
+  } cases[] = {
+      {"A.BDF", "IMPORTED 2", "A.BDF: IMPORTED 2"},
+      {"A.BDF", font::refusalText("no font"), "A.BDF: NO FONT ERROR 62"},
+      {"A.BDF", font::refusalText(""), "A.BDF: NOT A FONT THIS EDITOR READS ERROR 62"},
+      {"A.BDF", font::refusalText("font \xc3\xa9t\xc3\xa9\n"), "A.BDF: FONT ??T??? ERROR 62"},
+      // A long name gives way from its left end; a long reason is cut before its number.
+      {std::string(70, 'n') + "TAIL.BDF", font::refusalText(why),
+       std::string(5, 'n') + "TAIL.BDF: " + std::string(52, 'W') + "... ERROR 62"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = font::fileLine(c.name, c.message);
+    EXPECT_EQ(line, c.line);
+    EXPECT_LT(line.size(), 80U);
+  }
 }
 
 TEST(FontFile, CtrlCStopsALongReadAndClosesTheFile) {

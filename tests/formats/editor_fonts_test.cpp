@@ -236,7 +236,8 @@ TEST(WriteLq, SpacingFromTheBoxOrGivenAndTheTypesLimits) {
     int clipped;
   };
   const Case cases[] = {
-      {Layout::kLqProportional, std::nullopt, {{{2, 3, 2}, {0, 12, 2}, {0, 1, 39}}}, 0},
+      // Proportional characters carry no spaces: the advance is the width.
+      {Layout::kLqProportional, std::nullopt, {{{0, 7, 0}, {0, 14, 0}, {0, 37, 0}}}, 0},
       {Layout::kLqDraft, std::nullopt, {{{2, 3, 2}, {0, 9, 2}, {0, 1, 11}}}, 1},
       {Layout::kLq, std::pair(1, 2), {{{1, 7, 2}, {1, 14, 2}, {1, 29, 2}}}, 0},
       {Layout::kLqDraft, std::pair(3, 3), {{{3, 6, 3}, {3, 6, 3}, {3, 6, 3}}}, 1},

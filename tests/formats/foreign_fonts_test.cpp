@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fake_pc.h"
 #include "font_fixtures.h"
 #include "formats/bdf.h"
@@ -52,16 +54,23 @@ std::string fxPicture(const normal::codec::Character& c) {
   return out;
 }
 
+using Kind = pc::ImportResult::Kind;
+
 class Import : public ::testing::Test {
  protected:
-  std::optional<std::vector<pc::GlyphRecord>> convert(const std::string& bytes,
-                                                      std::string_view layout) {
-    return fonts.import(bytes, layoutNamed(layout));
+  pc::ImportResult convert(const std::string& bytes, std::string_view layout) {
+    return fonts.importBytes(bytes, layoutNamed(layout));
+  }
+  // The records of a file that must import.
+  std::vector<pc::GlyphRecord> records(const std::string& bytes, std::string_view layout) {
+    const pc::ImportResult r = convert(bytes, layout);
+    EXPECT_EQ(r.kind, Kind::kImported) << r.why;
+    return r.font.records;
   }
   formats::ForeignFonts fonts;
 };
 
-TEST_F(Import, OnlyAForeignFontsFirstBytesAreWorthReadingWhole) {
+TEST_F(Import, AnyForeignFormatsFirstBytesAreWorthReadingWhole) {
   const struct {
     std::string head;
     bool may;
@@ -70,6 +79,12 @@ TEST_F(Import, OnlyAForeignFontsFirstBytesAreWorthReadingWhole) {
       {std::string("\x36\x04\x02\x08", 4), true},
       {"\x72\xB5\x4A\x86", true},
       {std::string("\x1F\x8B\x08\x00", 4), true},
+      {"\x01"
+       "fcp",
+       true},
+      {"\x89PNG\r\n\x1a\n", true},
+      {std::string("\0\1\0\0\0\x0c", 6), true},
+      {"0041:0000000000", true},
       {std::string("\x1b&\0AA", 5), false},
       {std::string("\x1bx\x01", 3), false},
       {"STARTFON", false},
@@ -80,9 +95,7 @@ TEST_F(Import, OnlyAForeignFontsFirstBytesAreWorthReadingWhole) {
 
 TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
   for (const std::string& bytes : {consoleFont(), formats::gzip(consoleFont())}) {
-    const auto fx = convert(bytes, "fx");
-    ASSERT_TRUE(fx);
-    const normal::codec::Decoded d = normal::codec::fromRecords(*fx);
+    const normal::codec::Decoded d = normal::codec::fromRecords(records(bytes, "fx"));
     EXPECT_FALSE(d.error);
     // Code order, as the editor keeps it after a save. The PSF's square pixels widened to the
     // FX's narrower columns, 8 to 11 for the box drawing's full width, every other dot of a
@@ -110,19 +123,54 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
   }
   // Each layout's record: the LQ spacing with a triplet a column, a sideways type's columns, the
   // two passes' 48 columns.
-  const auto lq = convert(consoleFont(), "lq-proportional");
-  ASSERT_TRUE(lq);
-  ASSERT_EQ(lq->size(), 2u);
-  EXPECT_EQ((*lq)[0].columns.size(), 3u * static_cast<std::size_t>((*lq)[0].width));
-  EXPECT_GT((*lq)[0].width, 0);
+  const auto lq = records(consoleFont(), "lq-proportional");
+  ASSERT_EQ(lq.size(), 2u);
+  EXPECT_EQ(lq[0].columns.size(), 3u * static_cast<std::size_t>(lq[0].width));
+  EXPECT_GT(lq[0].width, 0);
   for (const auto& [layout, columns] :
        {std::pair{"sideways-7", 17u}, std::pair{"sideways-1", 11u}, std::pair{"two-pass", 48u}}) {
     SCOPED_TRACE(layout);
-    const auto records = convert(consoleFont(), layout);
-    ASSERT_TRUE(records);
-    ASSERT_EQ(records->size(), 2u);
-    EXPECT_EQ((*records)[1].code, 201);
-    EXPECT_EQ((*records)[1].columns.size(), columns);
+    const auto got = records(consoleFont(), layout);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].code, 201);
+    EXPECT_EQ(got[1].columns.size(), columns);
+  }
+}
+
+TEST_F(Import, TheReportCountsWhatTheLayoutLeftOut) {
+  // Taller than the FX matrix: clipped; a code the PC's page has no place for: left out.
+  formats::GlyphSet set;
+  set.ascent = 12;
+  set.glyphs = {
+      fixtures::glyph(66, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"}, 0, 0, 5),
+      fixtures::glyph(67, {"#"}, 0, 11, 5)};
+  set.by_unicode = true;
+  set.glyphs[0].unicode = {U'B'};
+  set.glyphs[1].unicode = {U'\u4E00'};
+  const pc::ImportResult r = convert(formats::writeBdf(set, kPc), "fx");
+  ASSERT_EQ(r.kind, Kind::kImported) << r.why;
+  EXPECT_EQ(r.font.records.size(), 1u);
+  EXPECT_EQ(r.font.clipped, 1);
+  EXPECT_EQ(r.font.out_of_range, 1);
+  EXPECT_GT(r.font.missing, 200);
+}
+
+TEST_F(Import, ProportionalCharactersHaveNoSpacesOfTheirOwn) {
+  // A glyph one dot in from its origin and two short of its advance.
+  formats::GlyphSet set;
+  set.ascent = 8;
+  set.glyphs = {fixtures::glyph(72, {"#...#", "#####", "#...#"}, 1, 4, 8)};
+  const std::string bdf = formats::writeBdf(set, kPc);
+  const struct {
+    std::string_view layout;
+    int left, width, right;
+  } cases[] = {{"lq-proportional", 0, 8, 0}, {"lq", 1, 5, 2}};
+  for (const auto& c : cases) {
+    const auto got = records(bdf, c.layout);
+    ASSERT_EQ(got.size(), 1u) << c.layout;
+    EXPECT_EQ(got[0].left, c.left) << c.layout;
+    EXPECT_EQ(got[0].width, c.width) << c.layout;
+    EXPECT_EQ(got[0].right, c.right) << c.layout;
   }
 }
 
@@ -130,18 +178,22 @@ TEST_F(Import, BdfByItsFirstWord) {
   formats::GlyphSet set;
   set.ascent = 8;
   set.glyphs = {fixtures::glyph(66, {"#"}, 0, 6, 5)};
-  const auto pro = convert(formats::writeBdf(set, kPc), "proprinter");
-  ASSERT_TRUE(pro);
-  const normal::codec::Decoded d = normal::codec::fromRecords(*pro);
+  const normal::codec::Decoded d =
+      normal::codec::fromRecords(records(formats::writeBdf(set, kPc), "proprinter"));
   ASSERT_EQ(d.characters.size(), 1u);
   EXPECT_EQ(d.characters[0].code, 66);
   EXPECT_EQ(d.characters[0].columns[0], 0x80);
 }
 
-TEST_F(Import, EachLayoutsOwnFilesAreLeftToTheEditor) {
-  // Each editor's own file, beginning with bytes that look like a foreign font's.
+TEST_F(Import, OwnFilesThatBeginLikeAForeignFontAreTheEditors) {
   const std::string fx = normal::codec::encodeFx(std::vector<normal::codec::Character>(2), {});
   const std::string lq = lq::codec::encode(std::vector<lq::codec::Character>(1), {});
+  // A sideways entry whose first two columns are 54 (rows 2, 3, 5, 6) and 4 (row 5): the PSF1
+  // magic.
+  sideways::codec::Font psf_start{};
+  psf_start[0][0] = 0x36;
+  psf_start[0][1] = 0x04;
+  const std::string large = sideways::codec::encode(psf_start, 15);
   const struct {
     std::string_view layout;
     std::string file;
@@ -150,36 +202,110 @@ TEST_F(Import, EachLayoutsOwnFilesAreLeftToTheEditor) {
       {"proprinter", std::string("\x36\x04\x02\x08", 4) + fx},
       {"two-pass", "STARTFONT" + twopass::codec::encode({}).substr(9)},
       {"two-pass", std::string("\x1F\x8B", 2) + twopass::codec::encode({}).substr(2)},
+      // A short two-pass file: its own reading gives read error 5.
+      {"two-pass", "STARTFONT" + std::string(100, '\0')},
       {"sideways-1",
        std::string("\x36\x04\x00\x02", 4) + sideways::codec::encode({}, 11).substr(4)},
       {"sideways-6", "STARTFONT" + sideways::codec::encode({}, 17).substr(9)},
+      // A LARGE font loaded under VERY LARGE, and a short file: no length of their own.
+      {"sideways-6", large},
+      {"sideways-5", large.substr(0, 40)},
+      {"sideways-3", "STARTFONT" + std::string(7, '\0')},
       {"lq", std::string("\x72\xB5\x4A\x86", 4) + lq},
       {"lq-draft", "STARTFONT\n" + lq},
       {"fx", fx},
       {"lq", lq},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(convert(c.file, c.layout)) << c.layout << " " << c.file.substr(0, 9);
+    const pc::ImportResult r = convert(c.file, c.layout);
+    EXPECT_EQ(r.kind, Kind::kOwn) << c.layout << " " << c.file.substr(0, 9);
+    EXPECT_TRUE(r.font.records.empty());
   }
-  EXPECT_FALSE(convert(consoleFont(), "sideways-9"));
+  EXPECT_EQ(convert(consoleFont(), "sideways-9").kind, Kind::kOwn);
 }
 
-TEST_F(Import, DamagedForeignFontsAreAnError) {
+TEST_F(Import, DamagedForeignFontsAreLeftToTheEditorWithWhy) {
   const std::string psf = consoleFont();
   const std::string cases[] = {psf.substr(0, 100), "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 0\n",
-                               formats::gzip(psf).substr(0, 40)};
+                               formats::gzip(psf).substr(0, 40), psf + "trailing"};
   for (const std::string& bytes : cases) {
-    try {
-      convert(bytes, "fx");
-      ADD_FAILURE() << "no error for " << bytes.substr(0, 9);
-    } catch (const pc::Error& e) {
-      EXPECT_EQ(e.number(), 62);
-    }
+    const pc::ImportResult r = convert(bytes, "fx");
+    EXPECT_EQ(r.kind, Kind::kOwn) << bytes.substr(0, 9);
+    EXPECT_FALSE(r.why.empty()) << bytes.substr(0, 9);
   }
-  // A font with no glyph the layout can hold.
+  // A sound font with no glyph the layout can hold is no editor file: it is refused.
   formats::GlyphSet set;
   set.glyphs = {fixtures::glyph(200, {"#"}, 0, 0, 1)};
-  EXPECT_THROW(convert(formats::writeBdf(set, kPc), "proprinter"), pc::Error);
+  const pc::ImportResult none = convert(formats::writeBdf(set, kPc), "proprinter");
+  EXPECT_EQ(none.kind, Kind::kRefused);
+  EXPECT_NE(none.why.find("BDF"), std::string::npos) << none.why;
+}
+
+TEST_F(Import, TheFuzzersHostileSeedsAreNeverImported) {
+  // Own files that begin like foreign fonts, and foreign fonts damaged on purpose.
+  const std::filesystem::path seeds = FUZZ_SEEDS_DIR;
+  int files = 0;
+  for (const char* folder : {"import", "bdf", "psf", "pcf", "hex", "png"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(seeds / folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("own-", 0) != 0 && name.rfind("hostile-", 0) != 0) continue;
+      ++files;
+      const std::string bytes = fixtures::readFile(entry.path().string());
+      for (const std::string_view layout : {"fx", "two-pass", "sideways-5", "sideways-6", "lq"}) {
+        const pc::ImportResult r = convert(bytes, layout);
+        EXPECT_EQ(r.kind, Kind::kOwn) << name << " in " << layout;
+        // Each begins like a foreign font, so each says why it is not one.
+        EXPECT_FALSE(r.why.empty()) << name;
+      }
+    }
+  }
+  EXPECT_GE(files, 10);  // the seeds were found
+}
+
+// Reads a string byte by byte, as an editor's input file does, counting what it gave.
+class StringFile : public pc::InputFile {
+ public:
+  explicit StringFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::optional<std::uint8_t> next() override {
+    if (pos_ == bytes_.size()) return std::nullopt;
+    return static_cast<std::uint8_t>(bytes_[pos_++]);
+  }
+  std::size_t given() const { return pos_; }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+};
+
+// Counts the checks and stops at the given one.
+class CountingConsole : public pc::Console {
+ public:
+  std::optional<pc::Key> readKey(int) override { return std::nullopt; }
+  void checkInterrupt() override {
+    if (++checks == break_at) throw pc::Break();
+  }
+  int checks = 0;
+  int break_at = -1;
+};
+
+TEST_F(Import, AFileIsReadWithinTheBoundAndCanBeStopped) {
+  // Past the bound: read no further than it, then the editor's own however it begins.
+  StringFile big("STARTFONT 2.1\n" + std::string(formats::kLargestFontFile, 'x'));
+  CountingConsole console;
+  const pc::ImportResult r = fonts.import(big, layoutNamed("fx"), console);
+  EXPECT_EQ(r.kind, Kind::kOwn);
+  EXPECT_NE(r.why.find("MiB"), std::string::npos) << r.why;
+  EXPECT_LE(big.given(), formats::kLargestFontFile + formats::kStopCheckBytes);
+  EXPECT_GT(console.checks, 1000);
+  // Ctrl-C while it is read.
+  StringFile again("STARTFONT 2.1\n" + std::string(1 << 20, 'x'));
+  console.checks = 0;
+  console.break_at = 3;
+  EXPECT_THROW(fonts.import(again, layoutNamed("fx"), console), pc::Break);
+  EXPECT_LT(again.given(), std::size_t{1} << 20);
+  // A sound font through the file.
+  StringFile psf(consoleFont());
+  EXPECT_EQ(fonts.import(psf, layoutNamed("lq"), console).kind, Kind::kImported);
 }
 
 }  // namespace

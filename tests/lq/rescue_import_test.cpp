@@ -63,13 +63,13 @@ TEST(LqImport, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefore) {
     SCOPED_TRACE(static_cast<int>(c.type));
     Session s(c.type);
     editor_endings::FakeImport import;
-    import.fonts["STARTFONT 2.1\n"] = {{ 70, 0, 0, 1, 0, { 1, 2, 3 } }};
+    import.fonts["STARTFONT 2.1\n"] = {{ { 70, 0, 0, 1, 0, { 1, 2, 3 } } }};
     s.pc.machine.fonts = &import;
     s.pc.fs.files["A.BDF"] = "STARTFONT 2.1\n";
     s.pc.fs.files["OWN.LQF"] = "LQ FONT\r\n" + defineCommand(71, 0, 1, 0, {4, 5, 6});
     s.pc.key(f(3)).line("A.BDF");
     ASSERT_TRUE(s.run());
-    EXPECT_EQ(s.prompt(), "");
+    EXPECT_EQ(s.prompt(), "A.BDF: IMPORTED 1");
     ASSERT_EQ(s.lastSlot(), 0);
     EXPECT_EQ(s.recordOf(0), defineCommand(70, 0, 1, 0, {1, 2, 3}));
     s.pc.key(f(3)).line("OWN.LQF");

@@ -106,7 +106,7 @@ TEST_F(NormalTest, ForeignFontsAreImportedIntoThePrinterKindsLayout) {
   editor_endings::FakeImport import;
   const std::vector<normal::codec::Character> font = {{65, 139, {1, 2, 3}}, {66, 8, {4}}};
   const std::string psf = "\x36\x04 not a printer file";
-  import.fonts[psf] = {normal::codec::toRecord(font[0]), normal::codec::toRecord(font[1])};
+  import.fonts[psf] = {{ normal::codec::toRecord(font[0]), normal::codec::toRecord(font[1]) }};
   for (PrinterKind kind : {kFx, kPro}) {
     reset(kind);
     pc().machine.fonts = &import;
@@ -114,7 +114,7 @@ TEST_F(NormalTest, ForeignFontsAreImportedIntoThePrinterKindsLayout) {
     pc().fs.files["OWN.FNT"] = normal::codec::encodeFx({{{67, 139, {9}}}}, {});
     command(f(3), {"CONSOLE.PSF"});
     run();
-    EXPECT_EQ(prompt(), "");
+    EXPECT_EQ(prompt(), "CONSOLE.PSF: IMPORTED 2");
     ASSERT_EQ(editor().state().last_slot, 1);
     EXPECT_EQ(record(0), join({{27, 38, 0, 65, 65, 139, 1, 2, 3}, Bytes(8, 0)}));
     EXPECT_EQ(record(1), join({{27, 38, 0, 66, 66, 8, 4}, Bytes(10, 0)}));
@@ -128,6 +128,40 @@ TEST_F(NormalTest, ForeignFontsAreImportedIntoThePrinterKindsLayout) {
     ASSERT_EQ(import.asked.size(), 2U);
     EXPECT_EQ(import.asked[0], std::make_pair(psf, layout));
     import.asked.clear();
+  }
+}
+
+TEST_F(NormalTest, AnImportThatGivesNothingKeepsTheFontAndSaysWhy) {
+  editor_endings::FakeImport import;
+  import.signature = "STARTFONT";
+  import.why = "BDF line 2: no ENDFONT";
+  import.refused = {"STARTFONT refused"};
+  pc::ImportedFont clipped{{normal::codec::toRecord({65, 139, {1}})}, 183, 12, 3};
+  import.fonts["STARTFONT clipped"] = clipped;
+  const struct {
+    std::string file;
+    std::string said;  // on row 25
+    bool kept;         // the font in memory as it was
+  } cases[] = {
+      // Damaged, and no command of the editor's in it either.
+      {"STARTFONT damaged", "F: BDF LINE 2: NO ENDFONT ERROR 62", true},
+      {"STARTFONT refused", "F: BDF LINE 2: NO ENDFONT ERROR 62", true},
+      // Damaged as BDF, yet the editor's own commands: they load.
+      {"STARTFONT own" + normal::codec::encodeFx({{{67, 139, {9}}}}, {}), "", false},
+      {"STARTFONT clipped", "F: IMPORTED 1, 183 CLIPPED, 12 MISSING, 3 LEFT OUT", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    reset(kFx);
+    pc().machine.fonts = &import;
+    addChar(70, 139);
+    const Bytes before = record(0);
+    pc().fs.files["F"] = c.file;
+    command(f(3), {"F"});
+    run();
+    EXPECT_EQ(prompt(), c.said);
+    EXPECT_EQ(editor().state().last_slot, 0);
+    EXPECT_EQ(record(0) == before, c.kept);
   }
 }
 

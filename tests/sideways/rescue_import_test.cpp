@@ -59,7 +59,7 @@ TEST_F(SidewaysTest, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefor
   editor_endings::FakeImport import;
   sideways::codec::Entry entry{};
   entry[11] = 4;
-  import.fonts["\x72\xb5\x4a\x86"] = {sideways::codec::toRecord(66, entry, 12)};
+  import.fonts["\x72\xb5\x4a\x86"] = {{ sideways::codec::toRecord(66, entry, 12) }};
   auto e = editor(3);
   pc().machine.fonts = &import;
   pc().fs.files["A.PSF"] = "\x72\xb5\x4a\x86";
@@ -67,6 +67,7 @@ TEST_F(SidewaysTest, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefor
   pc().line("A.PSF");
   command(*e, f(3));
   EXPECT_EQ(e->table().at(66, 11), 4);
+  EXPECT_EQ(pc().row(25), "A.PSF: IMPORTED 1");
   pc().line("OWN.FNT");
   command(*e, f(3));
   EXPECT_EQ(e->table().at(0, 0), 'A');

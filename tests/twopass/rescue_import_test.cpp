@@ -48,7 +48,7 @@ TEST_F(TwoPassTest, ForeignFontsAreImportedAndOwnFilesLoadAsBefore) {
   editor_endings::FakeImport import;
   twopass::codec::Record record{};
   record[30] = 7;
-  import.fonts["STARTFONT 2.1"] = {twopass::codec::toRecord(66, record)};
+  import.fonts["STARTFONT 2.1"] = {{ twopass::codec::toRecord(66, record) }};
   pc().machine.fonts = &import;
   pc().fs.files["A.BDF"] = "STARTFONT 2.1";
   std::string own(12288, '\0');
@@ -56,7 +56,7 @@ TEST_F(TwoPassTest, ForeignFontsAreImportedAndOwnFilesLoadAsBefore) {
   pc().fs.files["OWN.TPF"] = own;  // printable first bytes would change nothing either
   pc().key(f(3)).line("A.BDF");
   run();
-  EXPECT_EQ(prompt(), "");
+  EXPECT_EQ(prompt(), "A.BDF: IMPORTED 1");
   EXPECT_EQ(editor().font().at(66, twopass::record::kFirstPass + 30), 7);
   pc().key(f(3)).line("OWN.TPF");
   run();

@@ -245,12 +245,25 @@ std::optional<std::string> homeFolder() {
 }  // namespace
 
 std::string HostFileSystem::writeRescue(const std::string& stem, std::string_view bytes) {
+  rescue_failure_.clear();
   try {
     return writeNumbered(stem, bytes);
   } catch (const Error&) {
+    std::array<char, 4096> cwd{};
+    const std::string here =
+        ::getcwd(cwd.data(), cwd.size()) != nullptr ? cwd.data() : "the working folder";
+    const std::string lost = "the unsaved font could not be written to a rescue file in " + here;
     const std::optional<std::string> home = homeFolder();
-    if (!home) throw;
-    return writeNumbered(*home + "/" + stem, bytes);
+    if (!home) {
+      rescue_failure_ = lost + ", and $HOME is not set";
+      throw;
+    }
+    try {
+      return writeNumbered(*home + "/" + stem, bytes);
+    } catch (const Error&) {
+      rescue_failure_ = lost + " nor in " + *home;
+      throw;
+    }
   }
 }
 

@@ -25,6 +25,12 @@ class HostFileSystem : public FileSystem {
   std::string writeRescue(const std::string& stem, std::string_view bytes) override;
   // The newest rescue file of `stem` in the working directory, else in $HOME.
   std::optional<std::string> findRescue(const std::string& stem) override;
+  // After a rescue that could not be written: the sentence naming both places it was tried in,
+  // for standard error; empty otherwise.
+  const std::string& rescueFailure() const { return rescue_failure_; }
+
+ private:
+  std::string rescue_failure_;
 };
 
 }  // namespace pc

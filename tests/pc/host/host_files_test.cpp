@@ -283,10 +283,11 @@ TEST_F(HostFilesTest, RescueFilesNeverReplaceAnythingAndTheNewestIsFound) {
   EXPECT_EQ(found, "glyphcraft-rescue-normal-2.fnt");
 }
 
-TEST_F(HostFilesTest, RescueGoesHomeWhenTheWorkingFolderIsShut) {
+TEST_F(HostFilesTest, RescueGoesHomeWhenTheWorkingFolderIsShutAndNamesBothWhenBothAre) {
   const bool root = ::geteuid() == 0;
   ::chmod(dir_.root().c_str(), 0777);
   ASSERT_EQ(::mkdir(dir_.path("shut").c_str(), 0555), 0);
+  ASSERT_EQ(::mkdir(dir_.path("shut-home").c_str(), 0555), 0);
   ASSERT_EQ(::mkdir(dir_.path("home").c_str(), 0777), 0);
   ::chmod(dir_.path("home").c_str(), 0777);  // whatever the umask
   const std::string home = dir_.path("home");
@@ -297,8 +298,19 @@ TEST_F(HostFilesTest, RescueGoesHomeWhenTheWorkingFolderIsShut) {
     HostFileSystem fs;
     const std::string written = fs.writeRescue("glyphcraft-rescue-lq.lq", "font");
     const auto found = fs.findRescue("glyphcraft-rescue-lq.lq");
-    const bool ok = written == home + "/glyphcraft-rescue-lq.lq" && found == written;
-    return ok ? 0 : 1;
+    const bool ok = written == home + "/glyphcraft-rescue-lq.lq" && found == written &&
+                    fs.rescueFailure().empty();
+    if (!ok) return 1;
+    if (::setenv("HOME", dir_.path("shut-home").c_str(), 1) != 0) return 98;
+    try {
+      fs.writeRescue("glyphcraft-rescue-lq.lq", "font");
+      return 2;
+    } catch (const Error&) {
+    }
+    const std::string& said = fs.rescueFailure();
+    const bool both = said.find(dir_.path("shut")) != std::string::npos &&
+                      said.find(dir_.path("shut-home")) != std::string::npos;
+    return both ? 0 : 3;
   };
   if (root) {
     EXPECT_EQ(asNobody(body), 0);

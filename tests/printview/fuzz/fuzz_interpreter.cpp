@@ -1,40 +1,62 @@
 // Any bytes, as each printer: the interpreter must stay inside the input and keep every dot
-// on the paper; the renderer must draw whatever it produced, a page at a time.
+// on the paper, and, for the printer the stream is taken for, the page bookkeeping must place
+// every dot it made. No picture is drawn or encoded and no dot is kept: the interpreter is what
+// meets hostile input, and the more inputs a second, the more of it is reached.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 
 #include "printview/interpreter.h"
 #include "printview/render.h"
+
+namespace {
+
+// The page bookkeeping is kept in the paper's own units; at one dot an inch its page pictures
+// are a few bytes.
+constexpr int kCountingDpi = 1;
+
+// Checks each dot as it is printed and, when asked to, hands it to the page bookkeeping,
+// which draws nothing.
+class CheckedDots : public printview::DotSink {
+ public:
+  CheckedDots(printview::Family family, bool count_pages) {
+    if (!count_pages) return;
+    pages_.emplace(
+        family == printview::Family::kLq1500 ? printview::kLqPinPitch : printview::kNinePinPitch,
+        kCountingDpi, printview::PageRasteriser::PageDone{}, [](int) { return false; });
+  }
+  void dot(std::int64_t x, std::int64_t y) override {
+    if (x < 0 || x >= printview::kLineLength || y < 0) std::abort();
+    last_page_ = std::max(last_page_, printview::pageOf(y));
+    if (pages_) pages_->dot(x, y);
+  }
+  // The page-at-a-time drawing relies on the paper only moving up and on no dot falling
+  // further below the head than kMaxPinReach: its pages must be the paper's.
+  void finish() {
+    if (last_page_ + 1 > printview::kMaxPages) std::abort();
+    if (!pages_) return;
+    pages_->finish();
+    if (pages_->misplacedDots() != 0 || pages_->pages() != last_page_ + 1) std::abort();
+  }
+
+ private:
+  std::optional<printview::PageRasteriser> pages_;
+  int last_page_ = 0;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   const printview::Family guessed = printview::guessFamily(bytes).family;
   for (auto family :
        {printview::Family::kFx, printview::Family::kProprinter, printview::Family::kLq1500}) {
-    const printview::Paper paper = printview::interpret(bytes, family);
-    for (const printview::Dot& d : paper.dots) {
-      if (d.x < 0 || d.x >= printview::kLineLength || d.y < 0) std::abort();
-    }
-    if (printview::pageCount(paper) > printview::kMaxPages) std::abort();
-    // The page-at-a-time drawing relies on the paper only moving up and on no dot falling
-    // further below the head than kMaxPinReach: its page bookkeeping (drawing nothing) must
-    // agree with the whole paper.
-    printview::PageRasteriser pages(paper.dot_diameter, printview::kDotsPerInch, {},
-                                    [](int) { return false; });
-    for (const printview::Dot& d : paper.dots) pages.dot(d.x, d.y);
-    pages.finish();
-    if (pages.misplacedDots() != 0 || pages.pages() != printview::pageCount(paper)) std::abort();
-    // The renderer only places dots the interpreter already checked: one family's few thousand
-    // dots within an inch show its clipping without spending the run on drawing.
-    const bool small = family == guessed && paper.dots.size() <= 4096 &&
-                       std::all_of(paper.dots.begin(), paper.dots.end(),
-                                   [](const auto& d) { return d.y < printview::kUnitsPerInch; });
-    if (small) {
-      (void)printview::renderPage(paper, printview::pageCount(paper) - 1);
-    }
+    CheckedDots dots(family, family == guessed);
+    (void)printview::interpret(bytes, family, dots);
+    dots.finish();
   }
   return 0;
 }
