@@ -49,6 +49,7 @@ class KeptStart : public pc::InputFile {
     }
     return b;
   }
+  std::optional<std::uint64_t> size() const override { return machine_.files.size(number_); }
   // Reads on until `size` bytes are kept or the file ends.
   void keepUpTo(std::size_t size) {
     while (kept_.size() < std::min(size, keep_) && next()) {

@@ -20,7 +20,7 @@ using Kind = pc::ImportResult::Kind;
 class FileSource : public ByteSource {
  public:
   explicit FileSource(pc::InputFile& file) : file_(file) {}
-  std::optional<std::uint64_t> size() override { return std::nullopt; }
+  std::optional<std::uint64_t> size() override { return file_.size(); }
   std::size_t read(char* buffer, std::size_t capacity) override {
     std::size_t n = 0;
     while (n < capacity) {

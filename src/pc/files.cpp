@@ -98,6 +98,11 @@ std::optional<std::uint8_t> Files::rawByte(int number) {
   return take(slot(number));
 }
 
+std::optional<std::uint64_t> Files::size(int number) const {
+  const Slot& s = slot(number);
+  return s.in ? s.in->size() : std::nullopt;
+}
+
 std::uint8_t Files::byteRead(int number) {
   Slot& s = slot(number);
   if (s.ended) return kEndOfFile;

@@ -15,6 +15,8 @@ class InputFile {
   virtual ~InputFile() = default;
   // The next byte, or nothing at the physical end. Throws pc::Error on a device failure.
   virtual std::optional<std::uint8_t> next() = 0;
+  // The whole length, where it is known before reading (a regular file on the host).
+  virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
 };
 
 // Written beside its target; the target is replaced only by commit(), so a failed save
@@ -68,6 +70,8 @@ class Files {
   bool endTest(int number);
   // The next byte as it stands, 26 included; nothing at the physical end.
   std::optional<std::uint8_t> rawByte(int number);
+  // A read file's whole length, where its file system knows it.
+  std::optional<std::uint64_t> size(int number) const;
   // Item read of a number (error 62 on an ended file).
   int readNumberItem(int number);
 

@@ -156,7 +156,8 @@ TEST_F(Import, TheReportCountsWhatTheLayoutLeftOut) {
 }
 
 TEST_F(Import, ProportionalCharactersHaveNoSpacesOfTheirOwn) {
-  // A glyph one dot in from its origin and two short of its advance.
+  // A glyph one dot in from its origin and two short of its advance, in square pixels: the
+  // LQ's letter-quality columns are half as wide, so every width comes out doubled.
   formats::GlyphSet set;
   set.ascent = 8;
   set.glyphs = {fixtures::glyph(72, {"#...#", "#####", "#...#"}, 1, 4, 8)};
@@ -164,7 +165,7 @@ TEST_F(Import, ProportionalCharactersHaveNoSpacesOfTheirOwn) {
   const struct {
     std::string_view layout;
     int left, width, right;
-  } cases[] = {{"lq-proportional", 0, 8, 0}, {"lq", 1, 5, 2}};
+  } cases[] = {{"lq-proportional", 0, 16, 0}, {"lq", 2, 10, 4}};
   for (const auto& c : cases) {
     const auto got = records(bdf, c.layout);
     ASSERT_EQ(got.size(), 1u) << c.layout;
@@ -263,17 +264,21 @@ TEST_F(Import, TheFuzzersHostileSeedsAreNeverImported) {
 }
 
 // Reads a string byte by byte, as an editor's input file does, counting what it gave.
+// A file may say a length of its own, as a host file does before it is read.
 class StringFile : public pc::InputFile {
  public:
-  explicit StringFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit StringFile(std::string bytes, std::optional<std::uint64_t> size = {})
+      : bytes_(std::move(bytes)), size_(size) {}
   std::optional<std::uint8_t> next() override {
     if (pos_ == bytes_.size()) return std::nullopt;
     return static_cast<std::uint8_t>(bytes_[pos_++]);
   }
+  std::optional<std::uint64_t> size() const override { return size_; }
   std::size_t given() const { return pos_; }
 
  private:
   std::string bytes_;
+  std::optional<std::uint64_t> size_;
   std::size_t pos_ = 0;
 };
 
@@ -297,6 +302,12 @@ TEST_F(Import, AFileIsReadWithinTheBoundAndCanBeStopped) {
   EXPECT_NE(r.why.find("MiB"), std::string::npos) << r.why;
   EXPECT_LE(big.given(), formats::kLargestFontFile + formats::kStopCheckBytes);
   EXPECT_GT(console.checks, 1000);
+  // A file that says it is past the bound is not read at all.
+  StringFile huge("STARTFONT 2.1\n", std::uint64_t{3} << 30);
+  const pc::ImportResult at_once = fonts.import(huge, layoutNamed("two-pass"), console);
+  EXPECT_EQ(at_once.kind, Kind::kOwn);
+  EXPECT_NE(at_once.why.find("MiB"), std::string::npos) << at_once.why;
+  EXPECT_EQ(huge.given(), 0u);
   // Ctrl-C while it is read.
   StringFile again("STARTFONT 2.1\n" + std::string(1 << 20, 'x'));
   console.checks = 0;

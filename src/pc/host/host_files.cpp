@@ -31,6 +31,12 @@ class HostInputFile : public InputFile {
   HostInputFile(const HostInputFile&) = delete;
   HostInputFile& operator=(const HostInputFile&) = delete;
 
+  std::optional<std::uint64_t> size() const override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
   std::optional<std::uint8_t> next() override {
     if (pos_ == len_) {
       if (at_end_) return std::nullopt;

@@ -256,6 +256,16 @@ TEST_F(HostFilesTest, TypedNamesAreInTheLocalesEncoding) {
   EXPECT_EQ(readWhole(dir_.path("na\xc3\xafve.fnt")), "editor's");
 }
 
+TEST_F(HostFilesTest, AFileSaysItsLengthBeforeItIsRead) {
+  // A sparse file of 3 GiB costs nothing to make and says its length at once.
+  const std::string big = dir_.path("big.fnt");
+  writeWhole(big, "STARTFONT 2.1\n");
+  ASSERT_EQ(::truncate(big.c_str(), off_t{3} << 30), 0);
+  const auto in = fs_.openRead(big);
+  EXPECT_EQ(in->size(), std::uint64_t{3} << 30);
+  EXPECT_EQ(in->next(), 'S');
+}
+
 TEST_F(HostFilesTest, RescueFilesNeverReplaceAnythingAndTheNewestIsFound) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir_.root());
