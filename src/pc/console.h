@@ -51,6 +51,10 @@ inline constexpr std::uint8_t kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEn
 inline constexpr std::uint8_t kF1 = 59;       // F1..F10 = 59..68
 inline constexpr std::uint8_t kShiftF1 = 84;  // Shift+F1..F10 = 84..93
 inline constexpr std::uint8_t kCtrlF1 = 94;   // Ctrl+F1..F10 = 94..103
+// The keys beside the editors' ones: Page Up and Down, the keypad centre, F11 and F12, Alt+F1
+// (Alt+F1..F10 = 104..113) and Shift+Tab.
+inline constexpr std::uint8_t kPageUp = 73, kPageDown = 81, kCentre = 76, kF11 = 133, kF12 = 134,
+                              kAltF1 = 104, kBackTab = 15;
 constexpr std::uint8_t f(int n) {
   return static_cast<std::uint8_t>(kF1 + n - 1);
 }

@@ -16,11 +16,9 @@ constexpr std::uint8_t kEsc = 0x1B;
 // come a little later over a slow line.
 constexpr int kSequenceDelayMs = 150;
 
-// PC codes beside the editors' keys: Page Up and Down, the keypad centre, F11 and F12, Alt+F1,
-// Shift+Tab, and the Ctrl+cursor keys of the enhanced keyboard.
-constexpr std::uint8_t kPageUp = 73, kPageDown = 81, kCentre = 76, kF11 = 133, kF12 = 134,
-                       kAltF1 = 104, kBackTab = 15;
+using k::kAltF1, k::kBackTab, k::kCentre, k::kF11, k::kF12, k::kPageDown, k::kPageUp;
 
+// The Ctrl+cursor keys of the enhanced keyboard.
 struct CtrlCode {
   std::uint8_t key;
   std::uint8_t with_ctrl;

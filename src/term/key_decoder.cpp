@@ -10,10 +10,7 @@ namespace {
 using pc::Key;
 namespace k = pc::keys;
 
-// PC codes of the keys beside the function keys: Page Up and Page Down, keypad centre,
-// F11 and F12, Alt+F1..F10.
-constexpr std::uint8_t kPageUp = 73, kPageDown = 81, kCentre = 76, kF11 = 133, kF12 = 134,
-                       kAltF1 = 104;
+using k::kAltF1, k::kCentre, k::kF11, k::kF12, k::kPageDown, k::kPageUp;
 
 std::optional<Key> decodeFunctionKey(int code) {
   // Terminfo numbers Shift+Fn as F(n+12), Ctrl+Fn as F(n+24), Alt+Fn as F(n+48).
