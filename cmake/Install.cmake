@@ -86,7 +86,8 @@ if(GLYPHCRAFT_DPKG_SHLIBDEPS AND GLYPHCRAFT_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, libsixel1")
+      "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, libsixel1,
+      libfreetype6, zlib1g, libcups2 | libcups2t64")
 endif()
 # After CPack has installed into its staging folder: what Debian asks of a package beyond a
 # plain install (compressed manual pages and changelog, no unneeded sections in the programs).
