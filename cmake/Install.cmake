@@ -85,9 +85,9 @@ find_program(GLYPHCRAFT_FILE file)
 if(GLYPHCRAFT_DPKG_SHLIBDEPS AND GLYPHCRAFT_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, libsixel1,
-      libfreetype6, zlib1g, libcups2 | libcups2t64")
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
+         "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, libsixel1, "
+         "libfreetype6, zlib1g, libcups2 | libcups2t64")
 endif()
 # After CPack has installed into its staging folder: what Debian asks of a package beyond a
 # plain install (compressed manual pages and changelog, no unneeded sections in the programs).
