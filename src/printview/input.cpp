@@ -25,7 +25,10 @@ bool InputWindow::ensure(std::size_t from, std::size_t n) {
   }
   if (from < base_) return false;  // released: never asked again by a careful reader
   const std::size_t needed = want - base_;
-  if (bytes_.size() < needed + kPiece) bytes_.resize(std::max(needed, kPiece) + kPiece);
+  if (bytes_.size() < needed + piece_) {
+    if (!bytes_.empty()) piece_ = std::min(2 * piece_, kLargestPiece);
+    bytes_.resize(std::max(needed, piece_) + piece_);
+  }
   while (length_ < needed) {
     const std::size_t got = source_.read(bytes_.data() + length_, bytes_.size() - length_);
     if (got == 0) {

@@ -45,7 +45,10 @@ class InputWindow {
   std::size_t end() const { return base_ + length_; }
 
  private:
-  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+  // Reads go in pieces that start small, so that a short stream costs little, and double up
+  // to the largest, so that a long one is read in few calls.
+  static constexpr std::size_t kFirstPiece = std::size_t{1} << 12;
+  static constexpr std::size_t kLargestPiece = std::size_t{1} << 16;
 
   ByteSource& source_;
   std::vector<std::uint8_t> bytes_;
@@ -53,6 +56,7 @@ class InputWindow {
   std::size_t length_ = 0;    // bytes held from base_
   std::size_t released_ = 0;  // the first offset still needed
   bool at_end_ = false;
+  std::size_t piece_ = kFirstPiece;
 };
 
 }  // namespace printview

@@ -14,9 +14,10 @@
 
 namespace {
 
-// The page bookkeeping is kept in the paper's own units; at one dot an inch its page pictures
-// are a few bytes.
-constexpr int kCountingDpi = 1;
+// The page bookkeeping draws nothing, but it is set up for a resolution: at 240 dots an inch
+// every pitch but 1/216 inch is a whole number of pixels, so it needs few dot shapes, and its
+// band is small.
+constexpr int kCountingDpi = 240;
 
 // Checks each dot as it is printed and, when asked to, hands it to the page bookkeeping,
 // which draws nothing.
