@@ -265,7 +265,9 @@ bool looksLikeBdf(std::string_view bytes) {
 
 GlyphSet readBdf(std::string_view bytes, StopCheck* check) {
   Lines lines(bytes, check);
-  if (!lines.next() || lines.keyword() != kMagic) lines.fail("not a BDF font (no STARTFONT)");
+  if (!looksLikeBdf(bytes) || !lines.next() || lines.keyword() != kMagic) {
+    lines.fail("not a BDF font (no STARTFONT at its start)");
+  }
   GlyphSet set;
   FontHeader header;
   bool have_box = false;

@@ -95,6 +95,8 @@ TEST(ReadBdf, NamesTheLineOfAFault) {
       {"CHARS 3", "CHARS 4", "BDF line 38: CHARS 4 but 3 glyphs"},
       {"ENDFONT\n", "ENDFONT\nSTARTCHAR more\n", "BDF line 39: text after ENDFONT"},
       {"ENDPROPERTIES\n", "", "STARTPROPERTIES without ENDPROPERTIES"},
+      // What the recognition rule refuses the reader refuses too.
+      {"STARTFONT", " STARTFONT", "not a BDF font (no STARTFONT at its start)"},
   };
   for (const Case& c : cases) {
     std::string text(kSmallFont);
