@@ -73,7 +73,6 @@ void LqEditor::saveFontToDisk() {
   if (!askOrCancel("FILE NAME FOR SAVE?", name)) return;
   const std::string bytes = codec::encode(characters(), askDownloadSettings(nullptr));
   clearPromptLine();
-  machine().console.show();
   font::endSave(*this, name, bytes);
   keepFont();
 }

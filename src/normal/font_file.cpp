@@ -54,7 +54,6 @@ void NormalEditor::saveFontToDisk() {
                                 ? codec::encodeFx(font, askFxSettings(nullptr))
                                 : codec::encodeProprinter(font, askProprinterSettings(nullptr));
   clearPromptLine();
-  machine().console.show();
   font::endSave(*this, name, bytes);
   keepFont();
 }
