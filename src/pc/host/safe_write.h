@@ -34,18 +34,19 @@ struct WriteResult {
 // When renaming would change the owner, group or links, or only the file is writable (or no
 // room is left for a second file and the file does not grow): written in place. First a copy
 // of the old contents is made and synced (beside the file, else in $HOME, else in $TMPDIR or
-// /tmp), then the whole new length is reserved (a refusal, such as a full disk or a file-size
-// limit, is the error and nothing has changed), then the new bytes are written over the old,
-// cut to length and synced, and the copy removed. A failure after the file began to change
-// writes the old contents back from the copy (put_back), or, when that fails too, keeps the
-// copy and names it (old_copy). A file that cannot be read cannot be copied: EACCES.
+// /tmp), then the whole new length is reserved without changing the file (a refusal, such as a
+// full disk, a quota or a file-size limit, is the error and nothing has changed; a file system
+// that cannot reserve goes on, the copy covering it), then the new bytes are written over the
+// old, cut to length and synced, and the copy removed. A failure after the file began to
+// change writes the old contents back from the copy (put_back), or, when that fails too, keeps
+// the copy and names it (old_copy). A file that cannot be read cannot be copied: EACCES.
 //
-// The ending signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) are held off until the call returns, and
-// SIGXFSZ is ignored meanwhile, so that a file-size limit is an error (EFBIG) and not the end
-// of the program. What SIGKILL can leave: while a file is renamed over its target, the
-// complete new contents under a hidden .glyphcraft-XXXXXX beside it (from the start of the
-// write where there are no files without a name); during a write in place, the complete copy
-// NAME.glyphcraft-old-XXXXXX of the old contents.
+// The ending signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) are held off until the call returns,
+// and SIGXFSZ is ignored meanwhile, so that a file-size limit is an error (EFBIG) and not the
+// end of the program. What SIGKILL can leave: just before a new file is renamed over its
+// target, the complete new contents under a hidden .glyphcraft-XXXXXX beside it (from the
+// start of the write where there are no files without a name); during a write in place, the
+// complete copy NAME.glyphcraft-old-XXXXXX of the old contents.
 WriteResult writeFileSafely(const std::string& path, std::string_view bytes) noexcept;
 // The same with the content of a scratch file (its error, if it has one, is the result's).
 WriteResult writeFileSafely(const std::string& path, const ScratchFile& content) noexcept;
@@ -61,7 +62,7 @@ enum class WriteStep {
   kSyncFolder,   // sync the folder: the last step
   // A write in place.
   kCopyOld,     // copy the old contents (named once complete) and sync the copy
-  kReserve,     // reserve the new length
+  kReserve,     // reserve the new length (the file is not changed)
   kWriteFirst,  // write the first piece over the old bytes
   kWriteMore,   // write each further piece
   kCut,         // cut to the new length and sync
