@@ -264,6 +264,7 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   if (!shot_error.empty()) say(text, shot_error);
   if (!pixels_note.empty()) say(text, pixels_note);
   if (!host_fs.rescueFailure().empty()) say(text, host_fs.rescueFailure());
+  for (const std::string& note : host_fs.saveNotes()) say(text, note);
   if (hangup) {
     if (!hangup->rescued().empty()) say(text, "font saved in " + hangup->rescued());
     term::endBySignal(hangup->signal());

@@ -101,6 +101,31 @@ tmux_keys F10
 chmod 0755 "$TMUX_WORK/shut"
 tmux_stop
 
+# 1c. Saves that meet a file-size limit (SIGXFSZ left to its default: it must not end the
+#     editor): ERROR 72, and the file it was to replace is as it was and alone, both when it is
+#     replaced by rename and when it is hard-linked and written in place.
+tmux_start fsize prlimit --fsize=16 "$PINFONT" --editor normal "2>err.txt"
+printf 'earlier' > "$TMUX_WORK/OWN.PRN"
+printf 'shared' > "$TMUX_WORK/HARD.PRN"
+ln "$TMUX_WORK/HARD.PRN" "$TMUX_WORK/LINK.PRN"
+reply "DO YOU HAVE A GRAPHICS DISPLAY (Y OR N)?" N
+reply "IS FONT TO BE DOWNLOADED TO AN IBM PROPRINTER (Y OR N)?" N
+tmux_wait_for "HIT \\ (RET) To Cancel Command"
+store_a
+for name in OWN.PRN HARD.PRN; do
+  save_as "$name"
+  tmux_wait_for "ERROR  72" || fail "a save over the limit into $name is not error 72"
+done
+[ "$(cat "$TMUX_WORK/OWN.PRN")" = earlier ] || fail "the renamed-over file changed"
+[ "$(cat "$TMUX_WORK/LINK.PRN")" = shared ] || fail "the hard-linked file changed"
+[ "$(stat -c %h "$TMUX_WORK/HARD.PRN")" = 2 ] || fail "the hard link was broken"
+left=$(cd "$TMUX_WORK" && ls -A | grep -v -e '^OWN.PRN$' -e '^HARD.PRN$' -e '^LINK.PRN$' \
+  -e '^err.txt$' -e '^tmux-' || true)
+[ -z "$left" ] || fail "the failed saves left: $left"
+tmux_keys F10
+[ "$(tmux_exit_status)" = 0 ] || fail "F10 after the failed saves"
+tmux_stop
+
 # 2. A closed terminal with an unsaved font: the rescue file is named on standard error, the
 #    next start says it is there, and F3 loads the character back.
 start_normal rescue

@@ -75,7 +75,9 @@ void writeAllOrRaise(int fd, std::string_view data) {
 // the questions of a save are asked and a save that is given up leaves no trace.
 class HostOutputFile : public OutputFile {
  public:
-  explicit HostOutputFile(std::string target) : target_(std::move(target)) {}
+  HostOutputFile(std::string target, const WriteStepHook& before_step,
+                 std::vector<std::string>& notes)
+      : target_(std::move(target)), before_step_(before_step), notes_(notes) {}
 
   void write(std::string_view bytes) override {
     if (done_) throw Error(ErrorNumber::kOtherDosError);  // written after commit
@@ -85,15 +87,27 @@ class HostOutputFile : public OutputFile {
   void commit() override {
     if (done_) throw Error(ErrorNumber::kOtherDosError);
     done_ = true;
-    const WriteResult result = writeFileSafely(target_, bytes_);
+    const WriteResult result = before_step_ ? writeFileSafely(target_, bytes_, before_step_)
+                                            : writeFileSafely(target_, bytes_);
     bytes_.clear();
     bytes_.shrink_to_fit();
     if (result.not_regular) throw Error(ErrorNumber::kBadFileName);
+    if (result.put_back) {
+      notes_.push_back("saving " + target_ +
+                       " failed after the file had begun to change; its old contents were "
+                       "written back");
+    } else if (!result.old_copy.empty()) {
+      notes_.push_back("saving " + target_ +
+                       " failed and its old contents could not be written back: they are in " +
+                       result.old_copy);
+    }
     if (result.error != 0) raiseHostError(result.error, HostOp::kOpenWrite);
   }
 
  private:
   std::string target_;
+  const WriteStepHook& before_step_;
+  std::vector<std::string>& notes_;
   std::string bytes_;
   bool done_ = false;
 };
@@ -178,7 +192,7 @@ std::unique_ptr<OutputFile> HostFileSystem::openWrite(const std::string& name) {
       raiseHostError(errno, HostOp::kOpenWrite);
     }
   }
-  return std::make_unique<HostOutputFile>(path);
+  return std::make_unique<HostOutputFile>(path, before_step_, save_notes_);
 }
 
 namespace {

@@ -2,8 +2,10 @@
 // Disk files on the host: names as typed, relative to the working directory.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/files.h"
+#include "pc/host/safe_write.h"
 
 namespace pc {
 
@@ -18,6 +20,10 @@ std::string hostPathFor(const std::string& name);
 // (a special file or folder as target, a missing folder, no permission) fails at openWrite.
 class HostFileSystem : public FileSystem {
  public:
+  HostFileSystem() = default;
+  // For tests: every save goes through `before_step` (see writeFileSafely).
+  explicit HostFileSystem(WriteStepHook before_step) : before_step_(std::move(before_step)) {}
+
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::unique_ptr<OutputFile> openWrite(const std::string& name) override;
   // In the working directory, or in $HOME when that cannot be written; a name that is taken
@@ -28,9 +34,14 @@ class HostFileSystem : public FileSystem {
   // After a rescue that could not be written: the sentence naming both places it was tried in,
   // for standard error; empty otherwise.
   const std::string& rescueFailure() const { return rescue_failure_; }
+  // Sentences for standard error about saves that failed after their file had begun to change:
+  // that the old contents were written back, or the name of the copy that holds them.
+  const std::vector<std::string>& saveNotes() const { return save_notes_; }
 
  private:
+  WriteStepHook before_step_;
   std::string rescue_failure_;
+  std::vector<std::string> save_notes_;
 };
 
 }  // namespace pc
