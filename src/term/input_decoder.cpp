@@ -298,8 +298,25 @@ void InputDecoder::receive(std::string_view bytes, Millis now) {
 int InputDecoder::waitMs(Millis now) const {
   const int limit = waitLimitMs();
   if (limit < 0) return -1;
-  const Millis waited = now - last_byte_;
-  return waited >= limit ? 0 : limit - static_cast<int>(waited);
+  const Millis until = std::max(last_byte_ + limit, replies_until_);
+  return until <= now ? 0 : static_cast<int>(until - now);
+}
+
+void InputDecoder::pushReply(const Reply& reply) {
+  if (replies_count_ == kReplies) {
+    replies_head_ = (replies_head_ + 1) % kReplies;
+    --replies_count_;
+  }
+  replies_[(replies_head_ + replies_count_) % kReplies] = reply;
+  ++replies_count_;
+}
+
+std::optional<Reply> InputDecoder::takeReply() {
+  if (replies_count_ == 0) return std::nullopt;
+  const Reply reply = replies_[replies_head_];
+  replies_head_ = (replies_head_ + 1) % kReplies;
+  --replies_count_;
+  return reply;
 }
 
 void InputDecoder::expireIfDue(Millis now) {
@@ -440,7 +457,7 @@ void InputDecoder::feed(std::uint8_t byte) {
 void InputDecoder::stringByte(std::uint8_t byte) {
   if (state_ == State::kStringEsc) {
     if (byte == '\\') {
-      state_ = State::kIdle;  // the string terminator: the whole report goes
+      endString();  // the string terminator
       return;
     }
     // An Esc that does not end the string ends it anyway and starts what follows.
@@ -448,8 +465,11 @@ void InputDecoder::stringByte(std::uint8_t byte) {
     afterEsc(byte);
     return;
   }
+  if (string_intro_ == '_' && !commandByte(byte)) return;
   switch (byte) {
     case 0x07:  // BEL, the short terminator of OSC
+      endString();
+      return;
     case 0x18:  // CAN and SUB cancel the string
     case 0x1A:
       state_ = State::kIdle;
@@ -461,6 +481,31 @@ void InputDecoder::stringByte(std::uint8_t byte) {
       ++string_len_;
       return;
   }
+}
+
+bool InputDecoder::commandByte(std::uint8_t byte) {
+  // The one command string a terminal sends is kitty's graphics answer, "G" and printable
+  // characters: anything else after "Esc _" was typed, Alt+_ and the keys after it.
+  if (string_len_ == 0 && byte != 'G') {
+    emitCharacter('_', true);
+    start(byte);
+    return false;
+  }
+  if (byte == kEsc || byte == 0x07 || byte == 0x18 || byte == 0x1A) return true;
+  if (byte < 0x20 || byte > 0x7E) {
+    start(byte);  // a reply cut short: its beginning tells no key, the byte is one
+    return false;
+  }
+  if (len_ < kMaxSequence) push(byte);
+  return true;
+}
+
+void InputDecoder::endString() {
+  state_ = State::kIdle;
+  if (string_intro_ == '_' && string_len_ <= len_) {
+    if (auto reply = commandReply(std::string_view(seq_.data(), len_))) pushReply(*reply);
+  }
+  len_ = 0;
 }
 
 void InputDecoder::start(std::uint8_t byte) {
@@ -503,6 +548,7 @@ void InputDecoder::afterEsc(std::uint8_t byte) {
     state_ = State::kString;
     string_intro_ = static_cast<char>(byte);
     string_len_ = 0;
+    len_ = 0;
     return;
   }
   state_ = State::kIdle;
@@ -617,7 +663,13 @@ void InputDecoder::finishSequence() {
     if (auto m = mouse_.decode(seq)) emitKey(Key::mouseReport(*m));
   } else {
     if (!key) key = commonSequenceKey(seq);
-    if (key) emitKey(alt_ ? Key::withAlt(*key) : *key);
+    if (key) {
+      emitKey(alt_ ? Key::withAlt(*key) : *key);
+    } else if (auto reply = sequenceReply(seq)) {
+      // An Esc before a reply was typed: it stays a key.
+      if (alt_) emitKey(Key::ordinary(k::kEscape));
+      pushReply(*reply);
+    }
   }
   state_ = State::kIdle;
   len_ = 0;
