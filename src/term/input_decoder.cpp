@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/charset.h"
+#include "pc/utf8.h"
 
 namespace term {
 namespace {
@@ -677,23 +678,8 @@ void InputDecoder::finishSequence() {
 }
 
 bool InputDecoder::startUtf8(std::uint8_t byte) {
-  utf8_low_ = 0x80;
-  utf8_high_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8_need_ = 1;
-    utf8_value_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8_need_ = 2;
-    utf8_value_ = byte & 0x0F;
-    // No overlong forms, no surrogates.
-    if (byte == 0xE0) utf8_low_ = 0xA0;
-    if (byte == 0xED) utf8_high_ = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8_need_ = 3;
-    utf8_value_ = byte & 0x07;
-    if (byte == 0xF0) utf8_low_ = 0x90;
-    if (byte == 0xF4) utf8_high_ = 0x8F;
-  } else {
+  utf8_char_.reset();
+  if (utf8_char_.feed(byte) != pc::Utf8Decoder::Step::kMore) {
     state_ = State::kIdle;
     return false;
   }
@@ -702,20 +688,22 @@ bool InputDecoder::startUtf8(std::uint8_t byte) {
 }
 
 void InputDecoder::utf8Byte(std::uint8_t byte) {
-  if (byte < utf8_low_ || byte > utf8_high_) {
-    // A broken character: what came of it is dropped, the byte starts afresh.
-    if (alt_) emitKey(Key::ordinary(k::kEscape));
-    abandon(byte);
-    return;
+  switch (utf8_char_.feed(byte)) {
+    case pc::Utf8Decoder::Step::kMore:
+      return;
+    case pc::Utf8Decoder::Step::kCharacter: {
+      state_ = State::kIdle;
+      const bool alt = alt_;
+      alt_ = false;
+      emitCharacter(utf8_char_.value(), alt);
+      return;
+    }
+    default:
+      // A broken character: what came of it is dropped, the byte starts afresh.
+      if (alt_) emitKey(Key::ordinary(k::kEscape));
+      abandon(byte);
+      return;
   }
-  utf8_value_ = (utf8_value_ << 6) | (byte & 0x3F);
-  utf8_low_ = 0x80;
-  utf8_high_ = 0xBF;
-  if (--utf8_need_ > 0) return;
-  state_ = State::kIdle;
-  const bool alt = alt_;
-  alt_ = false;
-  emitCharacter(utf8_value_, alt);
 }
 
 }  // namespace term

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "pc/console.h"
+#include "pc/utf8.h"
 #include "term/mouse_decoder.h"
 #include "term/terminal_reply.h"
 #include "term/tty.h"
@@ -169,11 +170,7 @@ class InputDecoder {
   std::size_t len_ = 0;
   char string_intro_ = 0;
   std::size_t string_len_ = 0;  // bytes of a report string after its introducer
-  // A UTF-8 character in progress: bytes still to come, value so far, the next byte's range.
-  int utf8_need_ = 0;
-  char32_t utf8_value_ = 0;
-  std::uint8_t utf8_low_ = 0x80;
-  std::uint8_t utf8_high_ = 0xBF;
+  pc::Utf8Decoder utf8_char_;   // a character in progress
   std::array<Slot, kQueue> queue_{};
   std::size_t queue_head_ = 0;
   std::size_t queue_count_ = 0;
