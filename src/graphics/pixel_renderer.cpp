@@ -192,7 +192,7 @@ class AskingRenderer : public term::Renderer {
     const terminal_type::Questions questions = terminal_type::questions();
     TerminalGraphics terminal;
     if (questions != terminal_type::Questions::kNone || !forced_.empty()) {
-      terminal = queryTerminal(term::kInputFd, term::kOutputFd, kQueryTimeoutMs, &typed_,
+      terminal = queryTerminal(term::kInputFd, term::kOutputFd, kQueryTimeoutMs, sink_,
                                questions == terminal_type::Questions::kAttributesFirst);
     }
     if (sink_ != nullptr && !typed_.empty()) {

@@ -1,10 +1,11 @@
 #pragma once
 // Asks the terminal which pixel graphics it shows, how big its character cells are and how
 // large a sixel image it takes.
-#include <string>
 #include <string_view>
 
 #include "graphics/picture.h"
+#include "term/input_decoder.h"
+#include "term/renderer.h"
 #include "term/tty.h"
 
 namespace graphics {
@@ -26,25 +27,22 @@ struct TerminalGraphics {
 inline constexpr std::string_view kQueries =
     "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[16t\033[?2;1;0S\033[?1016$p\033[c";
 
-// Takes the replies to kQueries out of `input` into `result` and appends every other byte
-// (keys typed meanwhile) to `keys`, in order. Returns how many bytes were used: a sequence
-// cut at the end is left for more input unless `final`, when it counts as typed bytes.
-std::size_t takeReplies(std::string_view input, bool final, TerminalGraphics& result,
-                        std::string& keys);
-
-// What the replies say; `complete` is set once the device attributes arrived.
+// What the replies in `replies` say, read as the console reads the terminal; `complete` is
+// set once the device attributes arrived.
 TerminalGraphics parseReplies(std::string_view replies, bool* complete = nullptr);
 
-// Sends kQueries over `link` (or to the terminal on `in_fd` and `out_fd`) and reads the
-// replies for at most `timeout_ms`. Bytes that are no reply go to
-// `keys`. The cell size comes from the terminal's window size in pixels when the system
-// reports it, else from the reply.
+// Sends kQueries over `link` and reads the replies for at most `timeout_ms` through `input`,
+// the decoder of everything the terminal sends: keys typed meanwhile stay queued there, in
+// order, and a reply that comes too late is still no key. The cell size comes from the
+// terminal's window size in pixels when the system reports it, else from the reply.
 // `attributes_first`: the device attributes alone first, and the rest only when they answer
 // as a VT220 or later, for terminals that may not know the other questions.
-TerminalGraphics queryTerminal(term::QueryLink& link, int timeout_ms, std::string* keys = nullptr,
+TerminalGraphics queryTerminal(term::QueryLink& link, term::InputDecoder& input, int timeout_ms,
                                bool attributes_first = false);
-TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms, std::string* keys = nullptr,
-                               bool attributes_first = false);
+// The same with the terminal on `in_fd` and `out_fd`, read through the console's decoder
+// (`sink`; null: no console reads the keys, and the query's own decoder drops them).
+TerminalGraphics queryTerminal(int in_fd, int out_fd, int timeout_ms,
+                               term::InputSink* sink = nullptr, bool attributes_first = false);
 
 // The device attributes request alone.
 inline constexpr std::string_view kAttributesQuery = "\033[c";

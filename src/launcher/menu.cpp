@@ -1,6 +1,7 @@
 #include "launcher/menu.h"
 
 #include "pc/error.h"
+#include "term/input_decoder.h"
 
 namespace launcher {
 namespace {
@@ -57,7 +58,7 @@ void runMenu(pc::Screen& screen, pc::Console& console, Starter& starter, const M
     console.idle();
     const std::optional<pc::Key> key = console.readKey(-1);
     if (!key) continue;
-    if (*key == pc::Key::ordinary(pc::keys::kCtrlC)) throw pc::Break();
+    if (term::isBreak(*key)) throw pc::Break();
     if (*key == pc::Key::ordinary('q') || *key == pc::Key::ordinary('Q')) return;
     if (const EditorChoice* choice = choiceForKey(*key)) {
       message = starter.start(*choice);

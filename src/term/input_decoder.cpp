@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/charset.h"
+#include "pc/utf8.h"
 
 namespace term {
 namespace {
@@ -298,8 +299,25 @@ void InputDecoder::receive(std::string_view bytes, Millis now) {
 int InputDecoder::waitMs(Millis now) const {
   const int limit = waitLimitMs();
   if (limit < 0) return -1;
-  const Millis waited = now - last_byte_;
-  return waited >= limit ? 0 : limit - static_cast<int>(waited);
+  const Millis until = std::max(last_byte_ + limit, replies_until_);
+  return until <= now ? 0 : static_cast<int>(until - now);
+}
+
+void InputDecoder::pushReply(const Reply& reply) {
+  if (replies_count_ == kReplies) {
+    replies_head_ = (replies_head_ + 1) % kReplies;
+    --replies_count_;
+  }
+  replies_[(replies_head_ + replies_count_) % kReplies] = reply;
+  ++replies_count_;
+}
+
+std::optional<Reply> InputDecoder::takeReply() {
+  if (replies_count_ == 0) return std::nullopt;
+  const Reply reply = replies_[replies_head_];
+  replies_head_ = (replies_head_ + 1) % kReplies;
+  --replies_count_;
+  return reply;
 }
 
 void InputDecoder::expireIfDue(Millis now) {
@@ -440,7 +458,7 @@ void InputDecoder::feed(std::uint8_t byte) {
 void InputDecoder::stringByte(std::uint8_t byte) {
   if (state_ == State::kStringEsc) {
     if (byte == '\\') {
-      state_ = State::kIdle;  // the string terminator: the whole report goes
+      endString();  // the string terminator
       return;
     }
     // An Esc that does not end the string ends it anyway and starts what follows.
@@ -448,8 +466,11 @@ void InputDecoder::stringByte(std::uint8_t byte) {
     afterEsc(byte);
     return;
   }
+  if (string_intro_ == '_' && !commandByte(byte)) return;
   switch (byte) {
     case 0x07:  // BEL, the short terminator of OSC
+      endString();
+      return;
     case 0x18:  // CAN and SUB cancel the string
     case 0x1A:
       state_ = State::kIdle;
@@ -461,6 +482,31 @@ void InputDecoder::stringByte(std::uint8_t byte) {
       ++string_len_;
       return;
   }
+}
+
+bool InputDecoder::commandByte(std::uint8_t byte) {
+  // The one command string a terminal sends is kitty's graphics answer, "G" and printable
+  // characters: anything else after "Esc _" was typed, Alt+_ and the keys after it.
+  if (string_len_ == 0 && byte != 'G') {
+    emitCharacter('_', true);
+    start(byte);
+    return false;
+  }
+  if (byte == kEsc || byte == 0x07 || byte == 0x18 || byte == 0x1A) return true;
+  if (byte < 0x20 || byte > 0x7E) {
+    start(byte);  // a reply cut short: its beginning tells no key, the byte is one
+    return false;
+  }
+  if (len_ < kMaxSequence) push(byte);
+  return true;
+}
+
+void InputDecoder::endString() {
+  state_ = State::kIdle;
+  if (string_intro_ == '_' && string_len_ <= len_) {
+    if (auto reply = commandReply(std::string_view(seq_.data(), len_))) pushReply(*reply);
+  }
+  len_ = 0;
 }
 
 void InputDecoder::start(std::uint8_t byte) {
@@ -503,6 +549,7 @@ void InputDecoder::afterEsc(std::uint8_t byte) {
     state_ = State::kString;
     string_intro_ = static_cast<char>(byte);
     string_len_ = 0;
+    len_ = 0;
     return;
   }
   state_ = State::kIdle;
@@ -617,7 +664,13 @@ void InputDecoder::finishSequence() {
     if (auto m = mouse_.decode(seq)) emitKey(Key::mouseReport(*m));
   } else {
     if (!key) key = commonSequenceKey(seq);
-    if (key) emitKey(alt_ ? Key::withAlt(*key) : *key);
+    if (key) {
+      emitKey(alt_ ? Key::withAlt(*key) : *key);
+    } else if (auto reply = sequenceReply(seq)) {
+      // An Esc before a reply was typed: it stays a key.
+      if (alt_) emitKey(Key::ordinary(k::kEscape));
+      pushReply(*reply);
+    }
   }
   state_ = State::kIdle;
   len_ = 0;
@@ -625,23 +678,8 @@ void InputDecoder::finishSequence() {
 }
 
 bool InputDecoder::startUtf8(std::uint8_t byte) {
-  utf8_low_ = 0x80;
-  utf8_high_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8_need_ = 1;
-    utf8_value_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8_need_ = 2;
-    utf8_value_ = byte & 0x0F;
-    // No overlong forms, no surrogates.
-    if (byte == 0xE0) utf8_low_ = 0xA0;
-    if (byte == 0xED) utf8_high_ = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8_need_ = 3;
-    utf8_value_ = byte & 0x07;
-    if (byte == 0xF0) utf8_low_ = 0x90;
-    if (byte == 0xF4) utf8_high_ = 0x8F;
-  } else {
+  utf8_char_.reset();
+  if (utf8_char_.feed(byte) != pc::Utf8Decoder::Step::kMore) {
     state_ = State::kIdle;
     return false;
   }
@@ -650,20 +688,22 @@ bool InputDecoder::startUtf8(std::uint8_t byte) {
 }
 
 void InputDecoder::utf8Byte(std::uint8_t byte) {
-  if (byte < utf8_low_ || byte > utf8_high_) {
-    // A broken character: what came of it is dropped, the byte starts afresh.
-    if (alt_) emitKey(Key::ordinary(k::kEscape));
-    abandon(byte);
-    return;
+  switch (utf8_char_.feed(byte)) {
+    case pc::Utf8Decoder::Step::kMore:
+      return;
+    case pc::Utf8Decoder::Step::kCharacter: {
+      state_ = State::kIdle;
+      const bool alt = alt_;
+      alt_ = false;
+      emitCharacter(utf8_char_.value(), alt);
+      return;
+    }
+    default:
+      // A broken character: what came of it is dropped, the byte starts afresh.
+      if (alt_) emitKey(Key::ordinary(k::kEscape));
+      abandon(byte);
+      return;
   }
-  utf8_value_ = (utf8_value_ << 6) | (byte & 0x3F);
-  utf8_low_ = 0x80;
-  utf8_high_ = 0xBF;
-  if (--utf8_need_ > 0) return;
-  state_ = State::kIdle;
-  const bool alt = alt_;
-  alt_ = false;
-  emitCharacter(utf8_value_, alt);
 }
 
 }  // namespace term

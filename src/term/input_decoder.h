@@ -1,9 +1,10 @@
 #pragma once
 // Bytes from the terminal as PC keystrokes: characters in the locale's encoding, the escape
 // sequences of function and cursor keys, Alt+key, mouse reports; the terminal's answers to
-// queries are no keys and go unseen. Every rule of the keyboard is here: an Esc that stands
-// for Alt, a character with the eighth bit set that stands for Alt, Ctrl-C. Pure logic over
-// bytes and times; the console feeds it what it reads, with the time it came.
+// the program's questions are no keys but replies, kept apart for whoever asked. Every rule of
+// the keyboard is here: an Esc that stands for Alt, a character with the eighth bit set that
+// stands for Alt, Ctrl-C. Pure logic over bytes and times; the console feeds it what it reads,
+// with the time it came.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,9 @@
 #include <string_view>
 
 #include "pc/console.h"
+#include "pc/utf8.h"
 #include "term/mouse_decoder.h"
+#include "term/terminal_reply.h"
 #include "term/tty.h"
 
 namespace term {
@@ -106,6 +109,14 @@ class InputDecoder {
   // True, and every key not yet taken dropped, when a Ctrl-C is among them.
   bool takeBreak(Millis now);
 
+  // The oldest reply not yet taken. Past kReplies untaken the oldest go, so that answers
+  // nobody waits for (late ones) cost nothing.
+  std::optional<Reply> takeReply();
+  // Answers are awaited until `until` (-1: no longer): until then what is held waits for the
+  // rest of its sequence, however slowly the line brings it, so that a reply in pieces is not
+  // taken for keys. Keys typed meanwhile stay queued.
+  void expectReplies(Millis until) { replies_until_ = until; }
+
  private:
   enum class State : std::uint8_t {
     kIdle,
@@ -120,9 +131,11 @@ class InputDecoder {
     kStringEsc,  // an Esc inside one: the terminator's first half
     kUtf8
   };
-  static constexpr std::size_t kMaxSequence = 32;
+  // Room for the longest device attributes a terminal sends; a longer sequence is skipped.
+  static constexpr std::size_t kMaxSequence = 80;
   // Past this many keys typed ahead the newest are lost rather than memory grown.
   static constexpr std::size_t kQueue = 512;
+  static constexpr std::size_t kReplies = 8;
 
   // A result and, for a typed character, the character itself.
   struct Slot {
@@ -140,6 +153,9 @@ class InputDecoder {
   void push(std::uint8_t byte) { seq_[len_++] = static_cast<char>(byte); }
   void abandon(std::uint8_t byte);
   void stringByte(std::uint8_t byte);
+  bool commandByte(std::uint8_t byte);
+  void endString();
+  void pushReply(const Reply& reply);
   void emitKey(pc::Key key, char32_t typed = 0);
   void emitCharacter(char32_t c, bool alt);
   void expireIfDue(Millis now);
@@ -154,14 +170,14 @@ class InputDecoder {
   std::size_t len_ = 0;
   char string_intro_ = 0;
   std::size_t string_len_ = 0;  // bytes of a report string after its introducer
-  // A UTF-8 character in progress: bytes still to come, value so far, the next byte's range.
-  int utf8_need_ = 0;
-  char32_t utf8_value_ = 0;
-  std::uint8_t utf8_low_ = 0x80;
-  std::uint8_t utf8_high_ = 0xBF;
+  pc::Utf8Decoder utf8_char_;   // a character in progress
   std::array<Slot, kQueue> queue_{};
   std::size_t queue_head_ = 0;
   std::size_t queue_count_ = 0;
+  std::array<Reply, kReplies> replies_{};
+  std::size_t replies_head_ = 0;
+  std::size_t replies_count_ = 0;
+  Millis replies_until_ = -1;
   Millis last_byte_ = 0;
   // When an Esc taken at the editing loop stops waiting for its key; -1: none waits.
   Millis prefix_until_ = -1;

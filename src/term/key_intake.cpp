@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -127,8 +126,8 @@ void TerminalConsole::readPending() {
 }
 
 std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  // The decoder's clock, so that its delays and this wait's deadline are counted alike.
+  const Millis deadline = monotonicMs() + (timeout_ms < 0 ? 0 : timeout_ms);
   bool looked = false;
   for (;;) {
     throwIfEnding();
@@ -136,7 +135,8 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
     const Wait wait = !big_enough       ? Wait::kNoScreen
                       : atEditingWait() ? Wait::kEditing
                                         : Wait::kPrompt;
-    while (const std::optional<Input> in = decoder_.next(wait, monotonicMs())) {
+    Millis now = monotonicMs();
+    while (const std::optional<Input> in = decoder_.next(wait, now)) {
       if (in->kind == Input::Kind::kRefused) {
         bell();
         continue;
@@ -158,9 +158,10 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
     }
     int wait_ms = -1;
     if (timeout_ms >= 0) {
-      // Rounded up, so that a wait never ends a little before its deadline and goes round again.
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      // The clock counts whole milliseconds and a poll waits at least as many: a wait never
+      // ends a little before its deadline and goes round again.
+      now = monotonicMs();
+      const Millis left = deadline - now;
       if (left <= 0) {
         // Time is up, but keys the terminal has already sent still count.
         if (looked) return std::nullopt;
@@ -170,7 +171,7 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
       }
       wait_ms = static_cast<int>(left);
     }
-    const int decoder_ms = decoder_.waitMs(monotonicMs());
+    const int decoder_ms = decoder_.waitMs(now);
     if (decoder_ms >= 0 && (wait_ms < 0 || decoder_ms < wait_ms)) wait_ms = decoder_ms;
     waitForInput(wait_ms);
   }

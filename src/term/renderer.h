@@ -6,16 +6,20 @@
 #include "pc/console.h"
 #include "pc/screen.h"
 #include "term/frame.h"
+#include "term/input_decoder.h"
 
 namespace term {
 
-// Where bytes read from the terminal by someone else than the console (a renderer waiting for
-// the terminal's answer to a query) go, so that keys typed meanwhile are not lost.
+// The console's reader of the terminal, for someone else who reads from it (a renderer waiting
+// for the terminal's answer to a query), so that keys typed meanwhile are not lost.
 class InputSink {
  public:
   virtual ~InputSink() = default;
-  // The bytes come before any key not yet read, in the order they arrived.
+  // The bytes come after any key not yet read, in the order they arrived.
   virtual void unread(std::string_view bytes) = 0;
+  // The console's decoder: bytes read from the terminal go in with the time they came; the
+  // keys among them stay queued for the console, the replies are the reader's to take.
+  virtual InputDecoder& input() = 0;
 };
 
 class Renderer {

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,8 +135,7 @@ void TerminalConsole::askForSize() {
   const int n = std::snprintf(request.data(), request.size(), "\033[8;%d;%dt",
                               std::max(lines, min_rows_), std::max(cols, min_cols_));
   writeAll(kOutputFd, std::string_view(request.data(), static_cast<std::size_t>(n)));
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kResizeWaitMs);
+  const Millis deadline = monotonicMs() + kResizeWaitMs;
   for (;;) {
     if (signals::resized()) {
       takeResize();
@@ -145,7 +143,7 @@ void TerminalConsole::askForSize() {
       if (lines >= min_rows_ && cols >= min_cols_) return;
     }
     if (signals::pending()) return;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const Millis left = deadline - monotonicMs();
     if (left <= 0) return;
     waitForInput(static_cast<int>(left));  // keys typed meanwhile are kept
   }

@@ -49,6 +49,7 @@ class TerminalConsole : public pc::Console, public InputSink {
 
   // Bytes a renderer read from the terminal while it waited for an answer.
   void unread(std::string_view bytes) override;
+  InputDecoder& input() override { return decoder_; }
 
   // True when the locale shows code page 437 as Unicode.
   bool utf8() const { return utf8_; }

@@ -69,6 +69,7 @@ put term_input latin1 '\000\000\351\261\244\200\033\351'
 put term_input mouse '\001\000\033[<0;5;3M\033[<32;6;3M\033[<0;6;3m\033[M !!\033[M@"#\033[M#""\033[<64;1;1M'
 put term_input reports '\001\002\033[12;40R\033[?1;2c\033[>0;1;2c\033[8;25;80t\033[23~'
 put term_input strings '\001\000\033_Gi=31;OK\033\\\033]11;rgb:0/0/0\007\033P1$r0m\033\\\033Pab\030\033[?2026;2$y\033P'
+put term_input replies '\005\000\033[?64;1;2;6;9;15;16;17;18;21;22;28;29ca\033[?1016;2$y\033[?2;0;1024;768S\033[6;16;8tb\033_Gi=31;OK\033\\\033_Gi=5;OK\007\033\033[?62c\033_x\033_Gi=3\003\033[?2;0;10'
 
 # The shapes of the editors' printer streams, so that printview's fuzzer starts inside real
 # commands.

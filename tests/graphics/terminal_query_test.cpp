@@ -79,7 +79,9 @@ class FakeLink : public term::QueryLink {
     std::string after;  // sent bytes that end with this get `reply`
     std::string reply;
   };
-  explicit FakeLink(std::vector<Answer> answers) : answers_(std::move(answers)) {}
+  // `piece`: how many bytes one read brings (0: all there are); `gap_ms`: how long each takes.
+  explicit FakeLink(std::vector<Answer> answers, std::size_t piece = 0, int gap_ms = 1)
+      : answers_(std::move(answers)), piece_(piece), gap_ms_(gap_ms) {}
   bool ready() const override { return true; }
   void send(std::string_view bytes) override {
     sent += bytes;
@@ -96,9 +98,10 @@ class FakeLink : public term::QueryLink {
       now_ += timeout_ms;  // a silent terminal: the whole wait passes
       return false;
     }
-    into += ready_;
-    ready_.clear();
-    now_ += 1;
+    const std::size_t n = piece_ == 0 ? ready_.size() : std::min(piece_, ready_.size());
+    into += ready_.substr(0, n);
+    ready_.erase(0, n);
+    now_ += gap_ms_;
     return true;
   }
   term::Millis now() const override { return now_; }
@@ -108,9 +111,28 @@ class FakeLink : public term::QueryLink {
 
  private:
   std::vector<Answer> answers_;
+  std::size_t piece_;
+  int gap_ms_;
   std::string ready_;
   term::Millis now_ = 0;
 };
+
+// The keys left queued in `input` once every wait has run out, as text: an ordinary key as its
+// character, Alt+key as "<alt c>", any other as "<ext n>".
+std::string keysLeft(term::InputDecoder& input, term::Millis now) {
+  std::string keys;
+  while (const auto in = input.next(term::Wait::kPrompt, now + 10000)) {
+    const pc::Key& k = in->key;
+    if (k.extended) {
+      keys += "<ext " + std::to_string(k.code) + ">";
+    } else if (k.alt) {
+      keys += std::string("<alt ") + static_cast<char>(k.code) + ">";
+    } else {
+      keys += static_cast<char>(k.code);
+    }
+  }
+  return keys;
+}
 
 TEST(TerminalQuestions, TheAttributesFirstAndTheRestOnlyForAVt220OrLater) {
   struct Case {
@@ -155,51 +177,108 @@ TEST(TerminalQuestions, TheAttributesFirstAndTheRestOnlyForAVt220OrLater) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeLink link(c.answers);
-    std::string keys;
-    const graphics::TerminalGraphics t = graphics::queryTerminal(link, 800, &keys, true);
+    term::InputDecoder input(true, 25);
+    const graphics::TerminalGraphics t = graphics::queryTerminal(link, input, 800, true);
     EXPECT_EQ(link.sent, c.sent);
     EXPECT_EQ(t.answered, c.answered);
     EXPECT_EQ(t.sixel, c.sixel);
     EXPECT_EQ(t.pixel_pointer, c.pixel_pointer);
-    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(keysLeft(input, link.now()), c.keys);
   }
 }
 
-struct SplitCase {
-  const char* input;
-  bool final;
-  const char* keys;  // what is no reply, in order
-  std::size_t left;  // bytes left for more input
-  int limit_width, limit_height;
-  bool answered;
-};
-
-TEST(TerminalReplies, KeysTypedMeanwhileAreKeptInOrder) {
-  const SplitCase kCases[] = {
-      // xterm's sixel geometry between a key and an arrow.
-      {"a\033[?2;0;1000;1000Sb\033[A\033[?63;4c", false, "ab\033[A", 0, 1000, 1000, true},
-      // A refused geometry question (status 3) and the colour registers say no size.
-      {"\033[?2;3;0S\033[?1;0;256S\033[?62c", false, "", 0, 0, 0, true},
-      // Ctrl+F4 in xterm ends in S too, but without the '?'; F1 and a mouse report pass.
-      {"\033[1;5S\033OP\033[<0;5;7M", false, "\033[1;5S\033OP\033[<0;5;7M", 0, 0, 0, false},
-      // A reply cut at the end waits for more, unless nothing more comes.
-      {"x\033[?2;0;10", false, "x", 9, 0, 0, false},
-      {"x\033[?2;0;10", true, "x\033[?2;0;10", 0, 0, 0, false},
-      {"q\033", false, "q", 1, 0, 0, false},
-      {"q\033", true, "q\033", 0, 0, 0, false},
-      // Alt+_ typed is no kitty reply.
-      {"\033_x", true, "\033_x", 0, 0, 0, false},
-  };
-  for (const SplitCase& c : kCases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.input)) + (c.final ? " final" : ""));
-    graphics::TerminalGraphics t;
+// The whole exchange with replies arriving among typed keys, all in one read and a byte at a
+// time: the replies count, every key stays queued in order, a reply cut off is no key.
+TEST(TerminalQuestions, KeysTypedMeanwhileAreKeptInOrder) {
+  struct Case {
+    const char* what;
+    std::string answer;  // to kQueries
     std::string keys;
-    EXPECT_EQ(graphics::takeReplies(c.input, c.final, t, keys), std::strlen(c.input) - c.left);
-    EXPECT_EQ(keys, c.keys);
-    EXPECT_EQ(t.sixel_limit, (graphics::CellSize{c.limit_width, c.limit_height}));
-    EXPECT_EQ(t.answered, c.answered);
+    graphics::CellSize limit, cell;
+    bool answered, kitty;
+  };
+  const Case cases[] = {
+      {"xterm's sixel geometry between a key and an arrow",
+       "a\033[?2;0;1000;1000Sb\033[A\033[?63;4c",
+       "ab<ext 72>",
+       {1000, 1000},
+       {},
+       true,
+       false},
+      {"a refused geometry question and the colour registers say no size",
+       "\033[?2;3;0S\033[?1;0;256S\033[?62c",
+       "",
+       {},
+       {},
+       true,
+       false},
+      {"Ctrl+F4 ends in S too, but without the '?'; F1 and a mouse report pass",
+       "\033[1;5S\033OP\033[<0;5;7M\033[?62c",
+       "<ext 97><ext 59><ext 250>",
+       {},
+       {},
+       true,
+       false},
+      {"kitty's answer among keys, and the cell size",
+       "x\033_Gi=31;OK\033\\y\033[6;20;10tz\033[?62c",
+       "xyz",
+       {},
+       {10, 20},
+       true,
+       true},
+      {"Alt+_ typed is no kitty answer", "\033_x\033[?62c", "<alt _>x", {}, {}, true, false},
+      {"Ctrl-C typed between the replies is kept",
+       "\033[6;20;10t\003\033[?62c",
+       "\003",
+       {},
+       {10, 20},
+       true,
+       false},
+      {"an unknown reply takes no key with it",
+       "\033[?99zq\033[12;40Rr\033[?62c",
+       "qr",
+       {},
+       {},
+       true,
+       false},
+      {"a reply cut off at the time-out is no key", "x\033[?2;0;10", "x", {}, {}, false, false},
+      {"an Esc typed before the time-out is", "q\033", "q\033", {}, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}}) {
+      SCOPED_TRACE(std::string(c.what) + (piece == 1 ? ", a byte at a time" : ", in one read"));
+      FakeLink link({{std::string(graphics::kQueries), c.answer}}, piece);
+      term::InputDecoder input(true, 25);
+      const graphics::TerminalGraphics t = graphics::queryTerminal(link, input, 800);
+      EXPECT_EQ(t.answered, c.answered);
+      EXPECT_EQ(t.kitty, c.kitty);
+      EXPECT_EQ(t.sixel_limit, c.limit);
+      EXPECT_EQ(t.cell, c.cell);
+      EXPECT_EQ(keysLeft(input, link.now()), c.keys);
+    }
   }
 }
+
+// A terminal whose answer comes in pieces over a slow line: the pieces wait for each other
+// within the question's time, where a key's would not.
+TEST(TerminalQuestions, AReplyInSlowPiecesIsStillAReply) {
+  FakeLink link({{std::string(graphics::kQueries), "\033[?63;4c"}}, 1, 200);
+  term::InputDecoder input(true, 25);
+  const graphics::TerminalGraphics t = graphics::queryTerminal(link, input, 3000);
+  EXPECT_TRUE(t.answered);
+  EXPECT_TRUE(t.sixel);
+  EXPECT_EQ(keysLeft(input, link.now()), "");
+  // Afterwards an Esc is a key again after the escape delay.
+  input.receive("\033", link.now());
+  EXPECT_EQ(input.waitMs(link.now()), 25);
+}
+
+// A console's decoder for a query through the terminal's descriptors.
+struct TestSink : term::InputSink {
+  term::InputDecoder decoder{true, 25};
+  void unread(std::string_view bytes) override { decoder.receive(bytes, term::monotonicMs()); }
+  term::InputDecoder& input() override { return decoder; }
+};
 
 class PtyTerminal : public ::testing::Test {
  protected:
@@ -268,23 +347,21 @@ TEST_F(PtyTerminal, KeysTypedDuringTheWaitComeBackInOrder) {
   // Keys before, between and after the replies; the reply cut by the wait's end stays typed.
   std::thread terminal = answer("F\033[?2;0;960;624S3\033[6;24;12t\033[?63;4cz\033[B",
                                 std::chrono::milliseconds(0), &queries);
-  std::string keys = "earlier";
-  const graphics::TerminalGraphics t = graphics::queryTerminal(slave_, slave_, 2000, &keys);
+  TestSink sink;
+  sink.unread("earlier");
+  const graphics::TerminalGraphics t = graphics::queryTerminal(slave_, slave_, 2000, &sink);
   terminal.join();
   EXPECT_EQ(t.sixel_limit, (graphics::CellSize{960, 624}));
   EXPECT_TRUE(t.sixel);
-  // What came in the same read as the last reply; the rest is curses' to read.
-  const std::string expected = "earlierF3";
-  ASSERT_EQ(keys.substr(0, expected.size()), expected);
-  std::string rest = keys.substr(expected.size());
+  // What came after the last reply is either queued already or still the console's to read.
   char buffer[16];
   pollfd input{slave_, POLLIN, 0};
-  while (rest.size() < 4 && ::poll(&input, 1, 500) > 0) {
+  while (::poll(&input, 1, 200) > 0) {
     const ssize_t n = ::read(slave_, buffer, sizeof buffer);
     if (n <= 0) break;
-    rest.append(buffer, static_cast<std::size_t>(n));
+    sink.unread(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
-  EXPECT_EQ(rest, "z\033[B");
+  EXPECT_EQ(keysLeft(sink.decoder, term::monotonicMs()), "earlierF3z<ext 80>");
 }
 
 TEST_F(PtyTerminal, ASilentTerminalEndsTheWaitAtTheTimeout) {

@@ -221,6 +221,136 @@ TEST(InputDecoder, TerminalReportsAreNoKeys) {
       true);
 }
 
+Reply reply(Reply::Kind kind, std::vector<int> numbers, bool ok = false) {
+  Reply r;
+  r.kind = kind;
+  for (const int n : numbers) r.values[r.count++] = n;
+  r.ok = ok;
+  return r;
+}
+
+struct Heard {
+  std::vector<Input> keys;
+  std::vector<Reply> replies;
+};
+
+// The console's intake over `bytes`, in one read or in reads of `piece` bytes 1 ms apart, the
+// keys taken once every wait has run out.
+Heard hear(std::string_view bytes, std::size_t piece) {
+  InputDecoder decoder(true, kDelay);
+  Heard heard;
+  Millis now = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += piece, ++now) {
+    decoder.receive(bytes.substr(at, piece), now);
+    while (auto r = decoder.takeReply()) heard.replies.push_back(*r);
+  }
+  while (auto in = decoder.next(Wait::kPrompt, now + 1000)) heard.keys.push_back(*in);
+  while (auto r = decoder.takeReply()) heard.replies.push_back(*r);
+  EXPECT_FALSE(decoder.holding());
+  return heard;
+}
+
+TEST(InputDecoder, RepliesToQuestionsAmongKeys) {
+  using R = Reply::Kind;
+  const std::string xterm_attributes = "\033[?64;1;2;6;9;15;16;17;18;21;22;28;29c";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<Input> keys;
+    std::vector<Reply> replies;
+  } cases[] = {
+      {"device attributes, the longest xterm sends",
+       xterm_attributes + "a",
+       {ch('a')},
+       {reply(R::kDeviceAttributes, {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28, 29})}},
+      {"device attributes with an empty last feature",
+       "\033[?62;c",
+       {},
+       {reply(R::kDeviceAttributes, {62})}},
+      {"a mode's state", "\033[?1016;2$y", {}, {reply(R::kMode, {1016, 2})}},
+      {"graphics attributes", "\033[?2;0;1024;768S", {}, {reply(R::kGraphics, {2, 0, 1024, 768})}},
+      {"window reports",
+       "\033[6;16;8t\033[4;400;640t",
+       {},
+       {reply(R::kWindow, {6, 16, 8}), reply(R::kWindow, {4, 400, 640})}},
+      {"kitty's answers, BEL ending one",
+       "\033_Gi=31;OK\033\\\033_Gi=31,p=7;ENOTSUPPORTED:no\033\\\033_Gi=5;OK\007",
+       {},
+       {reply(R::kKittyGraphics, {31}, true), reply(R::kKittyGraphics, {31}),
+        reply(R::kKittyGraphics, {5}, true)}},
+      {"replies between keys, none lost",
+       "a\033[?62;4cb\033[A\033_Gi=31;OK\033\\c\033[6;20;10t\003",
+       {ch('a'), ch('b'), key(Key::ext(k::kUp)), ch('c'), ch(k::kCtrlC)},
+       {reply(R::kDeviceAttributes, {62, 4}), reply(R::kKittyGraphics, {31}, true),
+        reply(R::kWindow, {6, 20, 10})}},
+      {"an Esc typed just before a reply stays a key",
+       "\033\033[?62c",
+       {ch(k::kEscape)},
+       {reply(R::kDeviceAttributes, {62})}},
+      {"answers to questions never asked take no key with them",
+       "\033[>0;1;2cq\033[12;40Rr\033[?99zs\033[?1016;2yt\033[5;6tu",
+       {ch('q'), ch('r'), ch('s'), ch('t'), ch('u')},
+       {}},
+      {"Ctrl+F4 and F1 are keys, not graphics attributes",
+       "\033[1;5S\033OP",
+       {key(Key::ext(k::ctrlF(4))), key(Key::ext(k::f(1)))},
+       {}},
+      {"Alt+_ alone", "\033_", {alt(Key::ordinary('_'))}, {}},
+      {"Alt+_ and keys after it are no kitty answer",
+       "\033_x\r\033_\033[A",
+       {alt(Key::ordinary('_')), ch('x'), ch(k::kEnter), alt(Key::ordinary('_')),
+        key(Key::ext(k::kUp))},
+       {}},
+      {"a reply cut off at the time-out yields no key", "x\033[?2;0;10", {ch('x')}, {}},
+      {"so does kitty's", "x\033_Gi=31;O", {ch('x')}, {}},
+      {"a control key cuts kitty's answer short and is kept",
+       "\033_Gi=31\003y",
+       {ch(k::kCtrlC), ch('y')},
+       {}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {c.bytes.size(), std::size_t{1}}) {
+      SCOPED_TRACE(std::string(c.what) + (piece == 1 ? ", a byte a read" : ", in one read"));
+      const Heard heard = hear(c.bytes, piece);
+      EXPECT_EQ(heard.keys, c.keys);
+      EXPECT_EQ(heard.replies, c.replies);
+    }
+  }
+}
+
+TEST(InputDecoder, LateRepliesCostNothing) {
+  // Nobody takes them: the newest are kept, and the keys go on.
+  InputDecoder decoder(true, kDelay);
+  for (int n = 1; n <= 12; ++n) {
+    decoder.receive("\033[?" + std::to_string(n) + "c", 0);
+  }
+  decoder.receive("k", 0);
+  EXPECT_EQ(decoder.next(Wait::kPrompt, 0), ch('k'));
+  const std::optional<Reply> oldest = decoder.takeReply();
+  ASSERT_TRUE(oldest);
+  EXPECT_EQ(oldest->numbers()[0], 5);
+}
+
+TEST(KeyIntake, AwaitedRepliesMayComeSlowly) {
+  // Without an answer awaited, "Esc [" alone is Alt+[ after the escape delay...
+  InputDecoder decoder(true, kDelay);
+  decoder.receive("\033[", 0);
+  EXPECT_EQ(decoder.next(Wait::kPrompt, 100), alt(Key::ordinary('[')));
+  // ...with one awaited it waits as long as the question does, and its rest is a reply.
+  decoder.expectReplies(800);
+  decoder.receive("\033[", 100);
+  EXPECT_EQ(decoder.waitMs(300), 500);
+  EXPECT_EQ(decoder.next(Wait::kPrompt, 300), std::nullopt);
+  decoder.receive("?62c", 700);
+  ASSERT_TRUE(decoder.takeReply());
+  // Past the awaited time, a held Esc is a key by the ordinary rule.
+  decoder.receive("\033", 790);
+  EXPECT_EQ(decoder.next(Wait::kPrompt, 820), ch(k::kEscape));
+  decoder.expectReplies(-1);
+  decoder.receive("\033", 900);
+  EXPECT_EQ(decoder.waitMs(900), kDelay);
+}
+
 TEST(InputDecoder, TheTerminalsOwnNamesComeFirst) {
   KeySequences table;
   // rxvt: Shift+F1 sends what xterm sends for F11.

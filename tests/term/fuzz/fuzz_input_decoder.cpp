@@ -1,5 +1,6 @@
-// Any bytes from a terminal end in a finite sequence of keys: the decoder never holds bytes
-// past a time-out, never makes more results than bytes, and only delivers keys the PC has.
+// Any bytes from a terminal end in a finite sequence of keys and replies: the decoder never
+// holds bytes past a time-out, never makes more results than bytes, only delivers keys the PC
+// has, and replies of the shapes their kinds promise.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,24 +57,53 @@ void checkInput(const term::Input& in) {
   }
 }
 
+void checkReply(const term::Reply& r) {
+  if (r.count > term::Reply::kMaxNumbers) std::abort();
+  switch (r.kind) {
+    case term::Reply::Kind::kWindow:
+      if (r.count != 3) std::abort();
+      break;
+    case term::Reply::Kind::kKittyGraphics:
+      if (r.count != 1) std::abort();
+      break;
+    default:
+      if (r.ok) std::abort();
+      break;
+  }
+  for (const int n : r.numbers()) {
+    if (n < 0) std::abort();
+  }
+}
+
+std::size_t takeReplies(term::InputDecoder& decoder) {
+  std::size_t n = 0;
+  while (const auto r = decoder.takeReply()) {
+    checkReply(*r);
+    ++n;
+  }
+  return n;
+}
+
 std::size_t takeAll(term::InputDecoder& decoder) {
   std::size_t n = 0;
   while (const auto in = decoder.take()) {
     checkInput(*in);
     ++n;
   }
-  return n;
+  return n + takeReplies(decoder);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  // First byte: the locale's encoding (bit 0) and the terminal's own key names (bit 1); second:
+  // First byte: the locale's encoding (bit 0), the terminal's own key names (bit 1) and a
+  // question's answers awaited for the first 800 ms of the key intake (bit 2); second:
   // after how many bytes the wait runs out (0: only at the end), so that sequences are cut at every
   // place.
   const bool utf8 = (data[0] & 1) != 0;
   const bool named = (data[0] & 2) != 0;
+  const bool awaited = (data[0] & 4) != 0;
   const std::size_t gap = data[1];
   data += 2;
   size -= 2;
@@ -116,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   term::InputDecoder intake(utf8, 25, named ? &table : nullptr);
   term::Millis now = 0;
   std::size_t taken = 0;
+  if (awaited) intake.expectReplies(800);
   for (std::size_t i = 0; i < size; ++i) {
     now += (gap != 0 && (i + 1) % gap == 0) ? 3000 : 1;
     intake.receive(std::string_view(reinterpret_cast<const char*>(data + i), 1), now);
@@ -128,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       ++taken;
     }
+    taken += takeReplies(intake);
     if (intake.waitMs(now) > 1000) std::abort();
   }
   now += 3000;
@@ -135,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkInput(*in);
     ++taken;
   }
+  taken += takeReplies(intake);
   if (intake.holding() || intake.waitMs(now) != -1 || taken > size) std::abort();
 
   // The mouse decoder on its own, with the bytes as one report.
