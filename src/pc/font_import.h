@@ -67,6 +67,15 @@ struct ImportResult {
 // The first bytes of a file: enough for every signature an import looks at.
 inline constexpr std::size_t kFontSignatureBytes = 16;
 
+// No bitmap font comes near this (Unifont, every plane, is about 20 MiB as BDF); a larger file,
+// or gzip stream unpacked, is refused before it is read, by the editors' loads as by convert.
+inline constexpr std::size_t kLargestFontFile = std::size_t{32} << 20;
+
+// Why such a file is refused.
+inline std::string largerThanAnyFont() {
+  return "larger than " + std::to_string(kLargestFontFile >> 20) + " MiB, more than any font";
+}
+
 class FontImport {
  public:
   virtual ~FontImport() = default;

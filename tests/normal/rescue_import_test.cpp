@@ -146,8 +146,10 @@ TEST_F(NormalTest, AnImportThatGivesNothingKeepsTheFontAndSaysWhy) {
       // Damaged, and no command of the editor's in it either.
       {"STARTFONT damaged", "F: BDF LINE 2: NO ENDFONT ERROR 62", true},
       {"STARTFONT refused", "F: BDF LINE 2: NO ENDFONT ERROR 62", true},
-      // Damaged as BDF, yet the editor's own commands: they load.
-      {"STARTFONT own" + normal::codec::encodeFx({{{67, 139, {9}}}}, {}), "", false},
+      // Damaged as BDF, with the editor's commands after it: the editor's files begin with
+      // theirs, so this is nobody's font and a command found in it would cost the font.
+      {"STARTFONT own" + normal::codec::encodeFx({{{67, 139, {9}}}}, {}),
+       "F: BDF LINE 2: NO ENDFONT ERROR 62", true},
       {"STARTFONT clipped", "F: IMPORTED 1, 183 CLIPPED, 12 MISSING, 3 LEFT OUT", false},
   };
   for (const auto& c : cases) {
