@@ -17,7 +17,6 @@
 
 #include "fake_pc.h"
 #include "formats/foreign_fonts.h"
-#include "formats/gzip.h"
 #include "pc/host/host_files.h"
 
 namespace damaged {
@@ -44,17 +43,18 @@ inline std::string psf2(std::size_t glyph_bytes) {
   return s + std::string(glyph_bytes, '\x18');
 }
 
-// `bytes` of zeros as a gzip stream, compressed as they are made: a small file that unpacks
-// to far more than any font.
-inline std::string gzipOfZeros(std::size_t bytes) {
+// `head` and then `zeros` zero bytes as a gzip stream, compressed at `level` as they are made:
+// at level 9 a small file that unpacks to far more than any font, at level 0 one that holds
+// `head` as it is.
+inline std::string gzipOf(const std::string& head, std::size_t zeros, int level) {
   z_stream z{};
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
-    std::abort();
-  }
-  static const std::array<char, 1 << 16> zeros{};
+  if (deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
+  static const std::array<char, 1 << 16> kZeros{};
   std::array<char, 1 << 16> chunk{};
   std::string out;
-  auto pump = [&](int flush) {
+  auto pump = [&](const char* in, std::size_t n, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+    z.avail_in = static_cast<uInt>(n);
     do {
       z.next_out = reinterpret_cast<Bytef*>(chunk.data());
       z.avail_out = static_cast<uInt>(chunk.size());
@@ -62,14 +62,13 @@ inline std::string gzipOfZeros(std::size_t bytes) {
       out.append(chunk.data(), chunk.size() - z.avail_out);
     } while (z.avail_out == 0);
   };
-  for (std::size_t left = bytes; left > 0;) {
-    const std::size_t n = std::min(left, zeros.size());
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    z.avail_in = static_cast<uInt>(n);
-    pump(Z_NO_FLUSH);
+  pump(head.data(), head.size(), Z_NO_FLUSH);
+  for (std::size_t left = zeros; left > 0;) {
+    const std::size_t n = std::min(left, kZeros.size());
+    pump(kZeros.data(), n, Z_NO_FLUSH);
     left -= n;
   }
-  pump(Z_FINISH);
+  pump(nullptr, 0, Z_FINISH);
   deflateEnd(&z);
   return out;
 }
@@ -123,7 +122,11 @@ struct HostPc {
 // length of an editor's file.
 inline std::vector<File> writeFiles(const WorkingFolder& folder) {
   const std::string sound_bdf = bdf(1);
-  const std::string packed = formats::gzip(sound_bdf);
+  const std::string packed = gzipOf(sound_bdf, 0, Z_BEST_COMPRESSION);
+  // A printer's define command as it stands inside the stream (ESC "&" 0, code 65 twice,
+  // attribute 139, 11 columns), the stream's end cut off.
+  const std::string command = "\x1b&\x00AA\x8b" + std::string(11, '\x55');
+  const std::string stored = gzipOf(command + command, 0, Z_NO_COMPRESSION);
   const std::vector<std::pair<File, std::string>> files = {
       {{"CUT.BDF", "BDF LINE 10: THE FILE ENDS INSIDE A BITMAP"},
        sound_bdf.substr(0, sound_bdf.find("81"))},
@@ -131,9 +134,10 @@ inline std::vector<File> writeFiles(const WorkingFolder& folder) {
       {{"SHORT.PSF", "PSF GLYPHS CUT SHORT"}, psf2(12)},
       {{"LONG.PSF", "PSF FILE IS 5 BYTES LONGER THAN ITS HEADER"}, psf2(21)},
       {{"CUT.GZ", "THE GZIP STREAM ENDS EARLY"}, packed.substr(0, packed.size() - 12)},
+      {{"FX.GZ", "THE GZIP STREAM ENDS EARLY"}, stored.substr(0, stored.size() - 8 - 17)},
       {{"BROKEN.GZ", "THE GZIP STREAM IS DAMAGED"}, packed.substr(0, 10) + std::string(60, '\xff')},
       {{"BOMB.GZ", "THE GZIP STREAM UNPACKS TO MORE THAN A FONT COULD HOLD"},
-       gzipOfZeros(std::size_t{40} << 20)},
+       gzipOf("", std::size_t{40} << 20, Z_BEST_COMPRESSION)},
   };
   std::vector<File> out;
   for (const auto& [file, bytes] : files) {
