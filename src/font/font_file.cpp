@@ -88,15 +88,10 @@ std::string upper(std::string_view text) {
   return s;
 }
 
-}  // namespace
-
-namespace {
-
-FileBytes refused(FileBytes out, std::string why) {
+void refuse(FileBytes& out, std::string why) {
   out.refused = true;
   out.why = std::move(why);
   out.bytes.clear();
-  return out;
 }
 
 // The import's reading of a file that may be a foreign font: true when it decided the load
@@ -112,7 +107,7 @@ bool imported(pc::Machine& machine, KeptStart& file, const pc::FontLayout& layou
       out.bytes.clear();
       return true;
     case pc::ImportResult::Kind::kRefused:
-      out = refused(std::move(out), std::move(r.why));
+      refuse(out, std::move(r.why));
       return true;
     case pc::ImportResult::Kind::kOwn:
       out.why = std::move(r.why);
@@ -132,7 +127,8 @@ FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name
   out.name = name;
   // No editor's file comes near the bound, so a larger one is nobody's and costs no read.
   if (const auto size = files.size(number); size && *size > pc::kLargestFontFile) {
-    return refused(std::move(out), pc::largerThanAnyFont());
+    refuse(out, pc::largerThanAnyFont());
+    return out;
   }
   // One byte past the limit tells whether the file goes on.
   const std::size_t wanted = limit == std::string::npos ? limit : limit + 1;
@@ -142,8 +138,8 @@ FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name
   // memory for bytes that are nobody's font.
   if (!out.why.empty() &&
       std::none_of(own.begin(), own.end(), [&](std::size_t s) { return file.sizeIs(s); })) {
-    std::string why = std::move(out.why);
-    return refused(std::move(out), std::move(why));
+    refuse(out, std::move(out.why));
+    return out;
   }
   file.keepUpTo(wanted);
   files.close(number);
