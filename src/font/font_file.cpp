@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "font/end_mark.h"
 #include "pc/error.h"
 #include "textio/forms.h"
 
@@ -42,6 +43,7 @@ class KeptStart : public pc::InputFile {
     if (replay_ < kept_.size()) return static_cast<std::uint8_t>(kept_[replay_++]);
     const auto b = machine_.files.rawByte(number_);
     if (!b) return b;
+    last_ = *b;
     if (++read_ % kInterruptCheckBytes == 0) machine_.console.checkInterrupt();
     if (kept_.size() < keep_) {
       kept_.push_back(static_cast<char>(*b));
@@ -57,6 +59,13 @@ class KeptStart : public pc::InputFile {
   }
   // The next read starts again from the first byte.
   void rewind() { replay_ = 0; }
+  // Whether the whole file is `data` bytes, or those and the end mark 26; it is read on for
+  // that, no further than a byte past them and the mark.
+  bool sizeIs(std::size_t data) {
+    while (read_ <= data + 1 && next()) {
+    }
+    return read_ == data || (read_ == data + 1 && last_ == kEndMark);
+  }
 
  private:
   pc::Machine& machine_;
@@ -64,7 +73,8 @@ class KeptStart : public pc::InputFile {
   std::size_t keep_;
   std::string& kept_;
   std::size_t replay_ = 0;
-  std::size_t read_ = 0;
+  std::size_t read_ = 0;  // from the file, replays not counted
+  std::uint8_t last_ = 0;
 };
 
 // A reader's words in the prompt line's capitals; a byte outside printable ASCII (a font's own
@@ -78,38 +88,58 @@ std::string upper(std::string_view text) {
   return s;
 }
 
+void refuse(FileBytes& out, std::string why) {
+  out.refused = true;
+  out.why = std::move(why);
+  out.bytes.clear();
+}
+
+// The import's reading of a file that may be a foreign font: true when it decided the load
+// (imported, refused); `out.why` says why a file it gives back to the editor is no foreign font.
+bool imported(pc::Machine& machine, KeptStart& file, const pc::FontLayout& layout, FileBytes& out) {
+  file.keepUpTo(pc::kFontSignatureBytes);
+  if (!machine.fonts->mayRead(out.bytes)) return false;
+  file.rewind();
+  pc::ImportResult r = machine.fonts->import(file, layout, machine.console);
+  switch (r.kind) {
+    case pc::ImportResult::Kind::kImported:
+      out.imported = std::move(r.font);
+      out.bytes.clear();
+      return true;
+    case pc::ImportResult::Kind::kRefused:
+      refuse(out, std::move(r.why));
+      return true;
+    case pc::ImportResult::Kind::kOwn:
+      out.why = std::move(r.why);
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name,
-                       const pc::FontLayout& layout, std::size_t limit) {
+                       const pc::FontLayout& layout, std::size_t limit, OwnSizes own) {
   pc::Files& files = machine.files;
   files.openForReading(number, name);
   ClosedOnExit guard(files, number);
   FileBytes out;
   out.name = name;
+  // No editor's file comes near the bound, so a larger one is nobody's and costs no read.
+  if (const auto size = files.size(number); size && *size > pc::kLargestFontFile) {
+    refuse(out, pc::largerThanAnyFont());
+    return out;
+  }
   // One byte past the limit tells whether the file goes on.
   const std::size_t wanted = limit == std::string::npos ? limit : limit + 1;
   KeptStart file(machine, number, std::max(wanted, pc::kFontSignatureBytes), out.bytes);
-  if (machine.fonts) {
-    file.keepUpTo(pc::kFontSignatureBytes);
-    if (machine.fonts->mayRead(out.bytes)) {
-      file.rewind();
-      pc::ImportResult r = machine.fonts->import(file, layout, machine.console);
-      switch (r.kind) {
-        case pc::ImportResult::Kind::kImported:
-          out.imported = std::move(r.font);
-          out.bytes.clear();
-          return out;
-        case pc::ImportResult::Kind::kRefused:
-          out.refused = true;
-          out.why = std::move(r.why);
-          out.bytes.clear();
-          return out;
-        case pc::ImportResult::Kind::kOwn:
-          out.why = std::move(r.why);
-          break;
-      }
-    }
+  if (machine.fonts && imported(machine, file, layout, out)) return out;
+  // A damaged foreign font read as raw column bytes or as commands would cost the font in
+  // memory for bytes that are nobody's font.
+  if (!out.why.empty() &&
+      std::none_of(own.begin(), own.end(), [&](std::size_t s) { return file.sizeIs(s); })) {
+    refuse(out, std::move(out.why));
+    return out;
   }
   file.keepUpTo(wanted);
   files.close(number);
@@ -134,8 +164,8 @@ std::string fileLine(std::string_view name, std::string_view message) {
   return std::string(name) + ": " + std::string(message);
 }
 
-bool refuseLoad(matrix::Editor& editor, const FileBytes& file, bool own_found_nothing) {
-  if (!file.refused && !(own_found_nothing && !file.imported && !file.why.empty())) return false;
+bool refuseLoad(matrix::Editor& editor, const FileBytes& file) {
+  if (!file.refused) return false;
   editor.clearPromptLine();
   editor.dialog().say(fileLine(file.name, refusalText(file.why)));
   return true;

@@ -4,6 +4,7 @@
 // neither a question nor a fault leaves a file half written.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,20 +21,30 @@ struct FileBytes {
   bool whole = true;
   // A font of another format, as the machine's font import read it; `bytes` is then empty.
   std::optional<pc::ImportedFont> imported;
-  // A foreign font of which the layout holds nothing: `why` says so and `bytes` is empty.
+  // A file the editor cannot use (past the bound on a font's size, a foreign font of which the
+  // layout holds nothing, one damaged that cannot be the editor's own either): `why` says why
+  // and `bytes` is empty.
   bool refused = false;
-  // In words: why a file that began like a foreign font was not read as one; empty when it
-  // began like none. Said when the editor's own reading finds nothing in it either.
+  // In words: why a file that began like a foreign font was not read as one, or why it was
+  // refused; empty when it began like none.
   std::string why;
 };
 
-// Reads file `name` as file number `number`, at most `limit` bytes, and closes it. When the
-// machine has a font import and the file's first bytes may be a font it knows, the import reads
-// the file, and its characters for `layout` come back in place of the bytes, unless it finds
-// the file to be the editor's own. A long read stops on Ctrl-C (pc::Break) or an ending signal
-// (pc::Hangup). Errors as pc::Error; the file is closed on every path.
+// What an editor's own files are, to tell one from a damaged foreign font: the sizes of their
+// raw column bytes, each with or without the end mark 26 after it (two-pass, sideways: such
+// bytes may begin with anything). None for the files of commands (normal, LQ), which begin
+// with an escape as no foreign font does.
+using OwnSizes = std::span<const std::size_t>;
+
+// Reads file `name` as file number `number`, at most `limit` bytes, and closes it. A file whose
+// file system says it is past pc::kLargestFontFile is refused before any of it is read. When
+// the machine has a font import and the file's first bytes may be a font it knows, the import
+// reads the file, and its characters for `layout` come back in place of the bytes; when it is
+// no foreign font, it is the editor's own only when it has one of the `own` sizes, and is
+// refused otherwise. A long read stops on Ctrl-C (pc::Break) or an ending signal (pc::Hangup).
+// Errors as pc::Error; the file is closed on every path.
 FileBytes readFontFile(pc::Machine& machine, int number, const std::string& name,
-                       const pc::FontLayout& layout, std::size_t limit);
+                       const pc::FontLayout& layout, std::size_t limit, OwnSizes own);
 
 // Row 25 after a load that says something of the file: "NAME: " and `message`, within the 80
 // columns; a long name gives way from its left end.
@@ -43,10 +54,9 @@ std::string fileLine(std::string_view name, std::string_view message);
 // the line, and the error number.
 std::string refusalText(std::string_view why);
 
-// When the file cannot be used (a refused import, or a file that began like a foreign font and
-// of which the editor's own reading found nothing: `own_found_nothing`), says why on row 25 and
-// gives true; the font in memory is then left as it was.
-bool refuseLoad(matrix::Editor& editor, const FileBytes& file, bool own_found_nothing = false);
+// When the file was refused, says why on row 25 and gives true; the font in memory is then
+// left as it was.
+bool refuseLoad(matrix::Editor& editor, const FileBytes& file);
 
 // "IMPORTED 256, 183 CLIPPED, 12 MISSING": the characters an import stored and what of the font
 // was left out; counts of 0 are not named.
@@ -77,7 +87,7 @@ void endLoad(matrix::Editor& editor, std::optional<int> error, std::string_view 
 template <typename Decoded, typename Put, typename Keep>
 void storeLoadedCommands(matrix::Editor& editor, const FileBytes& file, const Decoded& decoded,
                          Put&& put, Keep&& keep) {
-  if (refuseLoad(editor, file, decoded.characters.empty())) return;
+  if (refuseLoad(editor, file)) return;
   int& last = editor.state().last_slot;
   last = -1;
   for (const auto& c : decoded.characters) put(++last, c);

@@ -7,8 +7,7 @@
 namespace formats {
 
 std::string readBounded(ByteSource& source, StopCheck* check) {
-  static const std::string kTooLarge =
-      "larger than " + std::to_string(kLargestFontFile >> 20) + " MiB, more than any font";
+  static const std::string kTooLarge = pc::largerThanAnyFont();
   const std::optional<std::uint64_t> size = source.size();
   if (size && *size > kLargestFontFile) throw FormatError(kTooLarge);
   std::string bytes;

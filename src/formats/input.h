@@ -7,11 +7,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "pc/font_import.h"
+
 namespace formats {
 
-// No bitmap font comes near this (Unifont, every plane, is about 20 MiB as BDF); anything
-// larger, as a file or unpacked from gzip, is refused before it is read.
-inline constexpr std::size_t kLargestFontFile = std::size_t{32} << 20;
+// The one bound on the size of a font, as a file or unpacked from gzip.
+using pc::kLargestFontFile;
 
 // How often, in bytes of input worked through, a reader asks whether to stop.
 inline constexpr std::size_t kStopCheckBytes = 4096;

@@ -81,7 +81,7 @@ void LqEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("FONT FILE NAME FOR LOAD?", name)) return;
   const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, name,
-                                                  layoutOf(type_), codec::kReadLimit);
+                                                  layoutOf(type_), codec::kReadLimit, {});
   const codec::Decoded decoded = file.imported ? codec::fromRecords(file.imported->records)
                                                : codec::decode(file.bytes, file.whole);
   font::storeLoadedCommands(

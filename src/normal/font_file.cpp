@@ -64,7 +64,7 @@ void NormalEditor::loadFontFromDisk() {
   const pc::FontLayout layout{kind_ == PrinterKind::kFx ? pc::EditorLayout::kFx
                                                         : pc::EditorLayout::kProprinter};
   const font::FileBytes file =
-      font::readFontFile(machine(), font::kFontFileNumber, name, layout, codec::kReadLimit);
+      font::readFontFile(machine(), font::kFontFileNumber, name, layout, codec::kReadLimit, {});
   const codec::Decoded decoded = file.imported ? codec::fromRecords(file.imported->records)
                                                : codec::decode(file.bytes, file.whole);
   font::storeLoadedCommands(

@@ -53,7 +53,7 @@ struct ImportedFont {
 
 struct ImportResult {
   enum class Kind {
-    kOwn,       // not a foreign font: the editor reads it by its own layout
+    kOwn,       // not a foreign font: the editor's own, if it can be one (see `why`)
     kImported,  // `font` holds its characters
     kRefused,   // a sound foreign font of which the layout can hold nothing
   };
@@ -66,6 +66,16 @@ struct ImportResult {
 
 // The first bytes of a file: enough for every signature an import looks at.
 inline constexpr std::size_t kFontSignatureBytes = 16;
+
+// No bitmap font comes near this (Unifont, every plane, is about 20 MiB as BDF), nor any
+// editor's file: a larger file, or gzip stream unpacked, is refused, before it is read where
+// its size is known, by the editors' loads as by convert.
+inline constexpr std::size_t kLargestFontFile = std::size_t{32} << 20;
+
+// Why such a file is refused.
+inline std::string largerThanAnyFont() {
+  return "larger than " + std::to_string(kLargestFontFile >> 20) + " MiB, more than any font";
+}
 
 class FontImport {
  public:

@@ -2,12 +2,25 @@
 // type.
 #include "font/font_file.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "sideways/sideways_editor.h"
 
 namespace sideways {
+namespace {
+
+// A file that begins like a foreign font is the editor's only at the size of a font of one of
+// its types: a smaller type's file loads into a larger type's codes.
+constexpr std::array<std::size_t, kFontTypes> ownSizes() {
+  std::array<std::size_t, kFontTypes> sizes{};
+  for (int t = 0; t < kFontTypes; ++t) sizes[t] = codec::dataBytes(kFontTypeTable[t].columns);
+  return sizes;
+}
+constexpr std::array<std::size_t, kFontTypes> kOwnSizes = ownSizes();
+
+}  // namespace
 
 std::string SidewaysEditor::rescueBytes() const {
   auto font = std::make_unique<codec::Font>();
@@ -34,8 +47,9 @@ void SidewaysEditor::saveFont() {
 void SidewaysEditor::loadFont() {
   std::string reply;
   if (!askOrCancel("FILE NAME FOR LOAD?", reply)) return;
-  const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, reply,
-                                                  fileLayout(), codec::readLimit(type_.columns));
+  const font::FileBytes file =
+      font::readFontFile(machine(), font::kFontFileNumber, reply, fileLayout(),
+                         codec::readLimit(type_.columns), kOwnSizes);
   if (font::refuseLoad(*this, file)) return;
   const auto decoded = std::make_unique<codec::Decoded>(
       file.imported ? codec::fromRecords(file.imported->records, type_.columns)

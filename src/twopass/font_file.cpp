@@ -27,6 +27,9 @@ int recordPosition(int index) {
 static_assert(record::kSecondPass == record::kFirstPass + kColumns);
 static_assert(codec::kColumns == kColumns && codec::kCodes == kCodes);
 
+// A file that begins like a foreign font is the editor's only at the size of its own.
+constexpr std::array<std::size_t, 1> kOwnSizes = {codec::kDataBytes};
+
 }  // namespace
 
 std::string TwoPassEditor::rescueBytes() const {
@@ -50,8 +53,9 @@ void TwoPassEditor::saveFontToDisk() {
 void TwoPassEditor::loadFontFromDisk() {
   std::string name;
   if (!askOrCancel("TWO PASS FORMAT.....FILE NAME TO LOAD?", name)) return;
-  const font::FileBytes file = font::readFontFile(machine(), font::kFontFileNumber, name,
-                                                  {pc::EditorLayout::kTwoPass}, codec::kReadLimit);
+  const font::FileBytes file =
+      font::readFontFile(machine(), font::kFontFileNumber, name, {pc::EditorLayout::kTwoPass},
+                         codec::kReadLimit, kOwnSizes);
   if (font::refuseLoad(*this, file)) return;
   const auto decoded = std::make_unique<codec::Decoded>(
       file.imported ? codec::fromRecords(file.imported->records) : codec::decode(file.bytes));

@@ -11,6 +11,8 @@ using editor_endings::EndingPc;
 using editor_endings::FakeImport;
 
 const pc::FontLayout kFx{pc::EditorLayout::kFx};
+// The files of commands, which have no size of their own.
+const font::OwnSizes kCommands{};
 
 TEST(FontFile, ReadsUpToTheLimitAndSaysWhetherThatWasTheWholeFile) {
   EndingPc p(editor_endings::hangUp);
@@ -23,12 +25,12 @@ TEST(FontFile, ReadsUpToTheLimitAndSaysWhetherThatWasTheWholeFile) {
   for (const Case& c : {Case{10, "abcdef", true}, Case{6, "abcdef", true}, Case{4, "abcd", false},
                         Case{0, "", false}}) {
     SCOPED_TRACE(c.limit);
-    const font::FileBytes got = font::readFontFile(p.machine, 1, "F", kFx, c.limit);
+    const font::FileBytes got = font::readFontFile(p.machine, 1, "F", kFx, c.limit, kCommands);
     EXPECT_EQ(got.bytes, c.bytes);
     EXPECT_EQ(got.whole, c.whole);
     EXPECT_FALSE(p.pc.files.isOpen(1));
   }
-  EXPECT_THROW(font::readFontFile(p.machine, 1, "MISSING", kFx, 10), pc::Error);
+  EXPECT_THROW(font::readFontFile(p.machine, 1, "MISSING", kFx, 10, kCommands), pc::Error);
   EXPECT_FALSE(p.pc.files.isOpen(1));
 }
 
@@ -45,22 +47,25 @@ TEST(FontFile, AForeignFontIsReadWholeAsTheImportsCharactersOfTheEditorsLayout) 
   p.pc.fs.files["OWN"] = "own bytes";
   p.pc.fs.files["NOT.BDF"] = "STARTFONT, yet the editor's own";
   const pc::FontLayout sideways{pc::EditorLayout::kSideways, 3};
-  const font::FileBytes a = font::readFontFile(p.machine, 1, "A.BDF", sideways, 100);
+  const std::size_t own_size[] = {31};
+  const font::FileBytes a = font::readFontFile(p.machine, 1, "A.BDF", sideways, 100, own_size);
   ASSERT_TRUE(a.imported);
   EXPECT_EQ(a.imported->records, glyphs);
   EXPECT_FALSE(p.pc.files.isOpen(1));
   // The import is not asked about a file it cannot read, and one it declines is the editor's.
-  const font::FileBytes own = font::readFontFile(p.machine, 1, "OWN", {pc::EditorLayout::kLq}, 4);
+  const font::FileBytes own =
+      font::readFontFile(p.machine, 1, "OWN", {pc::EditorLayout::kLq}, 4, kCommands);
   EXPECT_FALSE(own.imported);
   EXPECT_EQ(own.bytes, "own ");
   EXPECT_FALSE(own.whole);
-  const font::FileBytes declined = font::readFontFile(p.machine, 1, "NOT.BDF", kFx, 9);
+  const font::FileBytes declined =
+      font::readFontFile(p.machine, 1, "NOT.BDF", sideways, 9, own_size);
   EXPECT_FALSE(declined.imported);
   EXPECT_EQ(declined.bytes, "STARTFONT");
   EXPECT_FALSE(declined.whole);
   EXPECT_FALSE(p.pc.files.isOpen(1));
   using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
-  EXPECT_EQ(import.asked, (Asked{{bdf, sideways}, {"STARTFONT, yet the editor's own", kFx}}));
+  EXPECT_EQ(import.asked, (Asked{{bdf, sideways}, {"STARTFONT, yet the editor's own", sideways}}));
 }
 
 TEST(FontFile, AnImportsRefusalAndWhyComeBackWithoutTheBytes) {
@@ -70,21 +75,97 @@ TEST(FontFile, AnImportsRefusalAndWhyComeBackWithoutTheBytes) {
   import.refused = {"REFUSED"};
   p.machine.fonts = &import;
   p.pc.fs.files["R"] = "REFUSED";
-  p.pc.fs.files["D"] = "DAMAGED";
-  const font::FileBytes r = font::readFontFile(p.machine, 1, "R", kFx, 100);
+  const font::FileBytes r = font::readFontFile(p.machine, 1, "R", kFx, 100, kCommands);
   EXPECT_TRUE(r.refused);
   EXPECT_EQ(r.why, import.why);
   EXPECT_EQ(r.bytes, "");
-  const font::FileBytes d = font::readFontFile(p.machine, 1, "D", kFx, 100);
-  EXPECT_FALSE(d.refused);
-  EXPECT_EQ(d.why, import.why);
-  EXPECT_EQ(d.bytes, "DAMAGED");  // for the editor's own reading
-  EXPECT_EQ(d.name, "D");
   // Ctrl-C while the import reads the file.
   p.pc.fs.files["BIG"] = std::string(50000, 'x');
   p.console.break_at_check = 2;
-  EXPECT_THROW(font::readFontFile(p.machine, 1, "BIG", kFx, 10), pc::Break);
+  EXPECT_THROW(font::readFontFile(p.machine, 1, "BIG", kFx, 10, kCommands), pc::Break);
   EXPECT_FALSE(p.pc.files.isOpen(1));
+}
+
+TEST(FontFile, ADamagedForeignFontIsTheEditorsOnlyAtTheSizeOfItsOwnFiles) {
+  // Every file here begins like a foreign font and is none: the import says why.
+  const std::string data = "STARTFONT 12";
+  const std::size_t sizes[] = {3, data.size(), 40};
+  const struct {
+    std::string what;
+    std::string file;
+    font::OwnSizes own;
+    bool refused;
+  } cases[] = {
+      {"the size", data, sizes, false},
+      {"the size and the end mark", data + "\x1a", sizes, false},
+      {"a byte past the size", data + "x", sizes, true},
+      {"two past it", data + "\x1a\x1a", sizes, true},
+      {"a byte short", data.substr(0, data.size() - 1), sizes, true},
+      {"nothing but the end mark", "\x1a", sizes, true},
+      {"commands", data, kCommands, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndingPc p(editor_endings::hangUp);
+    FakeImport import;
+    import.why = "BDF line 1: no SIZE";
+    p.machine.fonts = &import;
+    p.pc.fs.files["D"] = c.file;
+    const font::FileBytes d = font::readFontFile(p.machine, 1, "D", kFx, 100, c.own);
+    EXPECT_EQ(d.refused, c.refused);
+    EXPECT_EQ(d.why, import.why);
+    EXPECT_EQ(d.bytes, c.refused ? "" : c.file);  // for the editor's own reading
+    EXPECT_EQ(d.name, "D");
+    EXPECT_FALSE(p.pc.files.isOpen(1));
+  }
+}
+
+// A file that says a length before it is read (its bytes are a few of them), and counts the
+// bytes it gave.
+class SizedFile : public pc::InputFile {
+ public:
+  SizedFile(std::uint64_t size, std::size_t& given) : size_(size), given_(given) {}
+  std::optional<std::uint8_t> next() override {
+    if (given_ == 20) return std::nullopt;
+    ++given_;
+    return 'S';
+  }
+  std::optional<std::uint64_t> size() const override { return size_; }
+
+ private:
+  std::uint64_t size_;
+  std::size_t& given_;
+};
+
+class SizedFiles : public fake::FileSystem {
+ public:
+  std::unique_ptr<pc::InputFile> openRead(const std::string&) override {
+    return std::make_unique<SizedFile>(size, given);
+  }
+  std::uint64_t size = 0;
+  std::size_t given = 0;
+};
+
+TEST(FontFile, AFilePastTheBoundIsRefusedBeforeAnyOfItIsRead) {
+  for (const bool with_import : {false, true}) {
+    SCOPED_TRACE(with_import);
+    SizedFiles fs;
+    pc::Files files(fs);
+    fake::Pc pc;
+    FakeImport import;
+    pc::Machine machine{pc.screen, pc.console, pc.printer, files, with_import ? &import : nullptr};
+    fs.size = std::uint64_t{3} << 30;
+    const font::FileBytes f = font::readFontFile(machine, 1, "HUGE", kFx, 100, kCommands);
+    EXPECT_TRUE(f.refused);
+    EXPECT_EQ(f.why, "larger than 32 MiB, more than any font");
+    EXPECT_EQ(f.bytes, "");
+    EXPECT_EQ(fs.given, 0U);
+    EXPECT_FALSE(files.isOpen(1));
+    // At the bound it is read.
+    fs.size = pc::kLargestFontFile;
+    EXPECT_FALSE(font::readFontFile(machine, 1, "HUGE", kFx, 100, kCommands).refused);
+    EXPECT_GT(fs.given, 0U);
+  }
 }
 
 TEST(FontFile, RowTwentyFiveNamesTheFileWithinItsColumns) {
@@ -112,11 +193,11 @@ TEST(FontFile, RowTwentyFiveNamesTheFileWithinItsColumns) {
 TEST(FontFile, CtrlCStopsALongReadAndClosesTheFile) {
   EndingPc p(editor_endings::hangUp);
   p.pc.fs.files["BIG"] = std::string(50000, 'x');
-  EXPECT_EQ(font::readFontFile(p.machine, 1, "BIG", kFx, 60000).bytes.size(), 50000U);
+  EXPECT_EQ(font::readFontFile(p.machine, 1, "BIG", kFx, 60000, kCommands).bytes.size(), 50000U);
   EXPECT_GE(p.console.interrupt_checks, 10);
   p.console.interrupt_checks = 0;
   p.console.break_at_check = 2;
-  EXPECT_THROW(font::readFontFile(p.machine, 1, "BIG", kFx, 60000), pc::Break);
+  EXPECT_THROW(font::readFontFile(p.machine, 1, "BIG", kFx, 60000, kCommands), pc::Break);
   EXPECT_FALSE(p.pc.files.isOpen(1));
 }
 

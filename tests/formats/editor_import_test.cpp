@@ -149,7 +149,8 @@ TEST(EditorImport, EveryFormatLoadsIntoEveryEditorAndAFailureKeepsTheFont) {
 
 TEST(EditorImport, OwnFilesThatBeginLikeForeignFontsLoadAsTheirLayoutSays) {
   // A LARGE sideways font as the editor saves it, its first code's columns 54 and 4 (the PSF1
-  // magic); a two-pass file that begins "STARTFONT" and ends early.
+  // magic); a two-pass file that begins "STARTFONT" and ends early. Such a file is the editor's
+  // only at the length of one of its files.
   sideways::codec::Font large{};
   large[0][0] = 54;
   large[0][1] = 4;
@@ -166,9 +167,15 @@ TEST(EditorImport, OwnFilesThatBeginLikeForeignFontsLoadAsTheirLayoutSays) {
   } cases[] = {
       // Under VERY LARGE: a short file, no error; its codes fill the table from code 0.
       {"VERY LARGE", large_file, sideways::runEditor, {"N", "6"}, "", 3840},
-      {"LARGE, short", large_file.substr(0, 40), sideways::runEditor, {"N", "5"}, "", 40},
-      // Read error 5, the records read whole counting as the font.
-      {"two-pass, short", short_two_pass, twopass::runEditor, {}, "FONT FILE READ ERROR  5", 109},
+      // Of no length of the editor's files: refused with the reason, and the font (blank at
+      // start-up) stays, so that nothing of the file comes back in the save.
+      {"LARGE, short",
+       large_file.substr(0, 40),
+       sideways::runEditor,
+       {"N", "5"},
+       "F: PSF GLYPHS OF NO HEIGHT ERROR 62",
+       0},
+      {"two-pass, short", short_two_pass, twopass::runEditor, {}, "F: BDF LINE 1: ", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

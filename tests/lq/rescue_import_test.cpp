@@ -2,6 +2,7 @@
 // loaded with F3.
 #include <gtest/gtest.h>
 
+#include "font/damaged_fonts.h"
 #include "font/editor_endings.h"
 #include "lq/font_codec.h"
 #include "lq_fixture.h"
@@ -78,6 +79,28 @@ TEST(LqImport, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefore) {
     using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
     EXPECT_EQ(import.asked,
               (Asked{{"STARTFONT 2.1\n", {c.layout}}, {s.pc.fs.files["OWN.LQF"], {c.layout}}}));
+  }
+}
+
+TEST(LqImport, ADamagedForeignFontIsRefusedAndTheFontStays) {
+  // A gzip stream that ends early was once read as commands: "FONT FILE READ ERROR 2".
+  const damaged::WorkingFolder folder;
+  const std::vector<damaged::File> files = damaged::writeFiles(folder);
+  for (const FontType type : {FontType::kDraft, FontType::kProportional}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    damaged::HostPc host;
+    lq::LqEditor editor(host.machine, type);
+    editor.drawEditorScreen();
+    editor.eraseMatrix();
+    for (int slot = 0; slot < 3; ++slot) {
+      const std::string command = defineCommand(65 + slot, 1, 2, 1, {slot + 1, 0x5A});
+      for (std::size_t k = 0; k < command.size(); ++k) {
+        editor.font().at(slot, static_cast<int>(k)) = static_cast<std::uint8_t>(command[k]);
+      }
+    }
+    editor.state().last_slot = 2;
+    damaged::expectEachKeepsTheFont(
+        host, editor, [&] { return editor.font(); }, files);
   }
 }
 

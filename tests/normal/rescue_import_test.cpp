@@ -2,6 +2,7 @@
 // formats loaded with F3.
 #include <gtest/gtest.h>
 
+#include "font/damaged_fonts.h"
 #include "font/editor_endings.h"
 #include "normal/font_codec.h"
 #include "normal_fixture.h"
@@ -146,8 +147,10 @@ TEST_F(NormalTest, AnImportThatGivesNothingKeepsTheFontAndSaysWhy) {
       // Damaged, and no command of the editor's in it either.
       {"STARTFONT damaged", "F: BDF LINE 2: NO ENDFONT ERROR 62", true},
       {"STARTFONT refused", "F: BDF LINE 2: NO ENDFONT ERROR 62", true},
-      // Damaged as BDF, yet the editor's own commands: they load.
-      {"STARTFONT own" + normal::codec::encodeFx({{{67, 139, {9}}}}, {}), "", false},
+      // Damaged as BDF, with the editor's commands after it: the editor's files begin with
+      // theirs, so this is nobody's font and a command found in it would cost the font.
+      {"STARTFONT own" + normal::codec::encodeFx({{{67, 139, {9}}}}, {}),
+       "F: BDF LINE 2: NO ENDFONT ERROR 62", true},
       {"STARTFONT clipped", "F: IMPORTED 1, 183 CLIPPED, 12 MISSING, 3 LEFT OUT", false},
   };
   for (const auto& c : cases) {
@@ -182,6 +185,26 @@ TEST_F(NormalTest, ALongFileIsReadOnlyUpToTheBoundAndCtrlCStopsIt) {
   p.pc.key(f(3)).line("BIG");
   EXPECT_THROW(normal::runEditor(p.machine), pc::Break);
   EXPECT_FALSE(p.pc.files.isOpen(1));
+}
+
+TEST(NormalImport, ADamagedForeignFontIsRefusedAndTheFontStays) {
+  // Among them a gzip stream that ends early, once read as commands found in its noise.
+  const damaged::WorkingFolder folder;
+  const std::vector<damaged::File> files = damaged::writeFiles(folder);
+  for (PrinterKind kind : {kFx, kPro}) {
+    SCOPED_TRACE(kind == kFx ? "FX" : "Proprinter");
+    damaged::HostPc host;
+    normal::NormalEditor editor(host.machine, false, kind);
+    editor.drawEditorScreen();
+    editor.eraseMatrix();
+    for (int slot = 0; slot < 3; ++slot) {
+      const std::array<std::uint8_t, 11> columns = {static_cast<std::uint8_t>(slot + 1), 0x5A};
+      font::writeRecord(editor.font(), slot, 65 + slot, 139, columns);
+    }
+    editor.state().last_slot = 2;
+    damaged::expectEachKeepsTheFont(
+        host, editor, [&] { return editor.font(); }, files);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // formats loaded with F3.
 #include <gtest/gtest.h>
 
+#include "font/damaged_fonts.h"
 #include "font/editor_endings.h"
 #include "sideways/font_codec.h"
 #include "sideways_fixture.h"
@@ -76,6 +77,45 @@ TEST_F(SidewaysTest, ForeignFontsAreImportedForTheFontTypeAndOwnFilesLoadAsBefor
   using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
   const pc::FontLayout layout{pc::EditorLayout::kSideways, 3};
   EXPECT_EQ(import.asked, (Asked{{"\x72\xb5\x4a\x86", layout}, {"ABC", layout}}));
+}
+
+// The editor of the font type, its screen drawn, on `host`.
+std::unique_ptr<sideways::SidewaysEditor> editorOn(damaged::HostPc& host, int type) {
+  auto e = std::make_unique<sideways::SidewaysEditor>(host.machine, false, type);
+  e->drawEditorScreen();
+  e->eraseMatrix();
+  return e;
+}
+
+TEST(SidewaysImport, ADamagedForeignFontIsRefusedAndTheFontStays) {
+  const damaged::WorkingFolder folder;
+  const std::vector<damaged::File> files = damaged::writeFiles(folder);
+  for (const int type : {1, 6}) {
+    SCOPED_TRACE(type);
+    damaged::HostPc host;
+    const auto e = editorOn(host, type);
+    for (int code = 60; code < 70; ++code) e->table().at(code, code % 11) = 0x5A;
+    damaged::expectEachKeepsTheFont(
+        host, *e, [&] { return e->table(); }, files);
+  }
+}
+
+TEST(SidewaysImport, OneAtTheLengthOfAFileOfTheEditorsIsItsOwn) {
+  // Begins with the PSF1 magic and is no PSF: a TINY font, which a LARGE one loads shifted,
+  // with the end mark or without.
+  const std::string data = "\x36\x04" + std::string(2816 - 2, '\x11');
+  for (const std::string& file : {data, data + '\x1a'}) {
+    SCOPED_TRACE(file.size());
+    const damaged::WorkingFolder folder;
+    folder.write("OWN.PSF", file);
+    damaged::HostPc host;
+    const auto e = editorOn(host, 5);
+    host.pc.key(f(3)).line("OWN.PSF");
+    ASSERT_TRUE(fake::runUntilKeysRunOut([&] { e->run(); }));
+    EXPECT_EQ(host.pc.row(25), "");
+    EXPECT_EQ(e->table().at(0, 0), 0x36);
+    EXPECT_EQ(e->table().at(0, 14), 0x11);
+  }
 }
 
 }  // namespace

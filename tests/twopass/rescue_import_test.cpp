@@ -2,6 +2,7 @@
 // formats loaded with F3.
 #include <gtest/gtest.h>
 
+#include "font/damaged_fonts.h"
 #include "font/editor_endings.h"
 #include "twopass/font_codec.h"
 #include "twopass_fixture.h"
@@ -65,6 +66,41 @@ TEST_F(TwoPassTest, ForeignFontsAreImportedAndOwnFilesLoadAsBefore) {
   using Asked = std::vector<std::pair<std::string, pc::FontLayout>>;
   const pc::FontLayout layout{pc::EditorLayout::kTwoPass};
   EXPECT_EQ(import.asked, (Asked{{"STARTFONT 2.1", layout}, {own, layout}}));
+}
+
+TEST(TwoPassImport, ADamagedForeignFontIsRefusedAndTheFontStays) {
+  const damaged::WorkingFolder folder;
+  const std::vector<damaged::File> files = damaged::writeFiles(folder);
+  damaged::HostPc host;
+  twopass::TwoPassEditor editor(host.machine);
+  editor.drawEditorScreen();
+  editor.eraseMatrix();
+  for (int code = 60; code < 70; ++code) {
+    editor.font().at(code, twopass::record::kCode) = static_cast<std::int16_t>(code);
+    editor.font().at(code, twopass::record::kFirstPass + code % 24) = 0x5A;
+  }
+  damaged::expectEachKeepsTheFont(
+      host, editor, [&] { return editor.font(); }, files);
+}
+
+TEST(TwoPassImport, OneAtTheLengthOfAFileOfTheEditorsIsItsOwn) {
+  // Begins like a BDF font and is none; with the end mark or without, it is a whole font.
+  const std::string data = "STARTFONT 2.1\n" + std::string(12288 - 14, '\x11');
+  for (const std::string& file : {data, data + '\x1a'}) {
+    SCOPED_TRACE(file.size());
+    const damaged::WorkingFolder folder;
+    folder.write("OWN.BDF", file);
+    damaged::HostPc host;
+    twopass::TwoPassEditor editor(host.machine);
+    editor.drawEditorScreen();
+    editor.eraseMatrix();
+    host.pc.key(f(3)).line("OWN.BDF");
+    ASSERT_TRUE(fake::runUntilKeysRunOut([&] { editor.run(); }));
+    EXPECT_EQ(host.pc.row(25), "");
+    EXPECT_EQ(editor.font().at(0, twopass::record::kFirstPass), 'S');
+    EXPECT_EQ(editor.font().at(255, twopass::record::kFirstPass + 47), 0x11);
+    EXPECT_EQ(editor.state().last_slot, 255);
+  }
 }
 
 }  // namespace
