@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -618,6 +619,14 @@ class PipedPrintview {
   void (*old_pipe_)(int) = SIG_DFL;
 };
 
+// What this process holds in memory now.
+long ownMemoryKib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -658,6 +667,10 @@ TEST_F(Command, AStreamPastTheLookAheadTakesBoundedDiskAndMemory) {
   // end: what printview keeps in TMPDIR and its peak memory stay small.
   const std::string tmp = file("tmp");
   fs::create_directory(tmp);
+  // A child's peak memory counts what its parent held when it forked: this process's, small
+  // when the test runs alone, as ctest runs it, and what earlier tests freed is given back.
+  ::malloc_trim(0);
+  const long parent_kib = ownMemoryKib();
   PipedPrintview pv({"-", file("long.png")}, tmp, file("err.txt"));
   ASSERT_GT(pv.pid(), 0);
   ASSERT_TRUE(pv.write(bitImage('L', Bytes{0x80}) << Bytes{CR}));
@@ -671,7 +684,13 @@ TEST_F(Command, AStreamPastTheLookAheadTakesBoundedDiskAndMemory) {
   struct rusage usage {};
   EXPECT_EQ(pv.finish(usage), 0) << readText(file("err.txt"));
   EXPECT_LE(scratch, static_cast<long long>(kGuessLookAhead));
-  EXPECT_LT(usage.ru_maxrss, 32L << 10) << "KiB";  // kilobytes; the stream is twice as much
+  constexpr long kBoundKib = 32L << 10;  // half the stream
+  if (parent_kib < kBoundKib / 2) {
+    EXPECT_LT(usage.ru_maxrss, kBoundKib) << "KiB";
+  } else {
+    ADD_FAILURE() << "this process holds " << parent_kib
+                  << " KiB: run the test alone to measure printview's memory";
+  }
   const DecodedPng png = readPng("long.png");
   EXPECT_TRUE(png.ink(180, 180));
   EXPECT_TRUE(png.ink(180 + 720 * 256 / 60, 180));  // 256/60 inch to the right

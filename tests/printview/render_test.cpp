@@ -193,6 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The head's top pin near the end of page 2, the underscore's low dots first, on page 3.
         PageBreakCase{"TextTwoPagesDown", Family::kFx, lineFeeds(130) << "_HELLO WORLD"},
+        // The same in its fewest bytes (a fuzzer seed): two forms of 65 lines.
+        PageBreakCase{"TextAfterTwoForms", Family::kFx, Bytes{ESC, 'C', 65, '\f', '\f'} << "_H"},
+        PageBreakCase{"ProprinterTextAfterTwoForms", Family::kProprinter,
+                      Bytes{ESC, 'C', 65, '\f', '\f'} << "_H"},
         // The same with a download character whose first column is its lowest pin, after two
         // form feeds of 65 lines.
         PageBreakCase{"DownloadCharacterAfterFormFeeds", Family::kFx,

@@ -33,7 +33,9 @@ class CheckedDots : public printview::DotSink {
       : pages_(family == printview::Family::kLq1500 ? printview::kLqPinPitch
                                                     : printview::kNinePinPitch,
                kCountingDpi, printview::PageRasteriser::PageDone{}, [](int) { return false; }) {}
-  void dot(std::int64_t x, std::int64_t y) override {
+  // The checks are no code under test: left out of the coverage (and its comparison tracing),
+  // they cost little on the way of every dot.
+  __attribute__((no_sanitize("coverage"))) void dot(std::int64_t x, std::int64_t y) override {
     if (x < 0 || x >= printview::kLineLength || y < 0) std::abort();
     lowest_ = std::max(lowest_, y);
     pages_.dot(x, y);
