@@ -619,6 +619,19 @@ class PipedPrintview {
   void (*old_pipe_)(int) = SIG_DFL;
 };
 
+// Whether this build runs under AddressSanitizer (GCC says so one way, clang another).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // What this process holds in memory now.
 long ownMemoryKib() {
   std::ifstream statm("/proc/self/statm");
@@ -684,6 +697,14 @@ TEST_F(Command, AStreamPastTheLookAheadTakesBoundedDiskAndMemory) {
   struct rusage usage {};
   EXPECT_EQ(pv.finish(usage), 0) << readText(file("err.txt"));
   EXPECT_LE(scratch, static_cast<long long>(kGuessLookAhead));
+  const DecodedPng png = readPng("long.png");
+  EXPECT_TRUE(png.ink(180, 180));
+  EXPECT_TRUE(png.ink(180 + 720 * 256 / 60, 180));  // 256/60 inch to the right
+  // AddressSanitizer's shadow memory and quarantine are no measure of the program's own.
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "peak memory is not measured under AddressSanitizer (" << usage.ru_maxrss
+                 << " KiB)";
+  }
   constexpr long kBoundKib = 32L << 10;  // half the stream
   if (parent_kib < kBoundKib / 2) {
     EXPECT_LT(usage.ru_maxrss, kBoundKib) << "KiB";
@@ -691,9 +712,6 @@ TEST_F(Command, AStreamPastTheLookAheadTakesBoundedDiskAndMemory) {
     ADD_FAILURE() << "this process holds " << parent_kib
                   << " KiB: run the test alone to measure printview's memory";
   }
-  const DecodedPng png = readPng("long.png");
-  EXPECT_TRUE(png.ink(180, 180));
-  EXPECT_TRUE(png.ink(180 + 720 * 256 / 60, 180));  // 256/60 inch to the right
 }
 
 TEST_F(Command, AScratchFileThatCannotBeMadeIsNamed) {
