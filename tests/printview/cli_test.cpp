@@ -533,8 +533,9 @@ TEST_F(Command, APageTheUserMayNotWriteIsLeftWhole) {
 // a test gives up on it.
 class PipedPrintview {
  public:
+  // `file_limit`: the largest file it may write (RLIMIT_FSIZE), as on a full disk; 0: any.
   PipedPrintview(const std::vector<std::string>& args, const std::string& tmpdir,
-                 const std::string& messages) {
+                 const std::string& messages, rlim_t file_limit = 0) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
@@ -560,6 +561,11 @@ class PipedPrintview {
         ::_exit(127);
       }
       std::signal(SIGPIPE, SIG_DFL);
+      if (file_limit != 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+        const struct rlimit limit { file_limit, file_limit };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+      }
       ::execve(argp[0], argp.data(), envp.data());
       ::_exit(127);
     }
@@ -714,7 +720,7 @@ TEST_F(Command, AStreamPastTheLookAheadTakesBoundedDiskAndMemory) {
   }
 }
 
-TEST_F(Command, AScratchFileThatCannotBeMadeIsNamed) {
+TEST_F(Command, AScratchFileThatCannotBeMadeOrFillsUpIsNamed) {
   // A PDF file is put together in a scratch file: none, no PDF, and nothing read.
   const std::string missing = file("no-such-folder");
   {
@@ -730,6 +736,31 @@ TEST_F(Command, AScratchFileThatCannotBeMadeIsNamed) {
             std::string::npos)
       << readText(file("err.txt"));
   EXPECT_FALSE(fs::exists(file("out.pdf")));
+  // A scratch file that fills up: no PDF either.
+  Bytes dense;
+  std::uint32_t noise = 1;
+  for (int line = 0; line < 60; ++line) {
+    Bytes columns(480);
+    for (std::uint8_t& b : columns) {
+      noise = noise * 1103515245u + 12345u;
+      b = static_cast<std::uint8_t>(noise >> 24);
+    }
+    dense << bitImage('K', columns) << Bytes{CR, LF};
+  }
+  {
+    PipedPrintview pv({"--printer", "fx", "-", file("full.pdf")}, dir_.string(), file("err.txt"),
+                      64 << 10);
+    ASSERT_GT(pv.pid(), 0);
+    for (int page = 0; page < 4; ++page) pv.write(dense << Bytes{'\f'});
+    struct rusage usage {};
+    EXPECT_EQ(pv.finish(usage), 1);
+  }
+  EXPECT_NE(readText(file("err.txt"))
+                .find("printview: cannot write the scratch file for " + file("full.pdf") + " in " +
+                      dir_.string() + ": File too large; nothing written"),
+            std::string::npos)
+      << readText(file("err.txt"));
+  EXPECT_FALSE(fs::exists(file("full.pdf")));
   // Pages from a pipe need no scratch file.
   PipedPrintview pv({"-", file("out.png")}, missing, file("err.txt"));
   ASSERT_GT(pv.pid(), 0);
