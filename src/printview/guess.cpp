@@ -55,13 +55,12 @@ std::string at(std::size_t offset) {
   return " at offset " + std::to_string(offset);
 }
 
-}  // namespace
-
 // The stream as far as the guess may read it.
 class Bounded : public ByteSource {
  public:
   Bounded(ByteSource& inner, std::size_t limit) : inner_(inner), left_(limit) {}
   std::size_t read(std::uint8_t* into, std::size_t size) override {
+    if (left_ == 0) return 0;
     const std::size_t n = inner_.read(into, std::min(size, left_));
     left_ -= n;
     return n;
@@ -72,6 +71,8 @@ class Bounded : public ByteSource {
   ByteSource& inner_;
   std::size_t left_;
 };
+
+}  // namespace
 
 Guess guessFamily(ByteSource& source) {
   Bounded bounded(source, kGuessLookAhead);
