@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "pc/host/file_io.h"
 #include "pc/host/options.h"
@@ -191,41 +192,6 @@ class StreamSource : public ByteSource {
   std::istream& in_;
 };
 
-// What the guess reads of a stream that cannot be read twice is kept on the disk, and read
-// again before the rest of the stream.
-class KeepingSource : public ByteSource {
- public:
-  KeepingSource(ByteSource& inner, pc::ScratchFile& kept) : inner_(inner), kept_(kept) {}
-  std::size_t read(std::uint8_t* into, std::size_t size) override {
-    const std::size_t n = inner_.read(into, size);
-    if (n > 0) kept_.append(std::string_view(reinterpret_cast<const char*>(into), n));
-    return n;
-  }
-
- private:
-  ByteSource& inner_;
-  pc::ScratchFile& kept_;
-};
-
-class ReplayingSource : public ByteSource {
- public:
-  ReplayingSource(const pc::ScratchFile& kept, ByteSource& rest) : kept_(kept), rest_(rest) {}
-  std::size_t read(std::uint8_t* into, std::size_t size) override {
-    if (at_ < kept_.size()) {
-      const std::size_t n = kept_.readAt(at_, into, size);
-      at_ += n;
-      if (n > 0) return n;
-      at_ = kept_.size();  // a failure: its error is said at the end
-    }
-    return rest_.read(into, size);
-  }
-
- private:
-  const pc::ScratchFile& kept_;
-  ByteSource& rest_;
-  std::size_t at_ = 0;
-};
-
 // Names an existing target that is not a regular file (after symlinks), or nothing.
 std::optional<std::string> specialFile(const std::string& path) {
   switch (pc::pathKind(path)) {
@@ -299,188 +265,256 @@ void warnOlderPages(const std::string& output, int first_stale, Console& c) {
   c.err << " (not removed)\n";
 }
 
-int run(const Options& o, Console& c) {
-  const bool to_stdout = o.output && *o.output == "-";
-  // Reject a special OUTPUT before anything is read or drawn.
-  if (o.output && !to_stdout) {
-    if (const auto what = specialFile(*o.output)) {
-      c.err << "printview: cannot write " << *o.output << ": it is " << *what
-            << ", not a file; nothing written\n";
-      return 1;
-    }
-  }
-  const bool from_stdin = o.input == "-";
-  const std::string input_name = from_stdin ? "standard input" : o.input;
-  std::optional<pc::ReadFile> file;
-  if (!from_stdin) {
-    file.emplace(o.input);
-    if (file->error() != 0) {
-      c.err << "printview: cannot read " << o.input << ": "
-            << (file->error() == EISDIR ? std::string("it is a folder") : errorText(file->error()))
-            << "\n";
-      return 1;
-    }
-  }
-  const bool regular_input = file && file->regular();
+// The stream to read, open.
+struct Input {
+  std::string name;  // for messages
+  bool from_stdin = false;
+  std::optional<pc::ReadFile> file;  // INPUT, or standard input read as it comes
   std::optional<FileSource> file_source;
   std::optional<StreamSource> stream_source;
-  ByteSource* input = nullptr;
-  if (file) {
-    input = &file_source.emplace(*file);
-  } else {
-    input = &stream_source.emplace(c.in);
-  }
+  std::optional<ReplayedSource> replayed;
+  ByteSource* source = nullptr;
 
-  const std::string extension = o.format == Format::kPdf ? ".pdf" : ".png";
+  bool regular() const { return !from_stdin && file && file->regular(); }
+};
+
+// Opens INPUT; false when it cannot be read (said).
+bool openInput(const Options& o, Console& c, Input& in) {
+  in.from_stdin = o.input == "-";
+  in.name = in.from_stdin ? "standard input" : o.input;
+  if (!in.from_stdin) {
+    in.file.emplace(o.input);
+    if (in.file->error() != 0) {
+      const int e = in.file->error();
+      c.err << "printview: cannot read " << o.input << ": "
+            << (e == EISDIR ? std::string("it is a folder") : errorText(e)) << "\n";
+      return false;
+    }
+  } else if (!c.in_path.empty()) {
+    // Its descriptor hands over what has arrived; a stream would wait for a buffer's worth.
+    in.file.emplace(c.in_path);
+    if (in.file->error() != 0) in.file.reset();
+  }
+  if (in.file) {
+    in.source = &in.file_source.emplace(*in.file);
+  } else {
+    in.source = &in.stream_source.emplace(c.in);
+  }
+  return true;
+}
+
+// Says why `path` cannot take the pictures, before anything is read or drawn.
+bool refused(const std::string& path, Console& c) {
+  const auto what = specialFile(path);
+  if (!what) return false;
+  c.err << "printview: cannot write " << path << ": it is " << *what
+        << ", not a file; nothing written\n";
+  return true;
+}
+
+// Where the pictures go: a file, or "-" for standard output; nothing when refused (said).
+std::optional<std::string> chooseOutput(const Options& o, const Input& in, Console& c) {
   // Without OUTPUT, a file's pictures go beside it; a pipe's or device's to standard output.
-  const bool stdout_out = to_stdout || (!o.output && !regular_input);
-  const std::string output =
-      stdout_out ? "-" : (o.output ? *o.output : defaultOutput(o.input, extension));
-  if (stdout_out && c.out_is_terminal) {
-    c.err << "printview: standard output is a terminal; name an OUTPUT file for the pictures\n";
-    return 1;
-  }
-  if (!stdout_out && !o.output) {
-    if (const auto what = specialFile(output)) {
-      c.err << "printview: cannot write " << output << ": it is " << *what
-            << ", not a file; nothing written\n";
-      return 1;
+  if ((o.output && *o.output == "-") || (!o.output && !in.regular())) {
+    if (c.out_is_terminal) {
+      c.err << "printview: standard output is a terminal; name an OUTPUT file for the pictures\n";
+      return std::nullopt;
     }
+    return "-";
   }
+  if (o.output) return *o.output;
+  const std::string output = defaultOutput(o.input, o.format == Format::kPdf ? ".pdf" : ".png");
+  if (refused(output, c)) return std::nullopt;
+  return output;
+}
 
-  Family family;
-  // A regular file is read twice, anything else is kept while the guess reads it.
-  std::optional<pc::ScratchFile> kept_for_guess;
-  std::optional<KeepingSource> keeping;
-  std::optional<ReplayingSource> replaying;
+Family choosePrinter(const Options& o, Input& in, Console& c) {
   if (o.family) {
-    family = *o.family;
-    c.err << input_name << ": printer " << familyName(family) << "\n";
+    c.err << in.name << ": printer " << familyName(*o.family) << "\n";
+    return *o.family;
+  }
+  Guess guess;
+  if (in.regular()) {
+    pc::ReadFile again(o.input);
+    FileSource source(again);
+    guess = guessFamily(source);
   } else {
-    Guess guess;
-    if (regular_input) {
-      pc::ReadFile again(o.input);
-      FileSource source(again);
-      guess = guessFamily(source);
-    } else {
-      kept_for_guess.emplace();
-      guess = guessFamily(keeping.emplace(*input, *kept_for_guess));
-      input = &replaying.emplace(*kept_for_guess, *input);
-    }
-    family = guess.family;
-    c.err << input_name << ": printer " << familyName(family) << " (guessed: " << guess.reason
-          << "; choose another with --printer)\n";
+    // Read once: what the guess reads, its look-ahead at most, is kept in memory and read again
+    // before the rest of the stream, which is drawn as it comes.
+    ReplayedSource& replayed = in.replayed.emplace(*in.source);
+    guess = guessFamily(replayed);
+    replayed.replay();
+    in.source = &replayed;
   }
+  c.err << in.name << ": printer " << familyName(guess.family) << " (guessed: " << guess.reason
+        << "; choose another with --printer)\n";
+  return guess.family;
+}
 
-  const int first = o.first_page - 1;
-  const int last = o.last_page == std::numeric_limits<int>::max() ? o.last_page : o.last_page - 1;
-  int written = 0;
-  int last_written = -1;
-  bool only_page = false;
-  // A PDF's pages go to the disk as they are finished, so that memory holds none of them;
-  // the file is begun with its first page.
-  std::optional<pc::ScratchFile> pdf_file;
-  std::optional<PdfDocument> pdf;
-  auto beginPdf = [&] {
-    if (!stdout_out) pdf_file.emplace();
-    pdf.emplace(
-        [&](std::string_view bytes) {
-          if (stdout_out) {
-            writeOut(c, bytes);
-          } else if (!pdf_file->append(bytes)) {
-            throw WriteFailed("cannot write " + output + ": " + errorText(pdf_file->error()));
-          }
-        },
-        o.compression);
-  };
-  std::vector<std::uint8_t> encoded;
-  auto wanted = [&](int page) {
-    if (page < first || page > last) return false;
+// Each finished page to its PNG file, into the PDF or to standard output, as it comes.
+class PageWriter {
+ public:
+  PageWriter(const Options& o, const std::string& output, Console& c)
+      : o_(o), output_(output), to_stdout_(output == "-"), c_(c) {}
+
+  // A PDF file is put together in a scratch file first, so that it is never half written:
+  // false when that cannot be made (said).
+  bool ready() {
+    if (o_.format != Format::kPdf || to_stdout_) return true;
+    if (pdf_file_.emplace().error() == 0) return true;
+    c_.err << "printview: cannot make a scratch file for " << output_ << " in "
+           << pc::scratchFolder() << ": " << errorText(pdf_file_->error())
+           << "; nothing written (TMPDIR chooses another folder)\n";
+    return false;
+  }
+  bool wanted(int page) const {
+    if (page < o_.first_page - 1 || page > o_.last_page - 1) return false;
     // Standard output takes one PNG: the first page asked for.
-    return !(stdout_out && o.format == Format::kPng && page != first);
-  };
-  auto done = [&](int page, const PageImage& image, bool final) {
-    if (o.format == Format::kPdf) {
-      if (!pdf) beginPdf();
-      pdf->addPage(image);
-    } else {
-      encoded = encodePng(image, o.compression);
-      if (stdout_out) {
-        writeOut(c, encoded);
-      } else {
-        const std::string name = pageFileName(output, page, page == 0 && final);
-        writeFile(name, encoded);
-        c.err << "wrote " << name << "\n";
-      }
-    }
-    ++written;
-    last_written = page;
-    only_page = page == 0 && final;
-  };
-
-  const std::int64_t diameter = family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch;
-  PageRasteriser rasteriser(diameter, o.dpi, done, wanted);
-  Reading reading;
-  try {
-    reading = interpret(*input, family, rasteriser, o.read);
-    rasteriser.finish();
-    if (o.format == Format::kPdf && written > 0) {
-      pdf->finish();
-      if (stdout_out) {
-        c.out.flush();
-        if (!c.out) throw WriteFailed("cannot write to standard output");
-      } else {
-        checkWritten(output, pc::writeFileSafely(output, *pdf_file));
-        c.err << "wrote " << output << " (" << written << (written == 1 ? " page" : " pages")
-              << ")\n";
-      }
-    }
-  } catch (const WriteFailed& e) {
-    c.err << "printview: " << e.what() << "\n";
-    return 1;
+    return !(to_stdout_ && o_.format == Format::kPng && page != o_.first_page - 1);
   }
+  void done(int page, const PageImage& image, bool final) {
+    if (o_.format == Format::kPdf) {
+      if (!pdf_) beginPdf();
+      pdf_->addPage(image);
+    } else {
+      writePng(page, image, final);
+    }
+    ++written_;
+    last_written_ = page;
+    only_page_ = page == 0 && final;
+  }
+  // The PDF's end, and its file; said.
+  void finish();
+  int written() const { return written_; }
+  bool toStdout() const { return to_stdout_; }
+  const std::string& output() const { return output_; }
+  // The first page number (from 1) that an older, longer run may have left behind.
+  int firstStale() const { return only_page_ ? 1 : last_written_ + 2; }
 
-  // A stream that could not be read to its end is said after what could be rendered of it.
-  // What the guess read of a pipe is read again from the disk: a failure there loses it too.
-  const int read_error = file && file->error() != 0 ? file->error()
-                         : kept_for_guess           ? kept_for_guess->error()
-                                                    : 0;
-  const bool read_failed = read_error != 0 || (from_stdin && c.in.bad());
+ private:
+  void beginPdf();
+  void writePng(int page, const PageImage& image, bool final);
+
+  const Options& o_;
+  std::string output_;
+  bool to_stdout_;
+  Console& c_;
+  std::optional<pc::ScratchFile> pdf_file_;
+  std::optional<PdfDocument> pdf_;
+  std::vector<std::uint8_t> encoded_;
+  int written_ = 0;
+  int last_written_ = -1;
+  bool only_page_ = false;
+};
+
+void PageWriter::writePng(int page, const PageImage& image, bool final) {
+  encoded_ = encodePng(image, o_.compression);
+  if (to_stdout_) {
+    writeOut(c_, encoded_);
+    return;
+  }
+  const std::string name = pageFileName(output_, page, page == 0 && final);
+  writeFile(name, encoded_);
+  c_.err << "wrote " << name << "\n";
+}
+
+// A PDF's pages go to the disk as they are finished, so that memory holds none of them; the
+// file is begun with its first page.
+void PageWriter::beginPdf() {
+  pdf_.emplace(
+      [this](std::string_view bytes) {
+        if (to_stdout_) {
+          writeOut(c_, bytes);
+        } else if (!pdf_file_->append(bytes)) {
+          throw WriteFailed("cannot write the scratch file for " + output_ + " in " +
+                            pc::scratchFolder() + ": " + errorText(pdf_file_->error()) +
+                            "; nothing written");
+        }
+      },
+      o_.compression);
+}
+
+void PageWriter::finish() {
+  if (!pdf_) return;
+  pdf_->finish();
+  if (to_stdout_) {
+    c_.out.flush();
+    if (!c_.out) throw WriteFailed("cannot write to standard output");
+    return;
+  }
+  checkWritten(output_, pc::writeFileSafely(output_, *pdf_file_));
+  c_.err << "wrote " << output_ << " (" << written_ << (written_ == 1 ? " page" : " pages")
+         << ")\n";
+}
+
+void sayProblems(const Reading& reading, const std::string& name, Console& c) {
   for (const Problem& w : reading.warnings) {
-    c.err << "printview: " << input_name << " offset " << w.offset << ": " << w.text << "\n";
+    c.err << "printview: " << name << " offset " << w.offset << ": " << w.text << "\n";
   }
   for (const Problem& e : reading.errors) {
-    c.err << "printview: " << input_name << " offset " << e.offset << ": " << e.text << "\n";
+    c.err << "printview: " << name << " offset " << e.offset << ": " << e.text << "\n";
   }
   if (reading.errors_not_kept > 0) {
-    c.err << "printview: " << input_name << ": " << reading.errors_not_kept << " more errors\n";
+    c.err << "printview: " << name << ": " << reading.errors_not_kept << " more errors\n";
   }
   for (const std::string& note : reading.notes) c.err << "printview: " << note << "\n";
+}
 
+// What the reading found, after what could be drawn of it, and the exit status.
+int report(const Options& o, const Input& in, const Reading& reading, int pages,
+           const PageWriter& writer, Console& c) {
+  const int read_error = in.file ? in.file->error() : 0;
+  const bool read_failed = read_error != 0 || (in.from_stdin && !in.file && c.in.bad());
+  sayProblems(reading, in.name, c);
   if (read_failed) {
-    c.err << "printview: cannot read " << input_name;
+    c.err << "printview: cannot read " << in.name;
     if (read_error != 0) c.err << ": " << errorText(read_error);
     c.err << "\n";
     return 1;
   }
-  const int pages = rasteriser.pages();
-  if (written == 0) {
+  if (writer.written() == 0) {
     c.err << "printview: no page " << o.first_page << ": the paper has " << pages
           << (pages == 1 ? " page" : " pages") << "; nothing written\n";
     return 1;
   }
-  if (stdout_out && o.format == Format::kPng && pages > 1) {
+  if (writer.toStdout() && o.format == Format::kPng && pages > 1) {
     c.err << "printview: standard output holds page " << o.first_page << " of " << pages
           << "; choose others with --pages or take them all with --format pdf\n";
   }
-  if (!stdout_out && o.format == Format::kPng) {
-    warnOlderPages(output, only_page ? 1 : last_written + 2, c);
+  if (!writer.toStdout() && o.format == Format::kPng) {
+    warnOlderPages(writer.output(), writer.firstStale(), c);
   }
   if (!reading.errors.empty()) {
-    c.err << "printview: " << input_name << " is malformed; the pictures show what could be read\n";
+    c.err << "printview: " << in.name << " is malformed; the pictures show what could be read\n";
     return 1;
   }
   return 0;
+}
+
+int run(const Options& o, Console& c) {
+  // A special OUTPUT is refused before anything is read or drawn.
+  if (o.output && *o.output != "-" && refused(*o.output, c)) return 1;
+  Input in;
+  if (!openInput(o, c, in)) return 1;
+  const std::optional<std::string> output = chooseOutput(o, in, c);
+  if (!output) return 1;
+  PageWriter writer(o, *output, c);
+  if (!writer.ready()) return 1;
+  const Family family = choosePrinter(o, in, c);
+  PageRasteriser rasteriser(
+      family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch, o.dpi,
+      [&](int page, const PageImage& image, bool final) { writer.done(page, image, final); },
+      [&](int page) { return writer.wanted(page); });
+  Reading reading;
+  try {
+    reading = interpret(*in.source, family, rasteriser, o.read);
+    rasteriser.finish();
+    writer.finish();
+  } catch (const WriteFailed& e) {
+    c.err << "printview: " << e.what() << "\n";
+    return 1;
+  }
+  return report(o, in, reading, rasteriser.pages(), writer, c);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   bool out_is_terminal = false;  // pictures are never written to a terminal
+  // A path that opens standard input itself ("/dev/stdin"): read from it, a pipe's bytes are
+  // drawn as they arrive. Empty, or when it cannot be opened: `in` is read.
+  std::string in_path = {};
 };
 
 // Exit status: 0 rendered, 1 rendered what it could of a malformed stream or failed to read or

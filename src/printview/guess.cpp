@@ -1,6 +1,7 @@
 // Which printer a stream was written for, from its first decisive command.
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "printview/interpreter.h"
 #include "printview/printer.h"
@@ -54,14 +55,38 @@ std::string at(std::size_t offset) {
   return " at offset " + std::to_string(offset);
 }
 
+// The stream as far as the guess may read it.
+class Bounded : public ByteSource {
+ public:
+  Bounded(ByteSource& inner, std::size_t limit) : inner_(inner), left_(limit) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    if (left_ == 0) return 0;
+    const std::size_t n = inner_.read(into, std::min(size, left_));
+    left_ -= n;
+    return n;
+  }
+  bool spent() const { return left_ == 0; }
+
+ private:
+  ByteSource& inner_;
+  std::size_t left_;
+};
+
 }  // namespace
 
 Guess guessFamily(ByteSource& source) {
-  InputWindow bytes(source);
+  Bounded bounded(source, kGuessLookAhead);
+  InputWindow bytes(bounded);
   std::size_t i = 0;
-  while (bytes.ensure(i, 2)) {
+  int line_feeds = 0;
+  // One byte at a time is asked for, so that a pipe is never waited on past the byte decided by.
+  while (bytes.ensure(i, 1)) {
     bytes.release(i);
-    if (bytes.at(i) != kEsc) {
+    const std::uint8_t b = bytes.at(i);
+    if (b == kFormFeed || (b == kLineFeed && ++line_feeds == kGuessLineFeeds)) {
+      return {Family::kFx, "no LQ-1500 or Proprinter command on the first page"};
+    }
+    if (b != kEsc || !bytes.ensure(i + 1, 1)) {
       ++i;
       continue;
     }
@@ -92,6 +117,10 @@ Guess guessFamily(ByteSource& source) {
       continue;
     }
     i += 2;
+  }
+  if (bounded.spent()) {
+    return {Family::kFx, "no LQ-1500 or Proprinter command in the first " +
+                             std::to_string(kGuessLookAhead >> 10) + " KiB"};
   }
   return {Family::kFx, "no LQ-1500 or Proprinter command in the stream"};
 }

@@ -12,6 +12,30 @@ std::size_t SpanSource::read(std::uint8_t* into, std::size_t size) {
   return n;
 }
 
+std::size_t ReplayedSource::read(std::uint8_t* into, std::size_t size) {
+  if (keeping_) {
+    const std::size_t n = inner_.read(into, size);
+    if (n > 0) {
+      const std::size_t from = kept_.size();
+      kept_.resize(from + n);
+      std::memcpy(kept_.data() + from, into, n);
+    }
+    return n;
+  }
+  if (at_ < kept_.size()) {
+    const std::size_t n = std::min(size, kept_.size() - at_);
+    std::memcpy(into, kept_.data() + at_, n);
+    at_ += n;
+    if (at_ == kept_.size()) {
+      kept_.clear();
+      kept_.shrink_to_fit();
+      at_ = 0;
+    }
+    return n;
+  }
+  return inner_.read(into, size);
+}
+
 bool InputWindow::ensure(std::size_t from, std::size_t n) {
   const std::size_t want = from + n;  // the first offset not needed
   if (from >= base_ && want <= base_ + length_) return true;

@@ -25,6 +25,24 @@ class SpanSource : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
+// A stream that can be read only once (a pipe), read twice: what is read while keep() holds
+// is kept in memory, and once replay() is called it is handed out again before the rest of the
+// stream, which is then read as it comes. What is kept is bounded by what the first reader
+// reads (the guess reads at most its look-ahead).
+class ReplayedSource : public ByteSource {
+ public:
+  explicit ReplayedSource(ByteSource& inner) : inner_(inner) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override;
+  void replay() { keeping_ = false; }
+  std::size_t kept() const { return kept_.size(); }
+
+ private:
+  ByteSource& inner_;
+  std::vector<std::uint8_t> kept_;
+  std::size_t at_ = 0;  // the next kept byte to hand out again
+  bool keeping_ = true;
+};
+
 // Bytes by their offset from the start of the stream. Offsets below the last release() are
 // gone; a byte is there once ensure() has said so, until the next ensure().
 class InputWindow {

@@ -1,6 +1,7 @@
 #pragma once
 // Printer bytes in, paper out: the command sets of the Epson FX, the IBM Proprinter and the
 // Epson LQ-1500 as far as the editors use them, everything else skipped by its length.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,9 +16,16 @@ struct Guess {
   std::string reason;  // what in the stream decided it, for the user
 };
 
+// How far the guess reads at most: a page of paper (the first form feed, or as many line feeds
+// as a page holds at six lines an inch), or this many bytes, whichever comes first. A stream
+// that cannot be read twice is held this far while the guess reads it.
+inline constexpr std::size_t kGuessLookAhead = std::size_t{256} << 10;
+inline constexpr int kGuessLineFeeds = 66;
+
 // An LQ mode command (ESC x, ESC p) or a define command with 3-byte columns means the LQ-1500,
 // an ESC = download the Proprinter; otherwise the FX. The first decisive command wins.
-// The stream is read up to its decisive command (or its end).
+// The stream is read up to its decisive command, its end or the look-ahead's bound, and no
+// further: from a pipe, no byte past that is waited for.
 Guess guessFamily(std::span<const std::uint8_t> bytes);
 Guess guessFamily(ByteSource& source);
 

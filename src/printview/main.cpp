@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return printview::runCommand(args, {std::cin, std::cout, std::cerr, ::isatty(1) == 1});
+    return printview::runCommand(args,
+                                 {std::cin, std::cout, std::cerr, ::isatty(1) == 1, "/dev/stdin"});
   } catch (const std::exception& e) {
     std::cerr << "printview: " << e.what() << "\n";
   } catch (...) {

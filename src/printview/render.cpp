@@ -151,26 +151,36 @@ void PageRasteriser::stamp(PageImage& image, std::int64_t units_across, std::int
 }
 
 void PageRasteriser::dot(std::int64_t x, std::int64_t y) {
+  // Most dots fall on the page being drawn, far enough above its end that the head is on it.
+  const std::int64_t on_current = y - page_top_;
+  if (on_current >= 0 && on_current < kPageLength - band_units_) {
+    drawOnCurrent(x + kLeftMargin, on_current);
+    return;
+  }
   const int page = pageOf(y);
   if (page >= kMaxPages) return;
   if (page < current_) {
     ++misplaced_;
     return;
   }
-  const std::int64_t across = x + kLeftMargin;
-  if (page == current_ + 1) {
-    const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
-    if (down <= band_units_) {
-      band_lowest_ = std::max(band_lowest_, down);
-      if (next_wanted_) {
-        stamp(band_, across, down);
-        band_drawn_ = true;
-      }
-      return;
-    }
-  }
-  while (current_ < page) nextPage();
+  // The head's top pin is at most band_units_ above this dot and no later dot comes above it:
+  // the pages before the one that pin is on are finished, and this dot may fall on the page
+  // after that one, however many pages the paper moved since the last dot.
+  const int head_page = pageOf(std::max<std::int64_t>(0, y - band_units_));
+  while (current_ < head_page) nextPage();
   const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
+  if (page == current_) {
+    drawOnCurrent(x + kLeftMargin, down);
+    return;
+  }
+  band_lowest_ = std::max(band_lowest_, down);
+  if (next_wanted_) {
+    stamp(band_, x + kLeftMargin, down);
+    band_drawn_ = true;
+  }
+}
+
+void PageRasteriser::drawOnCurrent(std::int64_t across, std::int64_t down) {
   lowest_ = std::max(lowest_, down);
   if (current_wanted_) {
     ensurePage();
@@ -202,6 +212,7 @@ void PageRasteriser::nextPage() {
   lowest_ = band_lowest_;
   band_lowest_ = -1;
   ++current_;
+  page_top_ += kPageLength;
   current_wanted_ = next_wanted_;
   next_wanted_ = !wanted_ || wanted_(current_ + 1);
 }

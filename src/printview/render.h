@@ -39,7 +39,7 @@ struct PageImage {
 };
 
 // Draws dots onto pages as they arrive and hands each page on once it is complete: when a dot
-// lands on a later page, or at finish(). Pages are 11 inches long, except the last, which ends
+// shows the head has left it, or at finish(). Pages are 11 inches long, except the last, which ends
 // a quarter inch below its lowest dot; blank pages between printed ones are drawn, blank paper
 // after the last dot is not. Memory: one page and a band of the next one, however long the
 // stream.
@@ -84,6 +84,7 @@ class PageRasteriser : public DotSink {
   };
   Shape& shapeFor(std::int64_t sub_x, std::int64_t sub_y);
   void stamp(PageImage& image, std::int64_t units, std::int64_t units_down);
+  void drawOnCurrent(std::int64_t units_across, std::int64_t units_down);
   void nextPage();
   void ensurePage();
 
@@ -96,6 +97,7 @@ class PageRasteriser : public DotSink {
   PageImage page_;  // the page being drawn, full height
   PageImage band_;  // the top of the page after it
   int current_ = 0;
+  std::int64_t page_top_ = -kTopMargin;  // the current page's top edge in print positions
   bool current_wanted_ = true;
   bool next_wanted_ = true;
   std::int64_t lowest_ = -1;       // lowest dot centre on the current page, units below its top

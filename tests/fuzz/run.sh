@@ -5,9 +5,9 @@
 # and mouse decoders and printview's interpreter.
 #   tests/fuzz/run.sh SECONDS [TARGET...]
 # FUZZ_BUILD overrides the build folder (default: build-fuzz at the root).
-# Seeds: the small files in tests/fuzz/seeds (the hostile inputs among them), the shapes of
-# what terminals and the editors' printer streams send, and the fonts the machine has
-# (console fonts, X's PCF fonts, Unifont, DejaVu) when installed.
+# Seeds: the small files in tests/fuzz/seeds and tests/printview/fuzz/seeds (the hostile
+# inputs among them), the shapes of what terminals and the editors' printer streams send, and
+# the fonts the machine has (console fonts, X's PCF fonts, Unifont, DejaVu) when installed.
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -81,6 +81,8 @@ put printview twopass '\0333\010\n\033\003\000\033Z\030\000\377\377\377\377\377\
 put printview proprinter '\033=\000\000\033I\006\033=\017\000\024A\000\000\200\101\042\024\010\377\010\024\042\101\001A\r\n'
 put printview lq '\033x\001\033%%\001\000\033:\000\000\000\033&\000AA\001\002\001\200\000\001\000\377\000AA\r\n'
 put printview lq-draft '\033x\000\033&\000AB\000\002\000\377\377\377\001\001\001\001\003\000\200\200\200\201\201\201\377\377\377\033%%\001\000AB\r\n'
+# Streams that once went wrong, kept beside printview's fuzzer.
+cp "$fuzz_root/tests/printview/fuzz/seeds/"* "$fuzz_build/corpus-printview/"
 # A short font file of an editor is a printer stream too.
 cp "$here/seeds/import/own-two-pass-short-begins-startfont.fnt" "$fuzz_build/corpus-printview/"
 

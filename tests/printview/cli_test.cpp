@@ -1,20 +1,29 @@
 #include "printview/cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "png_read.h"
+#include "printview/interpreter.h"
 #include "streams.h"
 
 namespace printview {
@@ -517,6 +526,248 @@ TEST_F(Command, APageTheUserMayNotWriteIsLeftWhole) {
     EXPECT_EQ(entry.path().filename().string().rfind(".glyphcraft", 0), std::string::npos)
         << entry.path();
   }
+}
+
+// printview as a process of its own: its standard input a pipe the test writes, its messages
+// and standard output files in the test's folder, TMPDIR as the test says. Ended by its id if
+// a test gives up on it.
+class PipedPrintview {
+ public:
+  // `file_limit`: the largest file it may write (RLIMIT_FSIZE), as on a full disk; 0: any.
+  PipedPrintview(const std::vector<std::string>& args, const std::string& tmpdir,
+                 const std::string& messages, rlim_t file_limit = 0) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    }
+    env.push_back("TMPDIR=" + tmpdir);
+    std::vector<std::string> argv{PRINTVIEW_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp, envp;
+    for (std::string& a : argv) argp.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argp.push_back(nullptr);
+    envp.push_back(nullptr);
+    const std::string out = messages + ".out";
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    // A printview that ends early gives EPIPE to the test's writes, not SIGPIPE.
+    old_pipe_ = std::signal(SIGPIPE, SIG_IGN);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int err = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int so = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || so < 0 || ::dup2(fds[0], 0) < 0 || ::dup2(so, 1) < 0 || ::dup2(err, 2) < 0) {
+        ::_exit(127);
+      }
+      std::signal(SIGPIPE, SIG_DFL);
+      if (file_limit != 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+        const struct rlimit limit { file_limit, file_limit };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+      }
+      ::execve(argp[0], argp.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(fds[0]);
+    in_ = fds[1];
+  }
+  ~PipedPrintview() {
+    closeInput();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::signal(SIGPIPE, old_pipe_);
+  }
+  PipedPrintview(const PipedPrintview&) = delete;
+  PipedPrintview& operator=(const PipedPrintview&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool write(const Bytes& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = ::write(in_, bytes.data() + at, bytes.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      at += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  void closeInput() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+  }
+  // Its exit status (-1 when it did not exit), and in `usage` what it used.
+  int finish(struct rusage& usage) {
+    closeInput();
+    int status = 0;
+    if (pid_ <= 0 || ::wait4(pid_, &status, 0, &usage) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The largest file under `folder` it has open now, in bytes; -1 when there is none.
+  long long largestOpenFileIn(const std::string& folder) const {
+    long long largest = -1;
+    std::error_code ec;
+    const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+    for (const auto& fd : fs::directory_iterator(fds, ec)) {
+      const fs::path target = fs::read_symlink(fd.path(), ec);
+      if (ec || target.string().rfind(folder + "/", 0) != 0) continue;
+      struct stat st {};
+      if (::stat(fd.path().c_str(), &st) == 0) largest = std::max<long long>(largest, st.st_size);
+    }
+    return largest;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  void (*old_pipe_)(int) = SIG_DFL;
+};
+
+// Whether this build runs under AddressSanitizer (GCC says so one way, clang another).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// What this process holds in memory now.
+long ownMemoryKib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Waits, a bounded time, until `path` exists.
+bool appears(const std::string& path, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!fs::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST_F(Command, APipeIsDrawnAsItComes) {
+  // An FX capture (nothing decides the printer): the first page is written while the stream
+  // is still coming.
+  PipedPrintview pv({"--dpi", "72", "-", file("slow.png")}, dir_.string(), file("err.txt"));
+  ASSERT_GT(pv.pid(), 0);
+  ASSERT_TRUE(pv.write(twoPages()));
+  EXPECT_TRUE(appears(file("slow-1.png"), std::chrono::seconds(20)))
+      << "page 1 was not written while the input was open";
+  EXPECT_FALSE(fs::exists(file("slow-2.png")));
+  ASSERT_TRUE(pv.write(Bytes{'\f'} << bitImage('L', Bytes{0x80})));
+  struct rusage usage {};
+  EXPECT_EQ(pv.finish(usage), 0) << readText(file("err.txt"));
+  EXPECT_TRUE(fs::exists(file("slow-3.png")));
+  EXPECT_NE(readText(file("err.txt"))
+                .find("(guessed: no LQ-1500 or Proprinter command on the "
+                      "first page;"),
+            std::string::npos)
+      << readText(file("err.txt"));
+}
+
+TEST_F(Command, AStreamPastTheLookAheadTakesBoundedDiskAndMemory) {
+  // 64 MiB through the pipe, no command deciding the printer, nothing on it but a dot at each
+  // end: what printview keeps in TMPDIR and its peak memory stay small.
+  const std::string tmp = file("tmp");
+  fs::create_directory(tmp);
+  // A child's peak memory counts what its parent held when it forked: this process's, small
+  // when the test runs alone, as ctest runs it, and what earlier tests freed is given back.
+  ::malloc_trim(0);
+  const long parent_kib = ownMemoryKib();
+  PipedPrintview pv({"-", file("long.png")}, tmp, file("err.txt"));
+  ASSERT_GT(pv.pid(), 0);
+  ASSERT_TRUE(pv.write(bitImage('L', Bytes{0x80}) << Bytes{CR}));
+  const Bytes blank(std::size_t{1} << 20, 0);
+  long long scratch = -1;
+  for (int mib = 0; mib < 64; ++mib) {
+    ASSERT_TRUE(pv.write(blank)) << mib;
+    scratch = std::max(scratch, pv.largestOpenFileIn(tmp));
+  }
+  ASSERT_TRUE(pv.write(Bytes{ESC, '$', 0, 1} << bitImage('L', Bytes{0x80})));
+  struct rusage usage {};
+  EXPECT_EQ(pv.finish(usage), 0) << readText(file("err.txt"));
+  EXPECT_LE(scratch, static_cast<long long>(kGuessLookAhead));
+  const DecodedPng png = readPng("long.png");
+  EXPECT_TRUE(png.ink(180, 180));
+  EXPECT_TRUE(png.ink(180 + 720 * 256 / 60, 180));  // 256/60 inch to the right
+  // AddressSanitizer's shadow memory and quarantine are no measure of the program's own.
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "peak memory is not measured under AddressSanitizer (" << usage.ru_maxrss
+                 << " KiB)";
+  }
+  constexpr long kBoundKib = 32L << 10;  // half the stream
+  if (parent_kib < kBoundKib / 2) {
+    EXPECT_LT(usage.ru_maxrss, kBoundKib) << "KiB";
+  } else {
+    ADD_FAILURE() << "this process holds " << parent_kib
+                  << " KiB: run the test alone to measure printview's memory";
+  }
+}
+
+TEST_F(Command, AScratchFileThatCannotBeMadeOrFillsUpIsNamed) {
+  // A PDF file is put together in a scratch file: none, no PDF, and nothing read.
+  const std::string missing = file("no-such-folder");
+  {
+    PipedPrintview pv({"-", file("out.pdf")}, missing, file("err.txt"));
+    ASSERT_GT(pv.pid(), 0);
+    pv.write(twoPages());
+    struct rusage usage {};
+    EXPECT_EQ(pv.finish(usage), 1);
+  }
+  EXPECT_NE(readText(file("err.txt"))
+                .find("printview: cannot make a scratch file for " + file("out.pdf") + " in " +
+                      missing + ": No such file or directory; nothing written"),
+            std::string::npos)
+      << readText(file("err.txt"));
+  EXPECT_FALSE(fs::exists(file("out.pdf")));
+  // A scratch file that fills up: no PDF either.
+  Bytes dense;
+  std::uint32_t noise = 1;
+  for (int line = 0; line < 60; ++line) {
+    Bytes columns(480);
+    for (std::uint8_t& b : columns) {
+      noise = noise * 1103515245u + 12345u;
+      b = static_cast<std::uint8_t>(noise >> 24);
+    }
+    dense << bitImage('K', columns) << Bytes{CR, LF};
+  }
+  {
+    PipedPrintview pv({"--printer", "fx", "-", file("full.pdf")}, dir_.string(), file("err.txt"),
+                      64 << 10);
+    ASSERT_GT(pv.pid(), 0);
+    for (int page = 0; page < 4; ++page) pv.write(dense << Bytes{'\f'});
+    struct rusage usage {};
+    EXPECT_EQ(pv.finish(usage), 1);
+  }
+  EXPECT_NE(readText(file("err.txt"))
+                .find("printview: cannot write the scratch file for " + file("full.pdf") + " in " +
+                      dir_.string() + ": File too large; nothing written"),
+            std::string::npos)
+      << readText(file("err.txt"));
+  EXPECT_FALSE(fs::exists(file("full.pdf")));
+  // Pages from a pipe need no scratch file.
+  PipedPrintview pv({"-", file("out.png")}, missing, file("err.txt"));
+  ASSERT_GT(pv.pid(), 0);
+  ASSERT_TRUE(pv.write(twoPages()));
+  struct rusage usage {};
+  EXPECT_EQ(pv.finish(usage), 0) << readText(file("err.txt"));
+  EXPECT_TRUE(fs::exists(file("out-2.png")));
 }
 
 TEST(Program, RunsFromTheBuild) {

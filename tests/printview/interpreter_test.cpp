@@ -1178,8 +1178,59 @@ INSTANTIATE_TEST_SUITE_P(
         GuessCase{"FxShiftedDefine", fxDefine(65, 11, kPattern) << Bytes{CR, LF}, Family::kFx},
         GuessCase{"ImageDataLookingLikeCommands", bitImage('L', Bytes{ESC, '=', ESC, 'x', 1}),
                   Family::kFx},
-        GuessCase{"Empty", Bytes{}, Family::kFx}),
+        GuessCase{"Empty", Bytes{}, Family::kFx},
+        // The guess reads a page of paper at most, or its look-ahead of bytes.
+        GuessCase{"LqOnTheSixtySixthLine", Bytes(65, LF) << Bytes{ESC, 'x', 1}, Family::kLq1500},
+        GuessCase{"FxOnceAPageOfLinesIsFed", Bytes(66, LF) << Bytes{ESC, 'x', 1}, Family::kFx},
+        GuessCase{"FxOnceAFormFeedEndsThePage", Bytes{'\f', ESC, 'x', 1}, Family::kFx},
+        GuessCase{"LqAtTheEndOfTheLookAhead", Bytes(kGuessLookAhead - 3, ' ') << Bytes{ESC, 'x', 1},
+                  Family::kLq1500},
+        GuessCase{"FxPastTheLookAhead", Bytes(kGuessLookAhead - 2, ' ') << Bytes{ESC, 'x', 1},
+                  Family::kFx}),
     CaseName());
+
+// A pipe's bytes that have arrived, then nothing yet: a read past them would wait.
+class Arrived : public ByteSource {
+ public:
+  explicit Arrived(const Bytes& bytes) : bytes_(bytes) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    if (given_) {
+      waited_ = true;
+      return 0;
+    }
+    given_ = true;
+    const std::size_t n = std::min(size, bytes_.size());
+    std::copy_n(bytes_.begin(), n, into);
+    return n;
+  }
+  bool waited() const { return waited_; }
+
+ private:
+  const Bytes& bytes_;
+  bool given_ = false;
+  bool waited_ = false;
+};
+
+TEST(Guessing, DecidesWithoutWaitingForMoreOfAPipe) {
+  for (const Bytes& stream : {Bytes{'A', '\f'}, Bytes(kGuessLineFeeds, LF),
+                              Bytes{ESC, '=', 0} << Bytes{0}, Bytes{ESC, 'x', 1}}) {
+    Arrived pipe(stream);
+    const Guess g = guessFamily(pipe);
+    EXPECT_FALSE(pipe.waited()) << g.reason;
+  }
+  // What the guess read is handed out again before the rest.
+  const Bytes stream = Bytes(kGuessLineFeeds, LF) << "AB";
+  Trickle pipe(stream, 7);
+  ReplayedSource replayed(pipe);
+  EXPECT_EQ(guessFamily(replayed).family, Family::kFx);
+  replayed.replay();
+  EXPECT_LE(replayed.kept(), std::size_t{kGuessLineFeeds + 7});
+  Bytes again(stream.size() + 1);
+  std::size_t got = 0;
+  while (const std::size_t n = replayed.read(again.data() + got, again.size() - got)) got += n;
+  again.resize(got);
+  EXPECT_EQ(again, stream);
+}
 
 }  // namespace
 }  // namespace printview

@@ -146,6 +146,72 @@ TEST(Pages, BlankPagesBetweenPrintedOnesAreFullPages) {
   EXPECT_TRUE(pages[2].ink(kOrigin, kOrigin));
 }
 
+// Streams whose dots were lost at a page break: each dot of the paper must be ink on its own
+// page, whatever the paper did between the pages drawn.
+struct PageBreakCase {
+  const char* name;
+  Family family;
+  Bytes stream;
+};
+
+class DotsReachTheirPage : public ::testing::TestWithParam<PageBreakCase> {};
+
+TEST_P(DotsReachTheirPage, AtAnyResolution) {
+  const PageBreakCase& c = GetParam();
+  const Paper paper = interpret(c.stream, c.family);
+  ASSERT_TRUE(paper.errors.empty());
+  ASSERT_FALSE(paper.dots.empty());
+  for (int dpi : {72, 720}) {
+    std::vector<PageImage> pages;
+    PageRasteriser rasteriser(paper.dot_diameter, dpi, [&](int page, const PageImage& image, bool) {
+      ASSERT_EQ(page, static_cast<int>(pages.size()));
+      pages.push_back(image);
+    });
+    for (const Dot& d : paper.dots) rasteriser.dot(d.x, d.y);
+    rasteriser.finish();
+    EXPECT_EQ(rasteriser.misplacedDots(), 0u) << dpi;
+    ASSERT_EQ(static_cast<int>(pages.size()), pageCount(paper)) << dpi;
+    int missing = 0;
+    for (const Dot& d : paper.dots) {
+      const int page = pageOf(d.y);
+      const std::int64_t down = d.y + kTopMargin - page * kPageLength;
+      const PageImage& image = pages[static_cast<std::size_t>(page)];
+      const auto px = static_cast<int>((d.x + kLeftMargin) * dpi / kUnitsPerInch);
+      const auto py = static_cast<int>(down * dpi / kUnitsPerInch);
+      if (py >= image.height || !image.ink(px, py)) ++missing;
+    }
+    EXPECT_EQ(missing, 0) << "of " << paper.dots.size() << " dots at " << dpi << " dpi";
+  }
+}
+
+Bytes lineFeeds(int n) {
+  return Bytes(static_cast<std::size_t>(n), LF);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DotsReachTheirPage,
+    ::testing::Values(
+        // The head's top pin near the end of page 2, the underscore's low dots first, on page 3.
+        PageBreakCase{"TextTwoPagesDown", Family::kFx, lineFeeds(130) << "_HELLO WORLD"},
+        // The same in its fewest bytes (a fuzzer seed): two forms of 65 lines.
+        PageBreakCase{"TextAfterTwoForms", Family::kFx, Bytes{ESC, 'C', 65, '\f', '\f'} << "_H"},
+        PageBreakCase{"ProprinterTextAfterTwoForms", Family::kProprinter,
+                      Bytes{ESC, 'C', 65, '\f', '\f'} << "_H"},
+        // The same with a download character whose first column is its lowest pin, after two
+        // form feeds of 65 lines.
+        PageBreakCase{"DownloadCharacterAfterFormFeeds", Family::kFx,
+                      fxDefine('A', 0x8B, {0x01, 0, 0x80, 0, 0x7E, 0, 0x81, 0, 0xFF, 0, 0x07})
+                          << Bytes{ESC, '%', 1, 0, ESC, 'C', 65, '\f', '\f', 'A'}},
+        // After a printed page and blank ones, on the LQ's 24 pins.
+        PageBreakCase{"LqAfterAPrintedPage", Family::kLq1500,
+                      Bytes{ESC, '*', 39, 1, 0, 0x80, 0, 0, '\f', '\f', ESC, '3', 180}
+                          << lineFeeds(10)
+                          << Bytes{ESC, 'J', 125, ESC, '*', 39, 1, 0, 0, 0, 0x01, 'X'}},
+        // Many pages down from the first line.
+        PageBreakCase{"ProprinterTenPagesDown", Family::kProprinter,
+                      Bytes{'A', CR} << lineFeeds(66 * 10 - 2) << "_A"}),
+    CaseName());
+
 TEST(Resolution, DotsKeepTheirSizeInInches) {
   // 1440 dots per inch: the origin at 360 pixels, a 1/72 inch dot 20 pixels across.
   const Paper paper = interpret(bitImage('L', Bytes{0x80}), Family::kFx);

@@ -83,9 +83,13 @@ std::size_t ReadFile::read(std::uint8_t* into, std::size_t size) noexcept {
   }
 }
 
-ScratchFile::ScratchFile() noexcept {
+std::string scratchFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+ScratchFile::ScratchFile() noexcept {
+  const std::string folder = scratchFolder();
   fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     // Not every file system makes nameless files: a named one, unlinked at once.

@@ -43,8 +43,11 @@ class ReadFile {
   bool regular_ = false;
 };
 
+// The folder scratch files are made in: $TMPDIR, else /tmp.
+std::string scratchFolder();
+
 // A temporary file without a name, gone when its owner closes it: for bytes that would
-// otherwise have to be held in memory. In $TMPDIR, else /tmp.
+// otherwise have to be held in memory. In scratchFolder().
 class ScratchFile {
  public:
   ScratchFile() noexcept;

@@ -1,12 +1,16 @@
-// Any bytes, as each printer: the interpreter must stay inside the input and keep every dot
-// on the paper, and, for the printer the stream is taken for, the page bookkeeping must place
-// every dot it made. No picture is drawn or encoded and no dot is kept: the interpreter is what
-// meets hostile input, and the more inputs a second, the more of it is reached.
+// Any bytes, as one printer: the interpreter must stay inside the input and keep every dot on
+// the paper, and the page bookkeeping must place every dot it made. No picture is drawn or
+// encoded and no dot is kept: the interpreter is what meets hostile input, and the more inputs
+// a second, the more of it is reached.
+//
+// The first byte's two low bits pick the printer: 0 the FX, 1 the Proprinter, 2 the LQ-1500,
+// 3 the one the stream is guessed to be for. The byte stays part of the stream: codes 0 to 3
+// print nothing on any of them, and a stream that begins with ESC (27) is read as guessed.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <span>
 
 #include "printview/interpreter.h"
@@ -19,45 +23,48 @@ namespace {
 // band is small.
 constexpr int kCountingDpi = 240;
 
-// Checks each dot as it is printed and, when asked to, hands it to the page bookkeeping,
-// which draws nothing.
+constexpr std::array<printview::Family, 3> kFamilies{
+    printview::Family::kFx, printview::Family::kProprinter, printview::Family::kLq1500};
+
+// Checks each dot as it is printed and hands it to the page bookkeeping, which draws nothing.
 class CheckedDots : public printview::DotSink {
  public:
-  CheckedDots(printview::Family family, bool count_pages) {
-    if (!count_pages) return;
-    pages_.emplace(
-        family == printview::Family::kLq1500 ? printview::kLqPinPitch : printview::kNinePinPitch,
-        kCountingDpi, printview::PageRasteriser::PageDone{}, [](int) { return false; });
-  }
-  void dot(std::int64_t x, std::int64_t y) override {
+  explicit CheckedDots(printview::Family family)
+      : pages_(family == printview::Family::kLq1500 ? printview::kLqPinPitch
+                                                    : printview::kNinePinPitch,
+               kCountingDpi, printview::PageRasteriser::PageDone{}, [](int) { return false; }) {}
+  // The checks are no code under test: left out of the coverage (and its comparison tracing),
+  // they cost little on the way of every dot.
+  __attribute__((no_sanitize("coverage"))) void dot(std::int64_t x, std::int64_t y) override {
     if (x < 0 || x >= printview::kLineLength || y < 0) std::abort();
-    last_page_ = std::max(last_page_, printview::pageOf(y));
-    if (pages_) pages_->dot(x, y);
+    lowest_ = std::max(lowest_, y);
+    pages_.dot(x, y);
   }
   // The page-at-a-time drawing relies on the paper only moving up and on no dot falling
   // further below the head than kMaxPinReach: its pages must be the paper's.
   void finish() {
-    if (last_page_ + 1 > printview::kMaxPages) std::abort();
-    if (!pages_) return;
-    pages_->finish();
-    if (pages_->misplacedDots() != 0 || pages_->pages() != last_page_ + 1) std::abort();
+    const int last_page = printview::pageOf(lowest_);
+    if (last_page + 1 > printview::kMaxPages) std::abort();
+    pages_.finish();
+    if (pages_.misplacedDots() != 0 || pages_.pages() != last_page + 1) std::abort();
   }
 
  private:
-  std::optional<printview::PageRasteriser> pages_;
-  int last_page_ = 0;
+  printview::PageRasteriser pages_;
+  std::int64_t lowest_ = 0;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
   const std::span<const std::uint8_t> bytes(data, size);
+  // The guess reads every stream that comes without --printer, so it reads every input here.
   const printview::Family guessed = printview::guessFamily(bytes).family;
-  for (auto family :
-       {printview::Family::kFx, printview::Family::kProprinter, printview::Family::kLq1500}) {
-    CheckedDots dots(family, family == guessed);
-    (void)printview::interpret(bytes, family, dots);
-    dots.finish();
-  }
+  const unsigned pick = data[0] & 3u;
+  const printview::Family family = pick < kFamilies.size() ? kFamilies[pick] : guessed;
+  CheckedDots dots(family);
+  (void)printview::interpret(bytes, family, dots);
+  dots.finish();
   return 0;
 }
