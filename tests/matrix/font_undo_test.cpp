@@ -39,6 +39,7 @@ struct Rig {
   std::function<std::string(matrix::Editor&)> table;
   std::function<int(matrix::Editor&)> current;
   std::function<std::string(matrix::Editor&)> rescue;  // the font as a file F3 loads
+  std::function<bool(matrix::Editor&)> unsaved;        // a hang-up would rescue the font
   // The keys of F6 storing the matrix as `code`; `stored`: the code is in the font already.
   std::function<void(fake::Pc&, int code, bool stored)> store;
 };
@@ -57,6 +58,7 @@ const std::vector<Rig>& rigs() {
        [](matrix::Editor& e) { return bytesOf(as<normal::NormalEditor>(e).font()); },
        [](matrix::Editor&) { return 0; },
        [](matrix::Editor& e) { return as<normal::NormalEditor>(e).rescueBytes(); },
+       [](matrix::Editor& e) { return as<normal::NormalEditor>(e).fontChanged(); },
        [](fake::Pc& pc, int code, bool stored) {
          pc.key(f(6)).line(std::to_string(code)).line("").line("N");
          if (stored) pc.line("Y");
@@ -65,6 +67,7 @@ const std::vector<Rig>& rigs() {
        [](matrix::Editor& e) { return bytesOf(as<twopass::TwoPassEditor>(e).font()); },
        [](matrix::Editor&) { return 0; },
        [](matrix::Editor& e) { return as<twopass::TwoPassEditor>(e).rescueBytes(); },
+       [](matrix::Editor& e) { return as<twopass::TwoPassEditor>(e).fontChanged(); },
        [](fake::Pc& pc, int code, bool stored) {
          pc.key(f(6)).line(std::to_string(code));
          if (stored) pc.line("Y");
@@ -74,6 +77,7 @@ const std::vector<Rig>& rigs() {
        [](matrix::Editor& e) { return bytesOf(as<sideways::SidewaysEditor>(e).table()); },
        [](matrix::Editor& e) { return as<sideways::SidewaysEditor>(e).currentCode(); },
        [](matrix::Editor& e) { return as<sideways::SidewaysEditor>(e).rescueBytes(); },
+       [](matrix::Editor& e) { return as<sideways::SidewaysEditor>(e).fontChanged(); },
        [](fake::Pc& pc, int code, bool) { pc.key(f(6)).line(std::to_string(code)); }},
       {"LQ",
        [](pc::Machine& m) {
@@ -82,6 +86,7 @@ const std::vector<Rig>& rigs() {
        [](matrix::Editor& e) { return bytesOf(as<lq::LqEditor>(e).font()); },
        [](matrix::Editor&) { return 0; },
        [](matrix::Editor& e) { return as<lq::LqEditor>(e).rescueBytes(); },
+       [](matrix::Editor& e) { return as<lq::LqEditor>(e).fontChanged(); },
        [](fake::Pc& pc, int code, bool stored) {
          pc.key(f(6)).line(std::to_string(code));
          if (stored) pc.line("Y");
@@ -181,6 +186,7 @@ TEST(FontUndoInEveryEditor, UndoGivesTheFontBackByteForByteAndRedoTheChangedOne)
       Session s(rig);
       s.setUp();
       const FontView before = s.font();
+      const std::string rescue_before = rig.rescue(*s.editor);
       const matrix::Snapshot drawing = s.editor->matrix().snapshot();
       c.keys(rig, s.pc);
       s.run();
@@ -190,6 +196,9 @@ TEST(FontUndoInEveryEditor, UndoGivesTheFontBackByteForByteAndRedoTheChangedOne)
       EXPECT_EQ(s.font(), before);
       EXPECT_EQ(s.pc.row(25), matrix::kFontUndone);
       EXPECT_EQ(s.editor->matrix().snapshot(), drawing);
+      // The font put back was never saved: a hang-up now would rescue it.
+      EXPECT_TRUE(rig.unsaved(*s.editor));
+      EXPECT_EQ(rig.rescue(*s.editor), rescue_before);
       s.keys({kRedo});
       EXPECT_EQ(s.font(), after);
       EXPECT_EQ(s.pc.row(25), matrix::kFontRedone);
