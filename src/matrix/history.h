@@ -29,8 +29,10 @@ class UndoHistory {
   // Changes remembered; the oldest is forgotten when one more comes.
   static constexpr int kSteps = 256;
   // Of those, the most that hold a font. A font is tens of kilobytes where a drawing is 192
-  // bytes, so only these few copies are kept; recording one more forgets every step up to the
-  // oldest font step, so that an undo never passes a font change it can no longer take back.
+  // bytes, so only these few copies are kept (with the steps, about 0.5 MB for the normal,
+  // two-pass and LQ fonts of 27-31 KB, 0.2 MB for the sideways font of 8.5 KB); recording one
+  // more forgets every step up to the oldest font step, so that an undo never passes a font
+  // change it can no longer take back.
   static constexpr int kFontSteps = 16;
 
   // `font_size`: the bytes of the editor's font, 0 for an editor without one.
@@ -51,7 +53,6 @@ class UndoHistory {
   // changed; none otherwise. True when the step holds a change of the font.
   bool recordCommand(const Snapshot& before, const Snapshot& after, std::span<const std::byte> font,
                      const FontValues& values);
-  bool fontNoted() const { return noted_ >= 0; }
   void dropNote();
 
   // The editor's state as a step takes it back or brings it again: the drawing, the font's bytes
