@@ -79,6 +79,7 @@ matrix::EditorConfig editorConfig() {
   config.area.width = 0;  // the marks themselves cover every cell
   config.wrap_cursor = true;
   config.handler = textio::HandlerStyle::kLq;
+  config.font_size = sizeof(LqFont);
   return config;
 }
 
@@ -168,10 +169,10 @@ bool LqEditor::command(std::uint8_t code) {
   static constexpr std::array<matrix::CommandKey<LqEditor>, 7> kKeys = {{
       {f(1), &LqEditor::downloadFontAndPrint},
       {f(2), &LqEditor::printCurrentCharOnPrinter},
-      {f(3), &LqEditor::loadFontFromDisk},
+      {f(3), &LqEditor::loadFontFromDisk, matrix::kChangesFont},
       {f(4), &LqEditor::displayCharacterFromFont},
       {f(5), &LqEditor::saveFontToDisk},
-      {f(6), &LqEditor::saveCharacterToFont},
+      {f(6), &LqEditor::saveCharacterToFont, matrix::kChangesFont},
       {f(9), &LqEditor::reviewFont},
   }};
   return matrix::runCommandKey(*this, kKeys, code);

@@ -11,7 +11,11 @@
 namespace matrix {
 
 Editor::Editor(pc::Machine& machine, const EditorConfig& config, const EditorState& state)
-    : machine_(machine), config_(config), state_(state), dialog_(machine.screen, machine.console) {}
+    : machine_(machine),
+      config_(config),
+      state_(state),
+      dialog_(machine.screen, machine.console),
+      history_(config.font_size) {}
 
 void Editor::start() {
   placeCursor();
@@ -316,6 +320,8 @@ Layout Editor::layout() const {
 
 Next Editor::perform(const Action& action) {
   if (action.kind != Action::kMouse) endStroke();
+  // A note left by a command run outside the loop belongs to no step of it.
+  history_.dropNote();
   const Snapshot before = matrix_.snapshot();
   Next next = Next::kContinue;
   switch (action.kind) {
@@ -323,16 +329,17 @@ Next Editor::perform(const Action& action) {
       try {
         next = handleKey(action.code);
       } catch (...) {
-        // A command that failed half way may still have changed the drawing.
-        if (matrix_.snapshot() != before) history_.record(before);
+        // A command that failed half way may still have changed the drawing or the font.
+        recordCommand(before);
         throw;
       }
-      break;
+      recordCommand(before);
+      return next;
     case Action::kUndo:
-      undo();
+      travel(true);
       return Next::kContinue;
     case Action::kRedo:
-      redo();
+      travel(false);
       return Next::kContinue;
     case Action::kLook:
       showLook();
@@ -347,6 +354,14 @@ Next Editor::perform(const Action& action) {
   }
   if (matrix_.snapshot() != before) history_.record(before);
   return next;
+}
+
+void Editor::noteFont() {
+  history_.noteFont(fontBytes(), fontValues());
+}
+
+void Editor::recordCommand(const Snapshot& before) {
+  history_.recordCommand(before, matrix_.snapshot(), fontBytes(), fontValues());
 }
 
 void Editor::transform(const Action& action) {
@@ -380,20 +395,21 @@ void Editor::transform(const Action& action) {
   redrawChanged(before);
 }
 
-void Editor::undo() {
+void Editor::travel(bool back) {
   Snapshot drawing = matrix_.snapshot();
   const Snapshot was = drawing;
-  if (!history_.undo(drawing)) return;
+  FontValues values = fontValues();
+  const UndoHistory::Live live{drawing, fontBytes(), values};
+  const UndoHistory::Moved moved = back ? history_.undo(live) : history_.redo(live);
+  if (moved == UndoHistory::Moved::kNothing) return;
   matrix_.restore(drawing);
   redrawChanged(was);
-}
-
-void Editor::redo() {
-  Snapshot drawing = matrix_.snapshot();
-  const Snapshot was = drawing;
-  if (!history_.redo(drawing)) return;
-  matrix_.restore(drawing);
-  redrawChanged(was);
+  if (moved == UndoHistory::Moved::kFont) {
+    restoreFontValues(values);
+    // What row 25 said of the command (a load's report) is no longer so.
+    clearPromptLine();
+    dialog_.say(back ? kFontUndone : kFontRedone);
+  }
 }
 
 void Editor::mouse(const pc::Mouse& m) {

@@ -2,6 +2,7 @@
 // The matrix screen and editing loop that every editor shares, set up with its own
 // geometry, texts and command keys.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -67,7 +68,14 @@ struct EditorConfig {
   // Where the look stays on screen and follows every edit; without one it takes the whole
   // screen until any key.
   LookDock look_dock;
+  // The bytes of the editor's font (Editor::fontBytes), for which the undo history keeps its
+  // copies; 0 for an editor without a font.
+  std::size_t font_size = 0;
 };
+
+// Row 25 after an undo or redo that changed the font, which the screen does not show.
+inline constexpr std::string_view kFontUndone = "FONT CHANGE UNDONE";
+inline constexpr std::string_view kFontRedone = "FONT CHANGE REDONE";
 
 enum class Next { kContinue, kQuit };
 
@@ -107,6 +115,11 @@ class Editor {
   Next handleKey(std::uint8_t code);
   // Runs one action of the editing loop; a change of the drawing becomes one undo step.
   Next perform(const Action& action);
+  // Before a command that may change the font: the font as it is now, so that the command's
+  // change of it (with the drawing's) becomes one undo step.
+  void noteFont();
+  // The bytes all the undo history's storage takes.
+  std::size_t historyBytes() const { return history_.storageBytes(); }
 
   DotMatrix& matrix() { return matrix_; }
   const DotMatrix& matrix() const { return matrix_; }
@@ -124,6 +137,16 @@ class Editor {
   // Lays `look`'s designed columns out as the editor's head prints them; false for an
   // editor without a head, for which the look key does nothing.
   virtual bool describeLook(PrintedLook& /*look*/) const { return false; }
+  // The font in memory, in place, EditorConfig::font_size bytes; the history copies it before
+  // a command that may change it and swaps it back on undo. Empty without a font.
+  virtual std::span<std::byte> fontBytes() { return {}; }
+  // The values that go with the font: its last slot, the remembered value and (an editor's
+  // own) the code last stored. Only those a command changed are put back with the font.
+  virtual FontValues fontValues() const { return {state_.last_slot, state_.remembered, 0}; }
+  virtual void restoreFontValues(const FontValues& values) {
+    state_.last_slot = values[0];
+    state_.remembered = values[1];
+  }
 
  private:
   // A mouse stroke: every cell the pointer crosses with the button held gets one state.
@@ -152,8 +175,10 @@ class Editor {
   void reportError(int number);
   Action waitForAction();
   void transform(const Action& action);
-  void undo();
-  void redo();
+  // Takes back the last step (`back`) or brings the last one undone again.
+  void travel(bool back);
+  // After a key's command: its change becomes one step.
+  void recordCommand(const Snapshot& before);
   void mouse(const pc::Mouse& m);
   void strokeTo(int col, int row);
   void paint(Cell cell);

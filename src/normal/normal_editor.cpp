@@ -46,6 +46,7 @@ matrix::EditorConfig editorConfig() {
   config.handler = textio::HandlerStyle::kNormal;
   // Below the matrix and right of the panel: room for the look beside the work.
   config.look_dock = matrix::LookDock{14, 41, 24, 80};
+  config.font_size = sizeof(font::FontStorage);
   return config;
 }
 
@@ -77,10 +78,10 @@ bool NormalEditor::command(std::uint8_t code) {
   static constexpr std::array<matrix::CommandKey<NormalEditor>, 10> kKeys = {{
       {f(1), &NormalEditor::downloadFontToPrinter},
       {f(2), &NormalEditor::printCurrentCharOnPrinter},
-      {f(3), &NormalEditor::loadFontFromDisk},
+      {f(3), &NormalEditor::loadFontFromDisk, matrix::kChangesFont},
       {f(4), &NormalEditor::displayCharacterFromFont},
       {f(5), &NormalEditor::saveFontToDisk},
-      {f(6), &NormalEditor::saveCharacterToFont},
+      {f(6), &NormalEditor::saveCharacterToFont, matrix::kChangesFont},
       {f(9), &NormalEditor::reviewFont},
       {pc::keys::shiftF(1), &NormalEditor::printFontOnPrinter},
       {pc::keys::shiftF(2), &NormalEditor::printCurrentCharUsingGraphics},

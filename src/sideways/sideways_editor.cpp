@@ -87,6 +87,7 @@ matrix::EditorConfig editorConfig(bool graphics) {
   config.area = matrix::MatrixArea{5, 15, 49, graphics ? 26 : 17};
   config.wrap_cursor = false;
   config.handler = textio::HandlerStyle::kSideways;
+  config.font_size = sizeof(SidewaysTable);
   return config;
 }
 
@@ -127,10 +128,10 @@ bool SidewaysEditor::command(std::uint8_t code) {
   static constexpr std::array<matrix::CommandKey<SidewaysEditor>, 11> kKeys = {{
       {f(1), &SidewaysEditor::printFont},
       {f(2), &SidewaysEditor::testCharOnPrinter},
-      {f(3), &SidewaysEditor::loadFont},
+      {f(3), &SidewaysEditor::loadFont, matrix::kChangesFont},
       {f(4), &SidewaysEditor::loadCharacter},
       {f(5), &SidewaysEditor::saveFont},
-      {f(6), &SidewaysEditor::saveCharacter},
+      {f(6), &SidewaysEditor::saveCharacter, matrix::kChangesFont},
       {f(9), &SidewaysEditor::reviewFont},
       {pc::keys::ctrlF(1), &SidewaysEditor::turnRowOn},
       {pc::keys::ctrlF(2), &SidewaysEditor::turnColOn},
@@ -138,6 +139,17 @@ bool SidewaysEditor::command(std::uint8_t code) {
       {pc::keys::ctrlF(4), &SidewaysEditor::turnColOff},
   }};
   return matrix::runCommandKey(*this, kKeys, code);
+}
+
+matrix::FontValues SidewaysEditor::fontValues() const {
+  matrix::FontValues values = matrix::Editor::fontValues();
+  values[2] = current_code_;
+  return values;
+}
+
+void SidewaysEditor::restoreFontValues(const matrix::FontValues& values) {
+  matrix::Editor::restoreFontValues(values);
+  current_code_ = values[2];
 }
 
 void SidewaysEditor::afterDrawMatrix() {

@@ -68,6 +68,9 @@ class SidewaysEditor : public matrix::Editor {
   bool command(std::uint8_t code) override;
   bool describeLook(matrix::PrintedLook& look) const override;
   void afterDrawMatrix() override;
+  std::span<std::byte> fontBytes() override { return matrix::tableBytes(table_); }
+  matrix::FontValues fontValues() const override;
+  void restoreFontValues(const matrix::FontValues& values) override;
 
  private:
   // characters.cpp

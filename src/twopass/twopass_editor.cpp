@@ -49,6 +49,7 @@ matrix::EditorConfig editorConfig() {
   config.panel = kPanel;
   config.wrap_cursor = true;
   config.handler = textio::HandlerStyle::kTwoPass;
+  config.font_size = sizeof(font::FontStorage);
   return config;
 }
 
@@ -104,10 +105,10 @@ bool TwoPassEditor::command(std::uint8_t code) {
   static constexpr std::array<matrix::CommandKey<TwoPassEditor>, 8> kKeys = {{
       {f(1), &TwoPassEditor::printFont},
       {f(2), &TwoPassEditor::printCurrentCharOnPrinter},
-      {f(3), &TwoPassEditor::loadFontFromDisk},
+      {f(3), &TwoPassEditor::loadFontFromDisk, matrix::kChangesFont},
       {f(4), &TwoPassEditor::displayCharacterFromFont},
       {f(5), &TwoPassEditor::saveFontToDisk},
-      {f(6), &TwoPassEditor::saveCharacterToFont},
+      {f(6), &TwoPassEditor::saveCharacterToFont, matrix::kChangesFont},
       {f(9), &TwoPassEditor::reviewFont},
       {pc::keys::shiftF(6), &TwoPassEditor::exportAsm},
   }};

@@ -58,6 +58,7 @@ class TwoPassEditor : public matrix::Editor {
  protected:
   bool command(std::uint8_t code) override;
   bool describeLook(matrix::PrintedLook& look) const override;
+  std::span<std::byte> fontBytes() override { return matrix::tableBytes(font_); }
 
  private:
   // characters.cpp

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The normal editor in a real 80x25 terminal: mouse reports sent as raw input draw and clear
 # dots, Ctrl-Z and Ctrl-Y take a whole stroke back and bring it again, Esc and an arrow shift
-# the drawing, and a message after a long reply is shown whole.
+# the drawing, a message after a long reply is shown whole, and Ctrl-Z and Ctrl-Y take back
+# and bring again a store and a load of the font.
 set -euo pipefail
 PINFONT=$(realpath "$1")
 source "$(dirname "$0")/tmux_lib.sh"
@@ -50,11 +51,57 @@ tmux_keys Down
 wait_cells 8 "...********"
 wait_cells 5 "..........."
 
+# The shifted drawing stored as character 65.
+tmux_keys F6
+reply "CHARACTER VALUE IN DECIMAL?" 65
+reply "WIDTH IN DOTS (5-11) IN DECIMAL?" ""
+reply "SHIFT CHAR DOWN 1 BIT (Y OR N)?" N
+
 # A long file name and the message after it fit on row 25 together.
 tmux_keys F3
 reply "PRINTER FORMAT.....FILE NAME FOR LOAD?" "fonts/my_gothic_italic_v3.fnt"
 tmux_wait_for "PRINTER FORMAT.....FILE NAME FOR LOAD?«/my_gothic_italic_v3.fnt   FILE NOT FOUND" ||
   fail "the message after the reply"
+
+wait_prompt() {
+  for _ in $(seq 1 100); do
+    [ "$(row 25 | sed 's/ *$//')" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "row 25 is [$(row 25)], not [$1]"
+}
+# The load that failed changed nothing and is no step: Ctrl-Z takes back the store.
+tmux_keys C-z
+wait_prompt "FONT CHANGE UNDONE"
+tmux_keys F4
+reply "CHARACTER VALUE IN DECIMAL?" 65
+wait_prompt "CHARACTER VALUE IN DECIMAL?65   NO CHARACTERS IN FONT"
+tmux_keys C-y
+wait_prompt "FONT CHANGE REDONE"
+
+# A font of one character 65, its first column full, loaded over the font; F4 shows it.
+printf '\033&\000AA\213\377\000\000\000\000\000\000\000\000\000\000\032' >"$TMUX_WORK/other.fnt"
+tmux_keys F3
+reply "PRINTER FORMAT.....FILE NAME FOR LOAD?" other.fnt
+tmux_keys F4
+reply "CHARACTER VALUE IN DECIMAL?" 65
+wait_cells 5 "*.........."
+wait_cells 8 "*.........."
+# Ctrl-Z takes back the drawing F4 showed, then the load: 65 is the stored drawing again.
+tmux_keys C-z
+wait_cells 8 "...********"
+tmux_keys C-z
+wait_prompt "FONT CHANGE UNDONE"
+tmux_keys F4
+reply "CHARACTER VALUE IN DECIMAL?" 65
+wait_cells 5 "..........."
+wait_cells 8 "...********"
+# That F4 changed nothing, so Ctrl-Y can still bring the load back.
+tmux_keys C-y
+wait_prompt "FONT CHANGE REDONE"
+tmux_keys F4
+reply "CHARACTER VALUE IN DECIMAL?" 65
+wait_cells 5 "*.........."
 
 tmux_keys F10
 status=$(tmux_exit_status)

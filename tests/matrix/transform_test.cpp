@@ -138,26 +138,34 @@ TEST(UndoHistory, UndoRedoAndTheOldestStepsForgotten) {
     s[n % matrix::kGridRows] = static_cast<std::uint64_t>(n) + 1;
     return s;
   };
+  // The drawing alone: no font, no values.
+  matrix::FontValues values{};
+  const auto undo = [&](matrix::Snapshot& s) {
+    return h.undo({s, {}, values}) != matrix::UndoHistory::Moved::kNothing;
+  };
+  const auto redo = [&](matrix::Snapshot& s) {
+    return h.redo({s, {}, values}) != matrix::UndoHistory::Moved::kNothing;
+  };
   // Drawings 0..299, each change recorded with the drawing before it.
   constexpr int kChanges = 300;
   for (int n = 1; n < kChanges; ++n) h.record(drawing(n - 1));
   matrix::Snapshot current = drawing(kChanges - 1);
   int undone = 0;
-  while (h.undo(current)) {
+  while (undo(current)) {
     ++undone;
     ASSERT_EQ(current, drawing(kChanges - 1 - undone));
   }
   EXPECT_EQ(undone, matrix::UndoHistory::kSteps);
   EXPECT_GE(matrix::UndoHistory::kSteps, 200);
   EXPECT_EQ(current, drawing(kChanges - 1 - undone));  // nothing more to undo: unchanged
-  ASSERT_TRUE(h.redo(current));
-  ASSERT_TRUE(h.redo(current));
+  ASSERT_TRUE(redo(current));
+  ASSERT_TRUE(redo(current));
   EXPECT_EQ(current, drawing(kChanges - 1 - undone + 2));
   // A new change drops what could still be redone.
   h.record(current);
   current = drawing(999);
-  EXPECT_FALSE(h.redo(current));
-  ASSERT_TRUE(h.undo(current));
+  EXPECT_FALSE(redo(current));
+  ASSERT_TRUE(undo(current));
   EXPECT_EQ(current, drawing(kChanges - 1 - undone + 2));
 }
 

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "fake_pc.h"
+#include "matrix/command_keys.h"
 #include "matrix/dots.h"
 #include "matrix/editor.h"
+#include "pc/error.h"
 #include "test_editor.h"
 
 namespace {
@@ -281,6 +283,218 @@ TEST_P(UndoSession, ATurnThatDoesNotFitChangesNothing) {
   s.keys({ord(kCtrlZ)});
   s.run();
   EXPECT_EQ(s.editor.matrix().snapshot(), matrix::Snapshot{});
+}
+
+// A bare editor with a font of eight values and commands that change it the ways the editors'
+// loads and stores do: F3 puts a whole other font in, F6 stores the drawing's top row in the
+// next slot, F5 is a load that fails before it changes anything, F9 one that fails half way,
+// F2 changes the drawing and the font together, F4 shows slot 0 (the drawing alone).
+class FontEditor : public matrix::Editor {
+ public:
+  struct Font {
+    std::array<std::int16_t, 8> slots{};
+  };
+
+  explicit FontEditor(pc::Machine& m) : matrix::Editor(m, makeConfig(), makeState()) {}
+  Font font;
+  int loads = 0;
+
+ protected:
+  std::span<std::byte> fontBytes() override { return matrix::tableBytes(font); }
+  bool command(std::uint8_t code) override {
+    static constexpr std::array<matrix::CommandKey<FontEditor>, 5> kKeys = {{
+        {f(3), &FontEditor::load, matrix::kChangesFont},
+        {f(6), &FontEditor::store, matrix::kChangesFont},
+        {f(5), &FontEditor::failedLoad, matrix::kChangesFont},
+        {f(9), &FontEditor::halfLoad, matrix::kChangesFont},
+        {f(2), &FontEditor::storeAndShift, matrix::kChangesFont},
+    }};
+    if (code == f(4)) {
+      show();
+      return true;
+    }
+    return matrix::runCommandKey(*this, kKeys, code);
+  }
+
+ private:
+  void load() {
+    ++loads;
+    for (std::size_t k = 0; k < font.slots.size(); ++k) {
+      font.slots[k] = static_cast<std::int16_t>(100 * loads + static_cast<int>(k));
+    }
+    state().last_slot = 3;
+  }
+  void store() {
+    int& last = state().last_slot;
+    last = (last + 1) % 8;
+    font.slots[static_cast<std::size_t>(last)] = static_cast<std::int16_t>(topRow());
+  }
+  void failedLoad() { pc::raise(pc::ErrorNumber::kFileNotFound); }
+  void halfLoad() {
+    font.slots[0] = -1;
+    pc::raise(pc::ErrorNumber::kInputPastEnd);
+  }
+  void storeAndShift() {
+    store();
+    matrix().set(7, 10, !matrix().on(7, 10));
+    drawCell(7, 10);
+  }
+  void show() {
+    for (int j = 0; j <= 10; ++j) matrix().set(0, j, (font.slots[0] >> j) & 1);
+    state().remembered = 65;
+    drawMatrix();
+  }
+  int topRow() const {
+    int row = 0;
+    for (int j = 0; j <= 10; ++j) row |= matrix().on(0, j) ? 1 << j : 0;
+    return row;
+  }
+  static matrix::EditorConfig makeConfig() {
+    matrix::EditorConfig c;
+    c.panel = testing_support::kPanel;
+    c.font_size = sizeof(Font);
+    return c;
+  }
+  static matrix::EditorState makeState() {
+    matrix::EditorState s;
+    s.geometry = matrix::kTextGeometry;
+    s.last_row = 7;
+    s.last_col = 10;
+    return s;
+  }
+};
+
+// What an undo puts back: the drawing, the font and its last slot. (The remembered value
+// comes back only with a font command that changed it.)
+struct FontState {
+  matrix::Snapshot dots{};
+  FontEditor::Font font;
+  int last_slot = 0;
+  bool operator==(const FontState& o) const {
+    return dots == o.dots && font.slots == o.font.slots && last_slot == o.last_slot;
+  }
+};
+
+struct FontSession {
+  FontSession() {
+    editor.drawEditorScreen();
+    editor.eraseMatrix();
+  }
+  FontSession& keys(std::initializer_list<Key> ks) {
+    for (const Key& k : ks) pc.console.keys.push_back(k);
+    return *this;
+  }
+  void run() {
+    ASSERT_TRUE(fake::runUntilKeysRunOut([&] { editor.run(); }));
+  }
+  FontState now() const {
+    return {editor.matrix().snapshot(), editor.font, editor.state().last_slot};
+  }
+  // Runs each key alone and gives the state after each, the state before them first.
+  std::vector<FontState> each(std::initializer_list<Key> ks) {
+    std::vector<FontState> seen{now()};
+    for (const Key& k : ks) {
+      keys({k}).run();
+      seen.push_back(now());
+    }
+    return seen;
+  }
+  std::string prompt() const { return pc.row(25); }
+
+  fake::Pc pc;
+  FontEditor editor{pc.machine};
+};
+
+TEST(FontUndo, DotsAndFontStepsComeBackInTheOrderTheyWereTaken) {
+  FontSession s;
+  const std::vector<FontState> seen = s.each({
+      ext(kInsert), ext(f(6)),    // a dot, stored
+      ext(kRight), ext(kInsert),  // another dot
+      ext(f(3)),                  // a load
+      ext(f(5)),                  // a load that fails: no step
+      ext(kInsert),               // a dot already set: no step
+      ext(f(2)),                  // a store that moves a dot too: one step
+      ext(f(4)),                  // slot 0 shown, a value remembered: the drawing's step
+      ext(kDown), ext(kInsert),   // a dot
+      ext(f(9)),                  // a load that failed half way: its change is a step
+  });
+  // The states the steps lead to, each once.
+  std::vector<FontState> steps;
+  for (const FontState& st : seen) {
+    if (steps.empty() || !(st == steps.back())) steps.push_back(st);
+  }
+  ASSERT_EQ(steps.size(), 9u);
+  EXPECT_EQ(s.editor.font.slots[0], -1);
+
+  for (std::size_t n = steps.size() - 1; n-- > 0;) {
+    s.keys({ord(kCtrlZ)}).run();
+    ASSERT_EQ(s.now(), steps[n]) << "undo to step " << n;
+  }
+  s.keys({ord(kCtrlZ)}).run();  // nothing more
+  EXPECT_EQ(s.now(), steps[0]);
+  for (std::size_t n = 1; n < steps.size(); ++n) {
+    s.keys({ord(kCtrlY)}).run();
+    ASSERT_EQ(s.now(), steps[n]) << "redo to step " << n;
+  }
+}
+
+TEST(FontUndo, RowTwentyFiveSaysWhenTheFontCameBackAndTheValuesThatDidNotChangeStay) {
+  FontSession s;
+  s.keys({ext(f(3)), ext(kInsert), ext(f(4))}).run();
+  ASSERT_EQ(s.editor.state().remembered, 65);
+  const std::string shown = s.prompt();
+  s.keys({ord(kCtrlZ)}).run();  // the drawing of F4
+  EXPECT_EQ(s.prompt(), shown);
+  s.keys({ord(kCtrlZ), ord(kCtrlZ)}).run();  // the dot, then the load
+  EXPECT_EQ(s.prompt(), matrix::kFontUndone);
+  EXPECT_EQ(s.editor.font.slots, FontEditor::Font{}.slots);
+  EXPECT_EQ(s.editor.state().last_slot, -1);
+  // The load did not change the remembered value, so it stays what F4 made it.
+  EXPECT_EQ(s.editor.state().remembered, 65);
+  s.keys({ord(kCtrlY)}).run();
+  EXPECT_EQ(s.prompt(), matrix::kFontRedone);
+  EXPECT_EQ(s.editor.state().last_slot, 3);
+  EXPECT_EQ(s.editor.font.slots[7], 107);
+}
+
+TEST(FontUndo, AFullHistoryForgetsTheOldestStepsAndKeepsTheRestWhole) {
+  FontSession s;
+  constexpr int kFont = matrix::UndoHistory::kFontSteps;
+  constexpr int kLoads = kFont + 3;
+  // A dot and a load, and again: each a step.
+  std::vector<FontState> seen{s.now()};
+  for (int n = 0; n < kLoads; ++n) {
+    const std::vector<FontState> two = s.each({ext(n % 2 == 0 ? kInsert : kDelete), ext(f(3))});
+    seen.insert(seen.end(), two.begin() + 1, two.end());
+  }
+  // Only kFont loads can be taken back, with the dots after the oldest of them.
+  const int last = 2 * kLoads;
+  const int oldest = last - 2 * kFont;
+  for (int n = last - 1; n >= oldest; --n) {
+    s.keys({ord(kCtrlZ)}).run();
+    ASSERT_EQ(s.now(), seen[static_cast<std::size_t>(n)]) << "undo to " << n;
+  }
+  s.keys({ord(kCtrlZ)}).run();
+  EXPECT_EQ(s.now(), seen[static_cast<std::size_t>(oldest)]);
+  for (int n = oldest + 1; n <= last; ++n) s.keys({ord(kCtrlY)}).run();
+  ASSERT_EQ(s.now(), seen.back());
+
+  // A load, then so many dots that the ring forgets it: its copy of the font is free again,
+  // and as many loads as ever can be taken back after.
+  s.keys({ext(f(3))}).run();
+  for (int n = 0; n < matrix::UndoHistory::kSteps; ++n) {
+    s.keys({ext(n % 2 == 0 ? kDelete : kInsert)});
+  }
+  s.run();
+  std::vector<FontState> after{s.now()};
+  for (int n = 0; n < kFont; ++n) {
+    const std::vector<FontState> two = s.each({ext(f(3)), ext(kDelete), ext(kInsert)});
+    after.insert(after.end(), two.begin() + 1, two.end());
+  }
+  for (std::size_t n = after.size() - 1; n-- > 0;) {
+    s.keys({ord(kCtrlZ)}).run();
+    ASSERT_EQ(s.now(), after[n]) << "undo to " << n;
+  }
 }
 
 }  // namespace
