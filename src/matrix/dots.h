@@ -1,7 +1,6 @@
 #pragma once
 // The three dot shapes of the graphics matrix and the plus-shaped cursor, pixel for pixel.
 #include <array>
-#include <cstdlib>
 
 #include "pc/screen.h"
 
@@ -13,11 +12,6 @@ inline constexpr int kDotHalfHeight = 4;
 inline constexpr std::array<int, 2 * kDotHalfHeight + 1> kDotHalfWidths = {2, 7, 8, 9, 9,
                                                                            9, 8, 7, 2};
 inline constexpr int kDotHalfWidth = 9;
-
-// True when the pixel (dx, dy) from a dot's centre lies on or within its drawn outline.
-constexpr bool withinDot(int dx, int dy) {
-  return std::abs(dy) <= kDotHalfHeight && std::abs(dx) <= kDotHalfWidths[dy + kDotHalfHeight];
-}
 
 // Hollow outline of an off cell (24 pixels). Open at the top and bottom so that vertical
 // neighbours share their bars.

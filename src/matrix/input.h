@@ -67,7 +67,7 @@ struct PixelBox {
 
 // The dot whose pixels cover most of `box` in the pixel picture, the one with the nearer
 // centre between equals; nothing when none covers any of it. A dot's pixels are those on or
-// within its drawn outline (withinDot) that are nearer its centre than any other dot's, as
+// within its drawn outline (kDotHalfWidths) that are nearer its centre than any other dot's, as
 // drawn dots overlap their neighbours; the black between outlines is no dot's. Only for a
 // layout in pixels.
 std::optional<Cell> dotAt(const Layout& layout, PixelBox box);
