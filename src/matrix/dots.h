@@ -11,7 +11,7 @@ namespace matrix {
 inline constexpr int kDotHalfHeight = 4;
 inline constexpr std::array<int, 2 * kDotHalfHeight + 1> kDotHalfWidths = {2, 7, 8, 9, 9,
                                                                            9, 8, 7, 2};
-inline constexpr int kDotHalfWidth = 9;
+inline constexpr int kDotHalfWidth = kDotHalfWidths[kDotHalfHeight];  // the centre row, the widest
 
 // Hollow outline of an off cell (24 pixels). Open at the top and bottom so that vertical
 // neighbours share their bars.
