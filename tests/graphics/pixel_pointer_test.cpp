@@ -301,10 +301,10 @@ TEST_F(PointerTerminal, RawPixelReportsSetTheDotUnderThePointer) {
   // Cells of 8x16 pixels, sixel, and mode 1016 known but reset.
   type("\033[6;16;8t\033[?1016;2$y\033[?62;4c");
   ASSERT_TRUE(waitFor("\033[?1016h")) << "pixel reports not turned on";
-  // Reports count pixels from 1. The first dot's centre is PC pixel (400, 40), terminal
-  // pixel (400, 80). Its lower half, then the upper half of the dot below, then the left
-  // edge of column 0 at PC pixel 391.
-  type("\033[<0;401;87M\033[<0;401;89M\033[<0;392;81M");
+  // Reports count pixels from 0, as xterm's do. The first dot's centre is PC pixel (400, 40),
+  // terminal pixel (400, 80). Its lower half, then the upper half of the dot below, then the
+  // left edge of column 0 at PC pixel 391.
+  type("\033[<0;400;86M\033[<0;400;88M\033[<0;391;80M");
   EXPECT_EQ(report(), "0,0;1,0;0,0;");
 }
 
