@@ -153,15 +153,13 @@ std::string refusalText(std::string_view why) {
       " ERROR" + textio::numberText(static_cast<int>(pc::ErrorNumber::kInputPastEnd));
   std::string words = upper(why.empty() ? "not a font this editor reads" : why);
   const std::size_t room = kLongestMessage - number.size();
-  if (words.size() > room) words = words.substr(0, room - 3) + "...";
-  return words + number;
+  return textio::cutEnd(words, room) + number;
 }
 
 std::string fileLine(std::string_view name, std::string_view message) {
-  message = message.substr(0, kLongestMessage);
-  const std::size_t room = kRowColumns - 1 - message.size() - 2;  // the last column stays free
-  if (name.size() > room) name = name.substr(name.size() - room);
-  return std::string(name) + ": " + std::string(message);
+  const std::string said = textio::cutEnd(message, kLongestMessage);
+  const std::size_t room = kRowColumns - 1 - said.size() - 2;  // the last column stays free
+  return textio::fitName(name, room) + ": " + said;
 }
 
 bool refuseLoad(matrix::Editor& editor, const FileBytes& file) {

@@ -3,12 +3,12 @@
 #include <stdexcept>
 
 #include "pc/error.h"
+#include "textio/forms.h"
 
 namespace font {
 namespace {
 
 constexpr std::string_view kNoteStart = "RESCUED FONT: ";
-constexpr std::string_view kCut = "...";
 constexpr std::size_t kLineWidth = 80;
 
 // Writes the rescue file; its name, or nothing when it could not be written.
@@ -54,12 +54,7 @@ void runRescuing(pc::Machine& machine, const std::string& stem, const std::funct
 std::string rescueNote(std::string_view name, std::string_view hint) {
   const std::size_t room = kLineWidth - kNoteStart.size() - hint.size() - 3;
   std::string note(kNoteStart);
-  if (name.size() > room) {
-    note += kCut;
-    note += name.substr(name.size() - (room - kCut.size()));
-  } else {
-    note += name;
-  }
+  note += textio::fitName(name, room);
   note += " (";
   note += hint;
   note += ")";

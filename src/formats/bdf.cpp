@@ -11,6 +11,7 @@
 
 #include "formats/format_error.h"
 #include "formats/input.h"
+#include "textio/forms.h"
 
 namespace formats {
 namespace {
@@ -297,7 +298,7 @@ GlyphSet readBdf(std::string_view bytes, StopCheck* check) {
     } else if (k == "ENDFONT") {
       if (header.chars && static_cast<std::size_t>(*header.chars) != set.glyphs.size()) {
         lines.fail("CHARS " + std::to_string(*header.chars) + " but " +
-                   std::to_string(set.glyphs.size()) + " glyphs");
+                   textio::countText(static_cast<long long>(set.glyphs.size()), "glyph", "glyphs"));
       }
       while (lines.next()) {
         if (lines.count() != 0) lines.fail("text after ENDFONT");

@@ -10,6 +10,7 @@
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
 #include "formats/recognise.h"
+#include "textio/forms.h"
 
 namespace formats {
 namespace {
@@ -228,12 +229,13 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
       !set.glyphs.empty();
   if (!whole) {
     if (source.set.glyphs.empty() && source.out_of_range > 0) {
-      throw FormatError("none of the font's " + std::to_string(source.out_of_range) +
-                        " glyphs has a code of the code page" +
-                        (set.names.registry.empty() ? std::string()
-                                                    : " (its characters are " + set.names.registry +
-                                                          "-" + set.names.encoding + ")") +
-                        "; BDF keeps them (--to bdf)");
+      throw FormatError(
+          "none of the font's " + textio::countText(source.out_of_range, "glyph", "glyphs") +
+          " has a code of the code page" +
+          (set.names.registry.empty()
+               ? std::string()
+               : " (its characters are " + set.names.registry + "-" + set.names.encoding + ")") +
+          "; BDF keeps them (--to bdf)");
     }
     return writeFont(source.set, target, page);
   }

@@ -6,6 +6,7 @@
 
 #include "formats/format_error.h"
 #include "formats/input.h"
+#include "textio/forms.h"
 
 namespace formats {
 namespace {
@@ -246,8 +247,10 @@ GlyphSet readPsf(std::string_view b, StopCheck* check) {
   // What follows the last glyph or the table is no part of a font: the file is something
   // else that begins like one.
   if (table_end != b.size()) {
-    throw FormatError("PSF file is " + std::to_string(b.size() - table_end) +
-                      " bytes longer than its header and glyphs say");
+    throw FormatError(
+        "PSF file is " +
+        textio::countText(static_cast<long long>(b.size() - table_end), "byte", "bytes") +
+        " longer than its header and glyphs say");
   }
   return set;
 }

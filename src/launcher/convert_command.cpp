@@ -10,6 +10,7 @@
 #include "launcher/command_input.h"
 #include "pc/host/options.h"
 #include "pc/host/safe_write.h"
+#include "textio/forms.h"
 
 namespace launcher {
 namespace {
@@ -272,9 +273,9 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
                      (t.format == formats::Format::kBdf || t.format == formats::Format::kPsf ||
                       t.format == formats::Format::kHex || t.format == formats::Format::kOtb);
   const int out_of_range = whole ? w.dropped : source.out_of_range + w.out_of_range;
-  err << kName << ": " << (to_stdout ? "standard output" : o.output) << ": " << w.glyphs
-      << " glyphs as " << targetWords(t) << " (read as " << source.format << "); " << w.clipped
-      << " clipped, "
+  err << kName << ": " << (to_stdout ? "standard output" : o.output) << ": "
+      << textio::countText(w.glyphs, "glyph", "glyphs") << " as " << targetWords(t) << " (read as "
+      << source.format << "); " << w.clipped << " clipped, "
       << (t.format == formats::Format::kEditor ? std::to_string(w.narrowed) + " narrowed, " : "")
       << (whole ? 0 : source.missing) << " missing, " << out_of_range << " out of range\n";
   return 0;

@@ -13,6 +13,7 @@
 #include "pc/host/options.h"
 #include "pc/host/printer_port.h"
 #include "pc/printer.h"
+#include "textio/forms.h"
 
 namespace launcher {
 namespace {
@@ -274,13 +275,15 @@ int printText(const Options& o, std::istream& in, std::ostream& err, const char*
         << e.number() << ")\n";
     return 1;
   }
-  err << kName << ": " << destination << ": " << job.characters << " characters in "
-      << download.glyphs << " download characters for " << formats::layoutName(download.layout)
-      << " (read as " << download.format << "; " << download.clipped << " clipped, "
-      << download.narrowed << " narrowed), " << job.from_rom << " from the printer's ROM\n";
+  err << kName << ": " << destination << ": "
+      << textio::countText(job.characters, "character", "characters") << " in "
+      << textio::countText(download.glyphs, "download character", "download characters") << " for "
+      << formats::layoutName(download.layout) << " (read as " << download.format << "; "
+      << download.clipped << " clipped, " << download.narrowed << " narrowed), " << job.from_rom
+      << " from the printer's ROM\n";
   if (job.unprintable > 0) {
-    err << kName << ": " << job.unprintable
-        << " characters outside code page 437 or control characters printed as '?':";
+    err << kName << ": " << textio::countText(job.unprintable, "character", "characters")
+        << " outside code page 437 or control characters printed as '?':";
     for (char32_t c : job.unprintable_list) err << " " << codePoint(c);
     if (job.unprintable > static_cast<int>(job.unprintable_list.size())) err << " ...";
     err << "\n";

@@ -5,14 +5,12 @@
 namespace matrix {
 namespace {
 
-// Half-widths of each shape row from y-4 to y+4.
-constexpr std::array<int, 9> kOutline = {2, 7, 8, 9, 9, 9, 8, 7, 2};
-constexpr std::array<int, 9> kSolid = {2, 7, 8, 9, 9, 9, 8, 7, 2};
-// Half-width of the cleared interior; -1 where the row is not cleared.
+// Half-width of the cleared interior, one pixel inside the outline; -1 where the row is not
+// cleared.
 constexpr std::array<int, 9> kInterior = {-1, 6, 7, 8, 8, 8, 7, 6, -1};
 
 void drawOutlineRow(pc::Screen& screen, int x, int y, int dy) {
-  const int half = kOutline[dy + 4];
+  const int half = kDotHalfWidths[dy + 4];
   if (dy == -4 || dy == 4) {
     for (int dx = -half; dx <= half; ++dx) screen.setPixel(x + dx, y + dy, 1);
   } else {
@@ -39,7 +37,7 @@ void drawDotClear(pc::Screen& screen, int x, int y) {
 
 void drawDotSolid(pc::Screen& screen, int x, int y) {
   for (int dy = -4; dy <= 4; ++dy) {
-    const int half = kSolid[dy + 4];
+    const int half = kDotHalfWidths[dy + 4];
     for (int dx = -half; dx <= half; ++dx) screen.setPixel(x + dx, y + dy, 1);
   }
   screen.noteMark(x, y, pc::Mark::kSet);

@@ -101,26 +101,37 @@ std::pair<int, int> candidates(int p0, int p1, int origin, int step, int last) {
   return {std::max(0, index(p0) - 1), std::min(last, index(p1) + 1)};
 }
 
+// The pixels of `box` that dot (i, j) owns: within its outline and its share of the lines.
+int ownedArea(const Layout& layout, int i, int j, PixelBox box) {
+  const int cx = layout.origin_x + j * layout.step_x;
+  const int cy = layout.origin_y + i * layout.step_y;
+  const auto [x_lo, x_hi] =
+      owned(j, layout.origin_x, layout.step_x, kDotHalfWidth, layout.bounds.last_col);
+  const auto [y_lo, y_hi] =
+      owned(i, layout.origin_y, layout.step_y, kDotHalfHeight, layout.bounds.last_row);
+  int area = 0;
+  for (int y = std::max(box.y0, y_lo); y <= std::min(box.y1, y_hi); ++y) {
+    const int half = kDotHalfWidths[y - cy + kDotHalfHeight];
+    area += overlap({std::max(x_lo, cx - half), std::min(x_hi, cx + half)}, box.x0, box.x1);
+  }
+  return area;
+}
+
 }  // namespace
 
 std::optional<Cell> dotAt(const Layout& layout, PixelBox box) {
   const int sx = layout.step_x;
   const int sy = layout.step_y;
   if (sx <= 0 || sy <= 0) return std::nullopt;
-  const int last_col = layout.bounds.last_col;
-  const int last_row = layout.bounds.last_row;
-  const auto [j0, j1] = candidates(box.x0, box.x1, layout.origin_x, sx, last_col);
-  const auto [i0, i1] = candidates(box.y0, box.y1, layout.origin_y, sy, last_row);
+  const auto [j0, j1] = candidates(box.x0, box.x1, layout.origin_x, sx, layout.bounds.last_col);
+  const auto [i0, i1] = candidates(box.y0, box.y1, layout.origin_y, sy, layout.bounds.last_row);
   std::optional<Cell> best;
   int best_area = 0;
   int best_distance = 0;
   for (int i = i0; i <= i1; ++i) {
-    const int dy = overlap(owned(i, layout.origin_y, sy, kDotHalfHeight, last_row), box.y0, box.y1);
-    if (dy == 0) continue;
     const int cy = layout.origin_y + i * sy;
     for (int j = j0; j <= j1; ++j) {
-      const int area =
-          dy * overlap(owned(j, layout.origin_x, sx, kDotHalfWidth, last_col), box.x0, box.x1);
+      const int area = ownedArea(layout, i, j, box);
       if (area == 0) continue;
       const int cx = layout.origin_x + j * sx;
       // Doubled, so that the middle of a box of even size stays whole.

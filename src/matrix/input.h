@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "matrix/dot_matrix.h"
+#include "matrix/dots.h"
 #include "pc/console.h"
 
 namespace matrix {
@@ -56,11 +57,6 @@ struct Layout {
   Bounds bounds;
 };
 
-// A dot as the pixel picture draws it (set, clear or a ring): 19 by 9 PC pixels around its
-// centre.
-inline constexpr int kDotHalfWidth = 9;
-inline constexpr int kDotHalfHeight = 4;
-
 // PC pixels [x0, x1] by [y0, y1] of the pixel picture.
 struct PixelBox {
   int x0 = 0;
@@ -70,9 +66,10 @@ struct PixelBox {
 };
 
 // The dot whose pixels cover most of `box` in the pixel picture, the one with the nearer
-// centre between equals; nothing when none covers any of it. Drawn dots overlap their
-// neighbours: a dot's pixels are those of its extent nearer its centre than any other's.
-// Only for a layout in pixels.
+// centre between equals; nothing when none covers any of it. A dot's pixels are those on or
+// within its drawn outline (kDotHalfWidths) that are nearer its centre than any other dot's, as
+// drawn dots overlap their neighbours; the black between outlines is no dot's. Only for a
+// layout in pixels.
 std::optional<Cell> dotAt(const Layout& layout, PixelBox box);
 
 // The matrix cell under the terminal cell (col, row), both 0-based. A terminal cell shows one

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "textio/dialog.h"
+#include "textio/forms.h"
 
 namespace matrix {
 namespace {
@@ -67,10 +68,13 @@ PrintedLook designedLook(const DotMatrix& m, Bounds b) {
 
 std::string_view droppedText(int dropped, CountBuffer& buffer) {
   if (dropped == 0) return "EVERY DOT WILL PRINT";
-  if (dropped == 1) return "1 DOT WILL NOT PRINT";
-  static constexpr std::string_view kDots = " DOTS WILL NOT PRINT";
-  char* end = std::to_chars(buffer.data(), buffer.data() + 4, std::clamp(dropped, 0, 999)).ptr;
-  end = std::copy(kDots.begin(), kDots.end(), end);
+  static constexpr std::string_view kWillNot = " WILL NOT PRINT";
+  const int count = std::clamp(dropped, 0, 999);
+  char* end = std::to_chars(buffer.data(), buffer.data() + 4, count).ptr;
+  *end++ = ' ';
+  const std::string_view noun = textio::countNoun(count, "DOT", "DOTS");
+  end = std::copy(noun.begin(), noun.end(), end);
+  end = std::copy(kWillNot.begin(), kWillNot.end(), end);
   return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 

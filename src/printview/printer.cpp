@@ -6,6 +6,7 @@
 
 #include "printview/builtin_font.h"
 #include "printview/printer_codes.h"
+#include "textio/forms.h"
 
 namespace printview {
 
@@ -48,8 +49,10 @@ void DropNote::add(int dots, int line) {
 }
 
 std::string DropNote::sentence() const {
-  std::string s = what_ + ": " + std::to_string(dots_) + " adjacent dots not printed (" + mode_ +
-                  ") on printed line";
+  std::string s =
+      what_ + ": " +
+      textio::countText(static_cast<long long>(dots_), "adjacent dot", "adjacent dots") +
+      " not printed (" + mode_ + ") on printed line";
   s += lines_.size() == 1 && lines_[0].first == lines_[0].second ? " " : "s ";
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     if (i > 0) s += ", ";
@@ -104,8 +107,9 @@ Reading Printer::run() {
 
 bool Printer::have(std::size_t from, std::size_t n, const std::string& what) {
   if (in_.ensure(from, n)) return true;
-  fail("truncated " + what + ": the input ends " + std::to_string(in_.end() - command_start_) +
-       " bytes into it");
+  fail("truncated " + what + ": the input ends " +
+       textio::countText(static_cast<long long>(in_.end() - command_start_), "byte", "bytes") +
+       " into it");
   return false;
 }
 
@@ -186,8 +190,8 @@ void Printer::formLength(std::uint8_t c, int max_lines, int max_inches) {
   if (*n != 0) {
     const std::int64_t length = *n * line_spacing_;
     if (*n > max_lines || length == 0) {
-      warn(commandName(c) + " " + std::to_string(*n) + ": a form of " + std::to_string(*n) +
-           " lines at this spacing cannot be set, ignored");
+      warn(commandName(c) + " " + std::to_string(*n) + ": a form of " +
+           textio::countText(*n, "line", "lines") + " at this spacing cannot be set, ignored");
       return;
     }
     form_length_ = length;

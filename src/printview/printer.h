@@ -18,6 +18,7 @@
 #include "printview/input.h"
 #include "printview/interpreter.h"
 #include "printview/paper.h"
+#include "textio/forms.h"
 
 namespace printview {
 
@@ -277,8 +278,8 @@ void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytes_pe
   }
   x_ = std::min(kLineLength, x_ + static_cast<std::int64_t>(available) * pitch);
   if (available < columns) {
-    fail("truncated " + name + ": " + std::to_string(columns) + " columns announced, " +
-         std::to_string(available) + " in the input");
+    fail("truncated " + name + ": " + textio::countText(columns, "column", "columns") +
+         " announced, " + std::to_string(available) + " in the input");
   }
 }
 

@@ -22,6 +22,7 @@
 // A line feed leaves the head where it is: returning it is the carriage return's job.
 #include "printview/printer.h"
 #include "printview/printer_codes.h"
+#include "textio/forms.h"
 
 namespace printview {
 namespace {
@@ -127,8 +128,9 @@ class ProprinterPrinter : public Printer {
       for (std::size_t i = 0; i < cell.columns.size(); ++i) cell.columns[i] = at(p + 3 + i);
     }
     if (p != end) {
-      complain("malformed " + name + ": " + std::to_string(end - p) +
-               " bytes left over after the last 14-byte character");
+      complain("malformed " + name + ": " +
+               textio::countText(static_cast<long long>(end - p), "byte", "bytes") +
+               " left over after the last 14-byte character");
     }
     pos_ = end;
   }

@@ -143,8 +143,10 @@ std::optional<pc::Key> TerminalConsole::readKey(int timeout_ms) {
       }
       pc::Key key = in->key;
       if (key.extended && key.code == pc::keys::kMouse && pixel_reports_) {
-        // The report's coordinates are the terminal's pixels.
-        renderer_->pixelPointer(key.mouse.col, key.mouse.row, key.mouse);
+        // The report's coordinates are the terminal's pixels, which xterm counts from 0 where
+        // it counts cells from 1: the decoder's one less is put back. (A report of pixel 0,
+        // the terminal's very edge, is refused as a cell report of 0 would be.)
+        renderer_->pixelPointer(key.mouse.col + 1, key.mouse.row + 1, key.mouse);
       } else if (key.extended && key.code == pc::keys::kMouse) {
         // The PC cell shown at the terminal cell: the text rendition of the graphics mode
         // spreads the matrix columns.

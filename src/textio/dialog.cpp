@@ -27,48 +27,59 @@ void Dialog::say(std::string_view text) {
     return;
   }
   if (!echoIntact()) {
-    echo_.row = 0;
-    screen_.writeClipped(text);
-    return;
+    // A message on its own: an echo without a reply, so that what follows it is cut the same.
+    echo_.row = kPromptRow;
+    echo_.col = screen_.cursorCol();
+    echo_.reply.clear();
+    echo_.tail.clear();
+    echo_.shown = 0;
+    echo_.tail_shown = 0;
   }
   echo_.tail.append(text);
   const std::size_t end = static_cast<std::size_t>(echo_.col) + echo_.shown + echo_.tail.size();
   if (end <= static_cast<std::size_t>(pc::Screen::kCols) + 1) {
     screen_.writeClipped(text);
+    echo_.tail_shown = echo_.tail.size();
     return;
   }
   drawEcho();
 }
 
+std::uint8_t Dialog::echoCell(std::size_t k) const {
+  if (k < echo_.shown) {
+    if (echo_.shown == echo_.reply.size()) return static_cast<std::uint8_t>(echo_.reply[k]);
+    if (k == 0) return kCutMark;
+    return static_cast<std::uint8_t>(echo_.reply[echo_.reply.size() - echo_.shown + k]);
+  }
+  const std::size_t t = k - echo_.shown;
+  const std::size_t mark = echo_.tail_shown - std::min(echo_.tail_shown, kCutText.size());
+  if (echo_.tail_shown < echo_.tail.size() && t >= mark) {
+    return static_cast<std::uint8_t>(kCutText[t - mark]);
+  }
+  return static_cast<std::uint8_t>(echo_.tail[t]);
+}
+
 bool Dialog::echoIntact() const {
   if (echo_.row == 0 || screen_.cursorRow() != echo_.row) return false;
-  const std::size_t end = static_cast<std::size_t>(echo_.col) + echo_.shown + echo_.tail.size();
+  const std::size_t cells = echo_.shown + echo_.tail_shown;
+  const std::size_t end = static_cast<std::size_t>(echo_.col) + cells;
   if (static_cast<std::size_t>(screen_.cursorCol()) !=
       std::min(end, static_cast<std::size_t>(pc::Screen::kCols))) {
     return false;
   }
-  const bool cut = echo_.shown < echo_.reply.size();
-  for (int c = echo_.col; c <= pc::Screen::kCols && static_cast<std::size_t>(c) < end; ++c) {
-    const std::size_t k = static_cast<std::size_t>(c - echo_.col);
-    std::uint8_t expected = 0;
-    if (k >= echo_.shown) {
-      expected = static_cast<std::uint8_t>(echo_.tail[k - echo_.shown]);
-    } else if (cut && k == 0) {
-      expected = kCutMark;
-    } else {
-      expected =
-          static_cast<std::uint8_t>(echo_.reply[cut ? echo_.reply.size() - echo_.shown + k : k]);
-    }
-    if (screen_.charAt(echo_.row, c) != expected) return false;
+  for (std::size_t k = 0; k < cells; ++k) {
+    if (screen_.charAt(echo_.row, echo_.col + static_cast<int>(k)) != echoCell(k)) return false;
   }
   return true;
 }
 
 void Dialog::drawEcho() {
   const std::size_t room = static_cast<std::size_t>(pc::Screen::kCols - echo_.col + 1);
-  const std::size_t tail = echo_.tail.size();
-  const std::size_t for_reply = room > tail ? room - tail : 0;
   const std::string_view reply = echo_.reply;
+  const std::string_view tail = echo_.tail;
+  std::size_t for_reply = room > tail.size() ? room - tail.size() : 0;
+  // A reply that is there keeps at least its cut mark.
+  if (!reply.empty()) for_reply = std::max<std::size_t>(for_reply, 1);
   screen_.locate(echo_.row, echo_.col);
   if (reply.size() <= for_reply) {
     screen_.writeClipped(reply);
@@ -76,14 +87,21 @@ void Dialog::drawEcho() {
   } else {
     // The end of a file name or a number tells most; its start gives way.
     echo_.shown = for_reply;
-    if (for_reply > 0) {
-      const char mark = static_cast<char>(kCutMark);
-      screen_.writeClipped(std::string_view(&mark, 1));
-      screen_.writeClipped(reply.substr(reply.size() - (for_reply - 1)));
-    }
+    const char mark = static_cast<char>(kCutMark);
+    screen_.writeClipped(std::string_view(&mark, 1));
+    screen_.writeClipped(reply.substr(reply.size() - (for_reply - 1)));
   }
-  screen_.writeClipped(echo_.tail);
-  const int end = echo_.col + static_cast<int>(echo_.shown + tail);
+  const std::size_t for_tail = room - echo_.shown;
+  if (tail.size() <= for_tail) {
+    screen_.writeClipped(tail);
+    echo_.tail_shown = tail.size();
+  } else {
+    const std::size_t mark = std::min(for_tail, kCutText.size());
+    screen_.writeClipped(tail.substr(0, for_tail - mark));
+    screen_.writeClipped(kCutText.substr(0, mark));
+    echo_.tail_shown = for_tail;
+  }
+  const int end = echo_.col + static_cast<int>(echo_.shown + echo_.tail_shown);
   screen_.writeBlanksClipped(pc::Screen::kCols + 1 - end);
   const int cursor = std::min(end, pc::Screen::kCols);
   screen_.locate(echo_.row, cursor);
@@ -189,6 +207,7 @@ std::string Dialog::readLine() {
       echo_.col = col;
       echo_.reply.assign(text);
       echo_.tail.clear();
+      echo_.tail_shown = 0;
       drawEcho();
       return text;
     } else if (key.code == pc::keys::kBackspace) {

@@ -25,7 +25,9 @@ class Dialog {
   // Blanks all of row 25 and leaves the cursor at its start.
   void clearPromptLine();
   // Writes a message at the cursor without ending the line. A message that follows a typed
-  // reply on the prompt line is shown whole: the echo of the reply gives way from its left end.
+  // reply on the prompt line is shown whole: the echo of the reply gives way from its left end,
+  // down to its cut mark. What still does not fit in the prompt line, a message or the parts
+  // said one after another, ends in the cut mark "..." at column 80.
   void say(std::string_view text);
   // Line prompt: writes the text, reads one line; the cursor stays after the typed text.
   std::string linePrompt(std::string_view text);
@@ -49,14 +51,15 @@ class Dialog {
   pc::Console& console() { return console_; }
 
  private:
-  // The reply last entered on this row and what was said after it, while nothing else has
-  // been written there.
+  // The reply last entered on this row (or none) and what was said after it, while nothing
+  // else has been written there.
   struct Echo {
-    int row = 0;  // 0: no reply shown
+    int row = 0;  // 0: nothing shown
     int col = 0;
     std::string reply;
     std::string tail;
-    std::size_t shown = 0;  // cells the reply takes, the cut mark included
+    std::size_t shown = 0;       // cells the reply takes, the cut mark included
+    std::size_t tail_shown = 0;  // cells the tail takes, the cut mark included
   };
 
   // Shows `count` characters of the reply from `first`, blanks to the end of the line, and
@@ -65,9 +68,12 @@ class Dialog {
   void drawReply(int row, int col, std::string_view text, std::size_t first, std::size_t count,
                  std::size_t cursor);
   void showReply(int row, int col, const std::string& text, std::size_t cursor);
-  // Draws the echo and its tail so that the tail fits whole, the reply cut from the left.
+  // Draws the echo and its tail so that the tail fits whole, the reply cut from the left; a
+  // tail too long even beside the reply's cut mark alone is cut at its end.
   void drawEcho();
   bool echoIntact() const;
+  // The code that cell `k` of the echo shows.
+  std::uint8_t echoCell(std::size_t k) const;
   [[noreturn]] void breakProgram();
 
   pc::Screen& screen_;

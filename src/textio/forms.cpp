@@ -1,5 +1,6 @@
 #include "textio/forms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -37,6 +38,35 @@ std::string writeForm(std::string_view text) {
 std::string byteItem(int value) {
   if (value < 0 || value > 255) pc::raise(pc::ErrorNumber::kIllegalFunctionCall);
   return std::string(1, static_cast<char>(value));
+}
+
+std::string countText(long long count, std::string_view one, std::string_view many) {
+  std::string text = std::to_string(count);
+  text += ' ';
+  text += countNoun(count, one, many);
+  return text;
+}
+
+std::string cutEnd(std::string_view text, std::size_t room) {
+  if (text.size() <= room) return std::string(text);
+  if (room <= kCutText.size()) return std::string(kCutText.substr(0, room));
+  std::string cut(text.substr(0, room - kCutText.size()));
+  cut += kCutText;
+  return cut;
+}
+
+std::string fitName(std::string_view name, std::size_t room) {
+  if (name.size() <= room) return std::string(name);
+  if (room <= kCutText.size()) return std::string(name.substr(0, room));
+  const std::size_t keep = room - kCutText.size();
+  const std::size_t last_part = name.size() - (name.find_last_of('/') + 1);
+  // The start of the name gets the larger half, a path's last part all of it when it fits.
+  std::size_t tail = keep / 2;
+  if (last_part < name.size() && last_part < keep) tail = std::max(tail, last_part);
+  std::string fitted(name.substr(0, keep - tail));
+  fitted += kCutText;
+  fitted += name.substr(name.size() - tail);
+  return fitted;
 }
 
 namespace {

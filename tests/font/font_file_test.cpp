@@ -179,9 +179,14 @@ TEST(FontFile, RowTwentyFiveNamesTheFileWithinItsColumns) {
       {"A.BDF", font::refusalText("no font"), "A.BDF: NO FONT ERROR 62"},
       {"A.BDF", font::refusalText(""), "A.BDF: NOT A FONT THIS EDITOR READS ERROR 62"},
       {"A.BDF", font::refusalText("font \xc3\xa9t\xc3\xa9\n"), "A.BDF: FONT ??T??? ERROR 62"},
-      // A long name gives way from its left end; a long reason is cut before its number.
+      // A long name gives way in its middle; a long reason is cut before its number.
       {std::string(70, 'n') + "TAIL.BDF", font::refusalText(why),
-       std::string(5, 'n') + "TAIL.BDF: " + std::string(52, 'W') + "... ERROR 62"},
+       std::string(5, 'n') + "...L.BDF: " + std::string(52, 'W') + "... ERROR 62"},
+      // A path keeps its file name, head and all, beside the start of the path.
+      {"/tmp/glyphcraft-fuzz/findings/2027-01-03/" + std::string(20, 'd') + "/own_ztxt_bomb.png",
+       font::refusalText("no font"),
+       "/tmp/glyphcraft-fuzz/findings..." + std::string(11, 'd') +
+           "/own_ztxt_bomb.png: NO FONT ERROR 62"},
   };
   for (const auto& c : cases) {
     const std::string line = font::fileLine(c.name, c.message);

@@ -73,14 +73,14 @@ TEST_F(RescueTest, OpenFilesAreDroppedAndARescueThatCannotBeWrittenIsSaid) {
   EXPECT_THROW(runEndingWith([] { throw pc::Hangup(1); }), pc::Hangup);
 }
 
-TEST(RescueNote, NamesTheFileOnOneLineCutFromTheLeft) {
+TEST(RescueNote, NamesTheFileOnOneLineCutInTheMiddle) {
   EXPECT_EQ(font::rescueNote("glyphcraft-rescue-normal.fnt"),
             "RESCUED FONT: glyphcraft-rescue-normal.fnt (LOAD IT WITH F3)");
   const std::string far = "/home/somebody/with/a/rather/long/home/folder/glyphcraft-rescue-lq.fnt";
   const std::string note = font::rescueNote(far);
   EXPECT_EQ(note.size(), 80U);
   EXPECT_EQ(note,
-            "RESCUED FONT: ...her/long/home/folder/glyphcraft-rescue-lq.fnt (LOAD IT WITH F3)");
+            "RESCUED FONT: /home/somebody/with/a...glyphcraft-rescue-lq.fnt (LOAD IT WITH F3)");
 }
 
 TEST(RescueNote, AppearsOnRow25OnlyWhenARescueFileIsThere) {

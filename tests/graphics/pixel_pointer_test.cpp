@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_pc.h"
 #include "graphics/pc_font.h"
 #include "graphics/pixel_renderer.h"
 #include "matrix/dots.h"
@@ -23,6 +24,7 @@
 #include "pc/screen.h"
 #include "pty_program.h"
 #include "term/terminal_console.h"
+#include "test_editor.h"
 
 namespace graphics_test {
 namespace {
@@ -70,7 +72,7 @@ Scaled scaleDots(const Layout& layout, graphics::CellSize cell) {
   return out;
 }
 
-TEST(PixelPointer, EveryLitPixelOfADotSetsThatDot) {
+TEST(PixelPointer, EveryLitPixelOfADotSetsThatDotAndNoOtherPixelSetsAny) {
   const graphics::CellSize sizes[] = {{8, 16}, {6, 13}, {12, 24}};
   for (const Layout& layout : {kNormal, kSideways}) {
     const int cols = layout.bounds.last_col + 1;
@@ -99,7 +101,12 @@ TEST(PixelPointer, EveryLitPixelOfADotSetsThatDot) {
           ASSERT_EQ(mouse.col, tx / cell.width);
           ASSERT_EQ(mouse.row, ty / cell.height);
           const std::optional<Cell> got = matrix::cellAt(layout, mouse);
-          if (showing.empty()) continue;
+          if (showing.empty()) {
+            // The black between the outlines is no dot's.
+            ASSERT_FALSE(got.has_value())
+                << "the black at " << tx << "," << ty << " sets " << got->row << "," << got->col;
+            continue;
+          }
           ASSERT_TRUE(got.has_value()) << "a lit pixel of dot " << *showing.begin() << " at " << tx
                                        << "," << ty << " sets nothing";
           const int dot = got->row * cols + got->col;
@@ -146,6 +153,69 @@ TEST(PixelPointer, PixelsBesideEveryDotSetNothing) {
        Cell{0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(matrix::dotAt(kNormal, c.box), c.cell) << c.what;
+}
+
+TEST(PixelPointer, APixelSetsTheDotWhoseOutlineHoldsItAndTheBlackBetweenSetsNothing) {
+  // Dot (i, j) has its centre at (400 + 11 j, 40 + 8 i). Rows of neighbouring dots share
+  // their top and bottom bars, five pixels wide; between the bars lies the black corner where
+  // four dots meet.
+  struct Case {
+    const char* what;
+    int x, y;
+    std::optional<Cell> cell;
+  };
+  const Case cases[] = {
+      {"the centre of a dot", 400, 40, Cell{0, 0}},
+      {"inside its outline", 405, 42, Cell{0, 0}},
+      {"the left end of its widest row", 391, 40, Cell{0, 0}},
+      {"the end of its top bar", 402, 36, Cell{0, 0}},
+      {"beside the end of its top bar", 403, 36, std::nullopt},
+      {"above the matrix's corner, left of the bar", 395, 36, std::nullopt},
+      {"where two outlines overlap, the nearer centre", 407, 43, Cell{0, 1}},
+      {"the shared bar goes to the dot below", 398, 44, Cell{1, 0}},
+      {"the shared row beside the bar", 396, 44, std::nullopt},
+      {"the corner between four dots", 405, 44, std::nullopt},
+      {"its other half", 406, 44, std::nullopt},
+      {"the next corner along the shared row", 416, 44, std::nullopt},
+      {"one row above the corner", 405, 43, Cell{0, 0}},
+      {"one row below it", 406, 45, Cell{1, 1}},
+      {"the corner of the last row and column", 513, 100, std::nullopt},
+      {"the bottom bar of the last dot", 512, 100, Cell{7, 10}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(matrix::dotAt(kNormal, {c.x, c.y, c.x, c.y}), c.cell) << c.what;
+  }
+}
+
+TEST(PixelPointer, ADragAcrossTheCornersSetsOnlyTheDotsItCrosses) {
+  // One report at each end of a diagonal from dot (0, 0) to dot (2, 2): the line passes the
+  // black corners between them, and the dots beside it, whose outlines it misses, stay off.
+  fake::Pc pc;
+  testing_support::TestEditor editor(pc.machine, true);
+  editor.drawEditorScreen();
+  editor.eraseMatrix();
+  const auto report = [](pc::Mouse::Button b, pc::Mouse::Action a, int x, int y) {
+    pc::Mouse m{b, a, static_cast<std::int16_t>(x / 8), static_cast<std::int16_t>(y / 8)};
+    m.x0 = m.x1 = static_cast<std::int16_t>(x);
+    m.y0 = m.y1 = static_cast<std::int16_t>(y);
+    return pc::Key::mouseReport(m);
+  };
+  // A click in a corner first: nothing.
+  for (const pc::Key& k : {report(pc::Mouse::kLeft, pc::Mouse::kPress, 405, 44),
+                           report(pc::Mouse::kNoButton, pc::Mouse::kRelease, 405, 44),
+                           report(pc::Mouse::kLeft, pc::Mouse::kPress, 400, 40),
+                           report(pc::Mouse::kLeft, pc::Mouse::kDrag, 422, 56),
+                           report(pc::Mouse::kNoButton, pc::Mouse::kRelease, 422, 56)}) {
+    pc.console.keys.push_back(k);
+  }
+  ASSERT_TRUE(fake::runUntilKeysRunOut([&] { editor.run(); }));
+  std::string set;
+  for (int i = 0; i <= 7; ++i) {
+    for (int j = 0; j <= 10; ++j) {
+      if (editor.matrix().on(i, j)) set += std::to_string(i) + "," + std::to_string(j) + " ";
+    }
+  }
+  EXPECT_EQ(set, "0,0 1,1 2,2 ");
 }
 
 TEST(PixelPointer, WithCellsOnlyTheDotCoveringMostOfTheCell) {
@@ -231,10 +301,10 @@ TEST_F(PointerTerminal, RawPixelReportsSetTheDotUnderThePointer) {
   // Cells of 8x16 pixels, sixel, and mode 1016 known but reset.
   type("\033[6;16;8t\033[?1016;2$y\033[?62;4c");
   ASSERT_TRUE(waitFor("\033[?1016h")) << "pixel reports not turned on";
-  // Reports count pixels from 1. The first dot's centre is PC pixel (400, 40), terminal
-  // pixel (400, 80). Its lower half, then the upper half of the dot below, then the left
-  // edge of column 0 at PC pixel 391.
-  type("\033[<0;401;87M\033[<0;401;89M\033[<0;392;81M");
+  // Reports count pixels from 0, as xterm's do. The first dot's centre is PC pixel (400, 40),
+  // terminal pixel (400, 80). Its lower half, then the upper half of the dot below, then the
+  // left edge of column 0 at PC pixel 391.
+  type("\033[<0;400;86M\033[<0;400;88M\033[<0;391;80M");
   EXPECT_EQ(report(), "0,0;1,0;0,0;");
 }
 

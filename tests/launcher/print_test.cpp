@@ -118,7 +118,7 @@ TEST_F(PrintCommand, TheTextPrintsInTheFontOnPrintviewsPaper) {
   const std::string font = fontFile();
   const std::string prn = file("out.prn");
   ASSERT_EQ(run({"--font", font, "--printer", prn, "AA"}), 0) << err.str();
-  EXPECT_NE(err.str().find(prn + ": 2 characters in 1 download characters for fx"),
+  EXPECT_NE(err.str().find(prn + ": 2 characters in 1 download character for fx"),
             std::string::npos)
       << err.str();
   const std::string bytes = fixtures::readFile(prn);

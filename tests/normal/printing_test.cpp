@@ -38,12 +38,21 @@ TEST_F(NormalTest, FxPrintCharDefinesActivatesAndPrintsTheMatrix) {
 }
 
 TEST_F(NormalTest, FxPrintCharRefusesAValueOutsideABytesRangeBeforeSending) {
-  for (std::string_view value : {"256", "-1"}) {
+  // Not even the head of the define command goes out: a printer left inside ESC & would take
+  // whatever comes next as its data.
+  for (std::string_view value : {"256", "-1", "1000", "&H100", "32767"}) {
+    SCOPED_TRACE(value);
     reset(kFx);
+    addChar(65, 139, kMixedColumns);
+    drawMatrix(kTopLeft);
+    const Bytes kept = record(0);
     command(f(2), {value});
     run();
     EXPECT_EQ(prompt(), "CHARACTER VALUE IN DECIMAL?" + std::string(value) + "   ERROR  5");
     EXPECT_EQ(printed(), Bytes{});
+    EXPECT_EQ(editor().state().last_slot, 0);
+    EXPECT_EQ(record(0), kept);
+    EXPECT_TRUE(editor().matrix().on(0, 0));
   }
 }
 

@@ -401,21 +401,21 @@ INSTANTIATE_TEST_SUITE_P(
                      Bytes{ESC, '*', 3, 2, 0, 0x01, 0x01},
                      false,
                      {{0, 0x01}},
-                     "ESC * 3: 1 adjacent dots not printed (quadruple density) on printed line 1; "
+                     "ESC * 3: 1 adjacent dot not printed (quadruple density) on printed line 1; "
                      "--as-designed draws them"},
         AdjacentCase{"EscStar2CountedApartFromEscY",
                      Family::kFx,
                      Bytes{ESC, '*', 2, 2, 0, 0x10, 0x10},
                      false,
                      {{0, 0x10}},
-                     "ESC * 2: 1 adjacent dots not printed (double-speed double density) on "
+                     "ESC * 2: 1 adjacent dot not printed (double-speed double density) on "
                      "printed line 1; --as-designed draws them"},
         AdjacentCase{"OnIntoTheNextCommand",
                      Family::kFx,
                      bitImage('Z', Bytes{0x80}) << bitImage('Z', Bytes{0x80, 0x80}),
                      false,
                      {{0, 0x80}, {2 * kCol240, 0x80}},
-                     "ESC Z: 1 adjacent dots not printed (quadruple density) on printed line 1; "
+                     "ESC Z: 1 adjacent dot not printed (quadruple density) on printed line 1; "
                      "--as-designed draws them"},
         AdjacentCase{"NotAfterTheHeadReturned",
                      Family::kFx,
@@ -521,8 +521,8 @@ Bytes lqPrints(const Bytes& mode, int left, const std::vector<int>& top_pin, int
 
 std::string dropped(int code, int dots, const char* mode, const char* lines = "line 1") {
   return "download character " + std::to_string(code) + ": " + std::to_string(dots) +
-         " adjacent dots not printed (" + mode + ") on printed " + lines +
-         "; --as-designed draws them";
+         (dots == 1 ? " adjacent dot" : " adjacent dots") + " not printed (" + mode +
+         ") on printed " + lines + "; --as-designed draws them";
 }
 
 const NineColumns kTopRun3{0x80, 0x80, 0x80};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fake_pc.h"
 #include "pc/error.h"
 
@@ -103,6 +106,44 @@ TEST_F(DialogTest, AMessageSaidInPartsStillFits) {
   EXPECT_EQ(pc.screen.rowText(25),
             "FILE NAME FOR SAVE?\xae" + std::string(45, 'a') + "END   ERROR 61 ");
   EXPECT_EQ(pc.screen.cursorCol(), 80);
+}
+
+TEST_F(DialogTest, WhatDoesNotFitTheLineEndsInTheCutMarkAtColumn80) {
+  const std::string a70(70, 'a');
+  struct Case {
+    const char* what;
+    std::string prompt;  // answered with `reply` when not empty
+    std::string reply;
+    std::vector<std::string> said;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"one long message", "", "", {std::string(90, 'm')}, std::string(77, 'm') + "..."},
+      {"exactly to column 80", "", "", {std::string(80, 'm')}, std::string(80, 'm')},
+      {"the parts of a message", "", "", {a70, "   ERROR 5 "}, a70 + "   ERRO..."},
+      {"a part after a line filled whole",
+       "",
+       "",
+       {std::string(80, 'm'), "X"},
+       std::string(77, 'm') + "..."},
+      {"more parts after the cut", "", "", {a70, "   ERROR 5 ", "X", "YZ"}, a70 + "   ERRO..."},
+      {"a message after a reply, the reply down to its cut mark",
+       "NAME?",
+       "abc",
+       {std::string(80, 'm')},
+       "NAME?\xae" + std::string(71, 'm') + "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialog.clearPromptLine();
+    if (!c.prompt.empty()) {
+      pc.line(c.reply);
+      dialog.linePrompt(c.prompt);
+    }
+    for (const std::string& part : c.said) dialog.say(part);
+    EXPECT_EQ(pc.screen.rowText(25), c.row);
+    EXPECT_EQ(pc.screen.cursorCol(), 80);
+  }
 }
 
 TEST_F(DialogTest, OnlyAMessageDirectlyAfterTheReplyMovesIt) {

@@ -88,6 +88,40 @@ TEST(QuestionAnswers, TextAndIntegerParsing) {
   EXPECT_FALSE(textio::questionInteger("4x", n));
 }
 
+TEST(Forms, ACountTakesItsNounInTheSingularForOneOnly) {
+  EXPECT_EQ(textio::countText(1, "BYTE", "BYTES"), "1 BYTE");
+  EXPECT_EQ(textio::countText(0, "BYTE", "BYTES"), "0 BYTES");
+  EXPECT_EQ(textio::countText(2, "character", "characters"), "2 characters");
+  EXPECT_EQ(textio::countText(-1, "DOT", "DOTS"), "-1 DOTS");
+  EXPECT_EQ(textio::countText(1LL << 40, "byte", "bytes"), "1099511627776 bytes");
+}
+
+TEST(Forms, CutTextEndsInTheMarkAndAFileNameKeepsItsStart) {
+  struct Case {
+    std::string_view text;
+    std::size_t room;
+    const char* end_cut;
+    const char* name_fitted;
+  };
+  const Case cases[] = {
+      {"own_ztxt_bomb.png", 17, "own_ztxt_bomb.png", "own_ztxt_bomb.png"},
+      {"own_ztxt_bomb.png", 16, "own_ztxt_bomb...", "own_ztx...mb.png"},
+      // A path keeps its last part whole beside as much of its start as fits.
+      {"/tmp/fuzz/crashes/own_ztxt_bomb.png", 25, "/tmp/fuzz/crashes/own_...",
+       "/tmp/...own_ztxt_bomb.png"},
+      {"/tmp/fuzz/crashes/own_ztxt_bomb.png", 20, "/tmp/fuzz/crashes...", "/tmp/fuzz...bomb.png"},
+      {"abcdef", 3, "...", "abc"},
+      {"abcdef", 4, "a...", "a..."},
+      {"abcdef", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.room));
+    EXPECT_EQ(textio::cutEnd(c.text, c.room), c.end_cut);
+    EXPECT_EQ(textio::fitName(c.text, c.room), c.name_fitted);
+    EXPECT_LE(textio::fitName(c.text, c.room).size(), c.room);
+  }
+}
+
 TEST(ErrorHandler, MessagesOfEachEditor) {
   using textio::HandlerStyle;
   struct Case {
