@@ -130,7 +130,7 @@ inline std::vector<File> writeFiles(const WorkingFolder& folder) {
   const std::vector<std::pair<File, std::string>> files = {
       {{"CUT.BDF", "BDF LINE 10: THE FILE ENDS INSIDE A BITMAP"},
        sound_bdf.substr(0, sound_bdf.find("81"))},
-      {{"CHARS.BDF", "BDF LINE 13: CHARS 2 BUT 1 GLYPHS"}, bdf(2)},
+      {{"CHARS.BDF", "BDF LINE 13: CHARS 2 BUT 1 GLYPH"}, bdf(2)},
       {{"SHORT.PSF", "PSF GLYPHS CUT SHORT"}, psf2(12)},
       {{"LONG.PSF", "PSF FILE IS 5 BYTES LONGER THAN ITS HEADER"}, psf2(21)},
       {{"CUT.GZ", "THE GZIP STREAM ENDS EARLY"}, packed.substr(0, packed.size() - 12)},
