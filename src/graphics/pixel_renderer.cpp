@@ -173,13 +173,7 @@ class AskingRenderer : public term::Renderer {
   void pixelPointer(int x, int y, pc::Mouse& mouse) const override {
     current().pixelPointer(x, y, mouse);
   }
-  void attach(term::InputSink& sink) override {
-    sink_ = &sink;
-    if (!typed_.empty()) {
-      sink.unread(typed_);
-      typed_.clear();
-    }
-  }
+  void attach(term::InputSink& sink) override { sink_ = &sink; }
 
  private:
   term::Renderer& current() const {
@@ -194,10 +188,6 @@ class AskingRenderer : public term::Renderer {
     if (questions != terminal_type::Questions::kNone || !forced_.empty()) {
       terminal = queryTerminal(term::kInputFd, term::kOutputFd, kQueryTimeoutMs, sink_,
                                questions == terminal_type::Questions::kAttributesFirst);
-    }
-    if (sink_ != nullptr && !typed_.empty()) {
-      sink_->unread(typed_);
-      typed_.clear();
     }
     Protocol protocol = Protocol::kSixel;
     std::string why;
@@ -245,7 +235,6 @@ class AskingRenderer : public term::Renderer {
   std::unique_ptr<term::TextRenderer> text_;
   std::unique_ptr<PixelRenderer> pixels_;
   term::InputSink* sink_ = nullptr;
-  std::string typed_;
   bool asked_ = false;
 };
 

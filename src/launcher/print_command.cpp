@@ -13,6 +13,7 @@
 #include "pc/host/options.h"
 #include "pc/host/printer_port.h"
 #include "pc/printer.h"
+#include "pc/utf8.h"
 #include "textio/forms.h"
 
 namespace launcher {
@@ -194,23 +195,6 @@ Download downloadFor(const Options& o, std::istream& in) {
   return d;
 }
 
-// The next character of UTF-8 `text` from `at`; U+FFFD for a byte that does not begin one.
-char32_t nextCharacter(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int more = lead >= 0xF0 && lead < 0xF5   ? 3
-             : lead >= 0xE0                ? 2
-             : lead >= 0xC2 && lead < 0xE0 ? 1
-                                           : -1;
-  if (more < 0) return 0xFFFD;
-  char32_t c = lead & (0x3F >> more);
-  for (; more > 0; --more) {
-    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-  }
-  return c;
-}
-
 // The download set on and off: ESC % on the Epson printers, the draft download mode and the
 // ROM's draft mode on the Proprinter.
 std::string_view downloadSet(formats::Layout layout, bool on) {
@@ -307,7 +291,8 @@ PrintJob printJob(formats::Layout layout, std::string_view download, const std::
   bool set_on = true;
   bool line_open = false;
   for (std::size_t at = 0; at < text.size();) {
-    char32_t c = nextCharacter(text, at);
+    // A byte that starts no character, or a character cut short, prints as U+FFFD would.
+    const char32_t c = pc::utf8At(text, at).value_or(0xFFFD);
     if (c == '\r' && at < text.size() && text[at] == '\n') continue;
     if (c == '\n') {
       job.bytes += "\r\n";

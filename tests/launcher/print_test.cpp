@@ -71,6 +71,34 @@ TEST(PrintJob, CharactersThePrinterCannotTakePrintAsAQuestionMark) {
   EXPECT_EQ(job.unprintable_list, (std::vector<char32_t>{0x20AC, 9, 0xFFFD}));
 }
 
+TEST(PrintJob, BytesThatAreNoUtf8PrintAQuestionMarkEachAndTakeNothingAfterThem) {
+  // Overlong forms, surrogates and bytes past U+10FFFF are no characters: each byte that cannot
+  // go on one prints as a question mark (as the Unicode standard counts replacement
+  // characters), and the letter after them still prints.
+  const struct {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"\xC0\xAF"
+       "a",
+       "??a"},  // an overlong '/'
+      {"\xED\xA0\x80"
+       "a",
+       "???a"},  // a surrogate
+      {"\xF5\x80\x80\x80"
+       "a",
+       "????a"},  // past U+10FFFF
+      {"\xE2\x82"
+       "a",
+       "?a"},  // cut short before a letter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    const launcher::PrintJob job = launcher::printJob(Layout::kFx, "", codes({'?', 'a'}), c.text);
+    EXPECT_EQ(job.bytes, "\r\n" + kOn + kHigh + c.printed + "\r\n" + kOff);
+  }
+}
+
 class PrintCommand : public ::testing::Test {
  protected:
   int run(std::vector<std::string> args, const char* env_printer = nullptr,
