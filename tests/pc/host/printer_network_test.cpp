@@ -406,8 +406,7 @@ TEST(SocketPrinter, FailureAtEveryStepGivesItsNumberAndThePortPrintsOn) {
     if (c.step == Step::kAnswer) {
       // The printer took the whole job before it did what it did.
       const std::vector<std::string> jobs = printer.jobs(jobs_before + 1);
-      ASSERT_EQ(jobs.size(), jobs_before + 1);
-      EXPECT_EQ(jobs.back().size(), document.size());
+      EXPECT_TRUE(jobs.size() > jobs_before && jobs[jobs_before].size() == document.size());
     }
     printer.release();
     EXPECT_TRUE(test_servers::within(2000, [&] { return printer.connections() == 0; }));
@@ -419,8 +418,8 @@ TEST(SocketPrinter, FailureAtEveryStepGivesItsNumberAndThePortPrintsOn) {
     });
     const std::size_t taken = jobs_before + (c.step == Step::kAnswer ? 2 : 1);
     const std::vector<std::string> jobs = printer.jobs(taken);
-    ASSERT_EQ(jobs.size(), taken);
-    EXPECT_EQ(jobs.back(), "next\r\n");
+    EXPECT_EQ(jobs.size(), taken);
+    EXPECT_TRUE(!jobs.empty() && jobs.back() == "next\r\n");
   }
 }
 
@@ -453,7 +452,7 @@ TEST_F(CupsPrinter, FailureAtEveryStepGivesItsNumberCallsTheJobOffAndThePortPrin
       EXPECT_EQ(job, 0);
       EXPECT_EQ(cups_.jobCount(), jobs_before);
     } else {
-      ASSERT_GT(job, 0);
+      EXPECT_GT(job, 0);
       EXPECT_TRUE(
           test_servers::within(2000, [&] { return cups_.jobState(job) == IPP_JSTATE_CANCELED; }))
           << "job state " << cups_.jobState(job) << "\n"

@@ -495,6 +495,7 @@ class SchedulerProxy : private Server {
   }
   void release() {
     const std::lock_guard lock(mutex_);
+    armed_ = false;
     for (int fd : parked_) ::close(fd);
     parked_.clear();
   }
@@ -546,7 +547,9 @@ class SchedulerProxy : private Server {
 
   void strike(Link& link) {
     struck_ = true;
-    armed_ = false;
+    // Before the job, libcups would try again on a new connection: the scheduler stays out
+    // of reach until the test releases it.
+    armed_ = step_ == Step::kBeforeJob;
     parked_.push_back(link.server);
     link.server = -1;
     switch (fault_) {
