@@ -62,6 +62,8 @@ std::optional<int> printerTimeoutMs(std::string_view seconds);
 // scheduler is waited for at the end, the command gives up with the time-out number. During
 // every wait the console's interrupt descriptor is watched and its check run, so that Ctrl-C
 // (pc::Break) and an ending signal (pc::Hangup) leave the wait; the command is then ended.
+// The command has printed only once its destination says so after the last byte (see
+// finish): until then a failure is one like any other, and a CUPS job is called off.
 //
 // Writing to a command or pipe whose reader has gone must fail with EPIPE rather than kill the
 // program, so the constructor sets SIGPIPE to be ignored for the process (a command gets the
