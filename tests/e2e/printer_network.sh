@@ -178,4 +178,16 @@ download_fails_with 68 3000
 start_port full
 start_with_a_character unanswered --printer "socket://127.0.0.1:$PORT" --printer-timeout 1
 download_fails_with 24 3000
+
+# 5. A print server that takes the whole download and then resets the connection has not
+#    printed it: the error of a failed write (25) once the download has gone, and the editor
+#    goes on.
+start_port resets
+start_with_a_character reset --printer "socket://127.0.0.1:$PORT" --printer-timeout 2
+download
+tmux_wait_for "ERROR  25" || fail "no error 25 from a print server that resets"
+[ -s "$SERVERS/resets/reset-1.bin" ] || fail "the print server did not take the download"
+tmux_keys F10
+[ "$(tmux_exit_status)" = 0 ] || fail "F10 after error 25"
+tmux_stop
 echo "e2e printer network: ok"

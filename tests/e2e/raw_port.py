@@ -4,11 +4,15 @@
 Usage: raw_port.py MODE FOLDER
   reads: each connection is one job; its bytes go to FOLDER/job-N.bin once it closes.
   full:  the port's queue is full, so a new connection is never answered.
+  resets: each connection's bytes are all taken, then the connection is reset, as a print
+          server does that has taken a job into its buffer and then cannot print it.
 The port number is written to FOLDER/port once the port listens. Runs until it is ended.
 """
 import os
 import socket
+import struct
 import sys
+import time
 
 
 def publish(path, data):
@@ -40,8 +44,15 @@ def main():
             if not chunk:
                 break
             data += chunk
-        conn.close()
         job += 1
+        if mode == "resets":
+            # A moment after the end of the data, when its side has acknowledged all of it.
+            time.sleep(0.3)
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.close()
+            publish(os.path.join(folder, "reset-%d.bin" % job), data)
+            continue
+        conn.close()
         publish(os.path.join(folder, "job-%d.bin" % job), data)
 
 

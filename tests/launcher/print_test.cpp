@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <sstream>
 #include <thread>
 
@@ -205,34 +206,51 @@ TEST_F(PrintCommand, UnusableRequestsSayWhy) {
   EXPECT_NE(err.str().find("GLYPHCRAFT_PRINTER_TIMEOUT"), std::string::npos);
 }
 
-TEST_F(PrintCommand, ASocketDestinationGetsTheWholeJob) {
+// The print server takes every byte; then it closes its end, as a printer that has printed
+// does, or resets it, as one that could not print: only the first is a printed text.
+TEST_F(PrintCommand, ASocketDestinationGetsTheWholeJobAndItsPrintersWord) {
   const std::string font = fontFile();
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  std::string received;
-  std::thread server([&] {
-    const int connection = ::accept(listener, nullptr, nullptr);
-    if (connection < 0) return;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;) {
-      received.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(connection);
-  });
-  const std::string destination = "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  const int status = run({"--font", font, "--printer", destination, "A"});
-  server.join();
-  ::close(listener);
-  ASSERT_EQ(status, 0) << err.str();
   ASSERT_EQ(run({"--font", font, "--printer", file("same.prn"), "A"}), 0);
-  EXPECT_EQ(received, fixtures::readFile(file("same.prn")));
+  for (const bool resets : {false, true}) {
+    SCOPED_TRACE(resets ? "resets" : "closes");
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string received;
+    std::thread server([&] {
+      const int connection = ::accept(listener, nullptr, nullptr);
+      if (connection < 0) return;
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (resets) {
+        // A moment later, once its side has acknowledged the end of the data too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const linger now{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+      }
+      ::close(connection);
+    });
+    const std::string destination = "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const int status = run({"--font", font, "--printer", destination, "A"});
+    server.join();
+    ::close(listener);
+    EXPECT_EQ(received, fixtures::readFile(file("same.prn")));
+    EXPECT_EQ(status, resets ? 1 : 0) << err.str();
+    // The line that says what was printed.
+    EXPECT_EQ(err.str().find(" characters in ") != std::string::npos, !resets) << err.str();
+    if (resets) {
+      EXPECT_NE(err.str().find("could not be written to (error 72)"), std::string::npos)
+          << err.str();
+    }
+  }
 }
 
 }  // namespace

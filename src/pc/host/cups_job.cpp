@@ -167,8 +167,17 @@ CupsJob::Outcome CupsJob::write(std::string_view bytes) {
 CupsJob::Outcome CupsJob::finish() {
   if (http_ == nullptr) return Outcome::kDone;
   since_ms_ = monotonicMs();
-  const ipp_status_t status = cupsFinishDocument(http_, queue_.c_str());
-  if (!succeeded(status)) return failed(outcomeOf(status));
+  // The answer is read here rather than through cupsFinishDocument, which reports the status of
+  // the request before this one when the answer never comes: a scheduler that breaks off, resets
+  // or says nothing after the last piece would look like one that took the job.
+  const std::string resource = "/printers/" + queue_;
+  ipp_t* response = cupsGetResponse(http_, resource.c_str());
+  const bool taken = response != nullptr && httpGetStatus(http_) == HTTP_STATUS_OK &&
+                     succeeded(ippGetStatusCode(response)) && !interrupted_ && !timed_out_;
+  ippDelete(response);
+  // However the scheduler refused the document, the job was under way: the number of a job
+  // that failed while it was being sent.
+  if (!taken) return failed(Outcome::kFailed);
   job_open_ = false;
   httpClose(http_);
   http_ = nullptr;
@@ -178,8 +187,9 @@ CupsJob::Outcome CupsJob::finish() {
 void CupsJob::abandon() noexcept {
   if (http_ != nullptr) httpClose(http_);
   http_ = nullptr;
-  // A scheduler that has stopped answering would not answer the cancel either.
-  if (job_open_ && !timed_out_) cancelJob();
+  // Also after a time-out: it may have been the connection, not the scheduler, that stopped,
+  // and a job left behind would sit in the queue; the cancel has a bound of its own.
+  if (job_open_) cancelJob();
   job_open_ = false;
   interrupted_ = nullptr;
   timed_out_ = false;

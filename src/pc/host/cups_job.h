@@ -40,11 +40,14 @@ class CupsJob {
   // `queue` (empty: the default queue) takes jobs, creates the job and opens its document.
   Outcome open(const std::string& queue);
   Outcome write(std::string_view bytes);
-  // Closes the document, which ends the job's input; the scheduler has then spooled it.
+  // Closes the document, which ends the job's input, and waits (within the time-out) for the
+  // scheduler's answer: only a scheduler that says it has the whole document has the job. No
+  // answer, a connection broken off, an error status, a time-out or an interrupt fail the step,
+  // and the job is called off.
   Outcome finish();
-  // Drops the connection. A job left open is called off (waiting a second at most), so that
-  // it does not sit in the queue until the scheduler gives up on its missing document; not
-  // after a time-out, since a scheduler that does not answer would not answer that either.
+  // Drops the connection. A job left open is called off on a new connection (waiting a second
+  // at most), so that it does not sit in the queue until the scheduler gives up on its missing
+  // document.
   void abandon() noexcept;
 
   bool isOpen() const { return http_ != nullptr; }

@@ -183,7 +183,8 @@ void PrinterPort::fail(ErrorNumber number) {
   throw Error(number);
 }
 
-PrinterPort::Wait PrinterPort::waitFor(int fd, short events, long long since_ms) {
+PrinterPort::Wait PrinterPort::waitFor(int fd, short events, long long since_ms, bool step) {
+  step = step || fd < 0;
   long long keys_from_ms = 0;
   for (;;) {
     const long long now = monotonicMs();
@@ -193,7 +194,7 @@ PrinterPort::Wait PrinterPort::waitFor(int fd, short events, long long since_ms)
       if (wait_ms <= 0) return Wait::kTimedOut;
     }
     // Without a descriptor of its own (a pipe without a reader yet), the wait is one retry.
-    if (fd < 0 && (wait_ms < 0 || wait_ms > kOpenRetryMs)) wait_ms = kOpenRetryMs;
+    if (step && (wait_ms < 0 || wait_ms > kOpenRetryMs)) wait_ms = kOpenRetryMs;
     const int key_fd = console_ != nullptr ? console_->interruptFd() : -1;
     const bool watch_keys = key_fd >= 0 && now >= keys_from_ms;
     if (key_fd >= 0 && !watch_keys && (wait_ms < 0 || wait_ms > keys_from_ms - now)) {
@@ -212,7 +213,7 @@ PrinterPort::Wait PrinterPort::waitFor(int fd, short events, long long since_ms)
       continue;
     }
     if (ready < 0) return Wait::kFailed;
-    if (fd < 0 && ready == 0) return Wait::kReady;  // time to try again
+    if (step && ready == 0) return Wait::kReady;  // time to try again
     if (fd >= 0 && fds[0].revents != 0) return Wait::kReady;
   }
 }
@@ -392,22 +393,47 @@ std::uint8_t PrinterPort::status() {
   return 0;
 }
 
+bool PrinterPort::readBackChannel() {
+  for (;;) {
+    char discarded[4096];
+    const ssize_t n = ::recv(fd_, discarded, sizeof discarded, MSG_DONTWAIT);
+    if (n > 0) continue;  // status the printer sends back, which nothing here reads
+    if (n == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+    failLater();  // reset: the printer did not keep what its side had taken
+  }
+}
+
 void PrinterPort::finishSocket(bool text_channel) {
-  // Everything is sent once the printer's side has acknowledged it: closing before then could
-  // lose the end of the download if the printer has sent something back unread.
-  ::shutdown(fd_, SHUT_WR);
-  long long since = monotonicMs();
-  int unsent = 0;
+  // The end of the data, then the printer's own end of the connection: a print server takes the
+  // bytes into its buffers before it prints them, and may reset the connection instead.
+  if (::shutdown(fd_, SHUT_WR) != 0) failLater();
+  // A printer that has acknowledged everything but keeps its end open is given the time-out to
+  // close it, then counts as having printed: it took every byte, and many print servers wait
+  // for the job to leave the buffer before they close. A time-out of "for ever" would hold
+  // such a printer's every command, so that wait then takes the default.
+  const int close_ms = timeout_ms_ > 0 ? timeout_ms_ : kDefaultPrinterTimeoutMs;
+  long long since = monotonicMs();  // when the unacknowledged count last changed
   int last_unsent = -1;
-  while (::ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent > 0) {
+  bool closed = false;
+  for (;;) {
+    int unsent = 0;
+    if (::ioctl(fd_, SIOCOUTQ, &unsent) != 0) failLater();
+    // After the count: a reset that emptied the queue is still waiting here to be seen.
     int error = 0;
     socklen_t length = sizeof error;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-      failLater();
-    }
-    if (unsent != last_unsent) since = monotonicMs();
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) failLater();
+    const long long now = monotonicMs();
+    if (unsent != last_unsent) since = now;
     last_unsent = unsent;
-    if (waitFor(-1, 0, since) == Wait::kTimedOut) fail(timeoutError(text_channel));
+    if (unsent > 0 && timeout_ms_ > 0 && now - since >= timeout_ms_) {
+      fail(timeoutError(text_channel));
+    }
+    if (unsent == 0 && (closed || now - since >= close_ms)) return;
+    // Once the printer has closed, only the acknowledgements are waited for, in steps.
+    if (waitFor(closed ? -1 : fd_, POLLIN, now, true) == Wait::kFailed) failLater();
+    if (!closed) closed = readBackChannel();
   }
 }
 

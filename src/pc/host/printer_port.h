@@ -62,6 +62,8 @@ std::optional<int> printerTimeoutMs(std::string_view seconds);
 // scheduler is waited for at the end, the command gives up with the time-out number. During
 // every wait the console's interrupt descriptor is watched and its check run, so that Ctrl-C
 // (pc::Break) and an ending signal (pc::Hangup) leave the wait; the command is then ended.
+// The command has printed only once its destination says so after the last byte (see
+// finish): until then a failure is one like any other, and a CUPS job is called off.
 //
 // Writing to a command or pipe whose reader has gone must fail with EPIPE rather than kill the
 // program, so the constructor sets SIGPIPE to be ignored for the process (a command gets the
@@ -80,7 +82,11 @@ class PrinterPort : public PrinterDevice {
   // On a parallel-port device the port's lines as BIOS status bits; elsewhere 0.
   std::uint8_t status() override;
   // Closes the destination; a command is waited for (within the time-out) and its exit status
-  // checked.
+  // checked; a CUPS job is done once the scheduler has answered for its whole document; a
+  // connection once the printer has acknowledged every byte and closed its end (or kept it
+  // open, silent, for the time-out). A failure here, after the last byte, is a failure of the
+  // command like one midway: 25 or 72, or the time-out number when nothing was taken, and a
+  // CUPS job is called off.
   void finish() override;
   // Drops the destination at once; a running command and its process group are ended.
   void abandon() noexcept;
@@ -103,14 +109,19 @@ class PrinterPort : public PrinterDevice {
   // false when the address refuses or cannot be reached.
   bool connectTo(const addrinfo& address, bool text_channel, long long since_ms);
   void writeCups(std::string_view bytes, bool text_channel);
+  // Ends the data and waits for the printer to close its end (see finishSocket).
   void finishSocket(bool text_channel);
+  // Reads and drops what the printer sends back; true once it has closed its end. Throws the
+  // write error when the connection was reset.
+  bool readBackChannel();
   // The number of a failure that depends on how far a destination with a reader of its own
   // got: that of the command's first byte.
   [[noreturn]] void failLater();
   [[noreturn]] void failCups(CupsJob::Outcome outcome, bool text_channel);
   // Waits until `fd` has `events` (fd -1: one retry period), the time-out counted from
-  // `since_ms`; kFailed when the wait itself cannot be made.
-  Wait waitFor(int fd, short events, long long since_ms);
+  // `since_ms`; kFailed when the wait itself cannot be made. With `step`, it also returns
+  // kReady after one retry period, so that the caller can look at what it cannot wait on.
+  Wait waitFor(int fd, short events, long long since_ms, bool step = false);
   [[noreturn]] void fail(ErrorNumber number);
 
   std::string destination_;

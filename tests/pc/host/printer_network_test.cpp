@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -259,6 +260,219 @@ TEST_F(CupsPrinter, SchedulerThatDoesNotAnswerTimesOutAndCtrlCLeavesTheWait) {
   forever.write("again", false);
   forever.finish();
   EXPECT_EQ(cups_.printed("raw", 5), "again") << cups_.log();
+}
+
+// A print broken off at every step of its way, by a printer or a scheduler that stalls,
+// resets or closes, with and without Ctrl-C in the wait: each gives its number within the
+// time-out (a CUPS job is then called off), leaves nothing open, and the same port prints the
+// next command.
+using test_servers::Fault;
+using test_servers::Step;
+
+constexpr int kStepTimeoutMs = 1000;
+constexpr int kCtrlCAfterMs = 300;
+
+const char* nameOf(Step step) {
+  switch (step) {
+    case Step::kBeforeJob:
+      return "before the job";
+    case Step::kJobOpens:
+      return "as the job opens";
+    case Step::kMidway:
+      return "midway";
+    case Step::kLastChunk:
+      return "at the last chunk";
+    case Step::kAnswer:
+      return "after the last byte";
+  }
+  return "?";
+}
+
+const char* nameOf(Fault fault) {
+  switch (fault) {
+    case Fault::kStall:
+      return "stall";
+    case Fault::kReset:
+      return "reset";
+    case Fault::kClose:
+      return "close";
+  }
+  return "?";
+}
+
+struct FaultCase {
+  Step step;
+  Fault fault;
+  bool ctrl_c;
+  // What the command ends with: kPrinted, a failure, or kTimedOut (nothing taken within the
+  // time-out); Ctrl-C always ends it with pc::Break.
+  enum class End { kPrinted, kFailed, kTimedOut } end;
+  // Which path sends the document, whose numbers the failure then has.
+  bool text_channel;
+};
+
+// How a print ended.
+struct Ending {
+  int error = 0;
+  bool broke = false;
+  long long ms = 0;
+};
+
+Ending printDocument(PrinterPort& port, const std::string& document, bool text_channel) {
+  Ending ending;
+  ending.ms = millisOf([&] {
+    try {
+      port.write(document, text_channel);
+      port.finish();
+    } catch (const Break&) {
+      ending.broke = true;
+    } catch (const Error& e) {
+      ending.error = e.number();
+    }
+  });
+  return ending;
+}
+
+void expectEnding(const FaultCase& c, const Ending& got, bool text_channel) {
+  if (c.ctrl_c) {
+    EXPECT_TRUE(got.broke);
+    EXPECT_EQ(got.error, 0);
+    EXPECT_GE(got.ms, kCtrlCAfterMs - 20);
+    EXPECT_LT(got.ms, kCtrlCAfterMs + 1500);
+    return;
+  }
+  EXPECT_FALSE(got.broke);
+  switch (c.end) {
+    case FaultCase::End::kPrinted:
+      EXPECT_EQ(got.error, 0);
+      break;
+    case FaultCase::End::kFailed:
+      EXPECT_EQ(got.error, text_channel ? 25 : 72);
+      break;
+    case FaultCase::End::kTimedOut:
+      EXPECT_EQ(got.error, text_channel ? 24 : 71);
+      break;
+  }
+  // A stall is waited out, however it ends; a reset or a close is seen at once.
+  if (c.fault == Fault::kStall) {
+    EXPECT_GE(got.ms, kStepTimeoutMs - 20);
+  }
+  EXPECT_LT(got.ms, (c.fault == Fault::kStall ? kStepTimeoutMs : 0) + 1500);
+}
+
+std::vector<FaultCase> faultCases(std::initializer_list<Step> steps,
+                                  FaultCase::End end_after_stall_at_answer,
+                                  FaultCase::End end_after_close_at_answer) {
+  std::vector<FaultCase> cases;
+  // The path taken changes from one step to the next, so that each fault is seen on both.
+  bool text_channel = true;
+  for (const Step step : steps) {
+    const bool answer = step == Step::kAnswer;
+    const FaultCase::End stall = answer ? end_after_stall_at_answer : FaultCase::End::kTimedOut;
+    const FaultCase::End close = answer ? end_after_close_at_answer : FaultCase::End::kFailed;
+    cases.push_back({step, Fault::kStall, false, stall, text_channel});
+    cases.push_back({step, Fault::kStall, true, stall, !text_channel});
+    cases.push_back({step, Fault::kReset, false, FaultCase::End::kFailed, text_channel});
+    cases.push_back({step, Fault::kClose, false, close, !text_channel});
+    text_channel = !text_channel;
+  }
+  return cases;
+}
+
+TEST(SocketPrinter, FailureAtEveryStepGivesItsNumberAndThePortPrintsOn) {
+  test_servers::FaultyPrinter printer;
+  // Before the end: more than the buffers on both sides hold, so that a printer that stalls
+  // stops the data. After it: a two-pass F1 download, which the buffers take at once, so that
+  // the printer's side has acknowledged every byte before it resets.
+  const std::string long_document(8 << 20, 'x');
+  const std::string short_document(12394, 'x');
+  // After the last byte, a printer that resets has not printed; one that closes, or that only
+  // keeps its end open and silent for the time-out, has.
+  for (const FaultCase& c : faultCases({Step::kBeforeJob, Step::kMidway, Step::kAnswer},
+                                       FaultCase::End::kPrinted, FaultCase::End::kPrinted)) {
+    const bool text_channel = c.text_channel;
+    SCOPED_TRACE(std::string(nameOf(c.step)) + ", " + nameOf(c.fault) +
+                 (c.ctrl_c ? ", Ctrl-C" : "") + (text_channel ? ", text" : ", bytes"));
+    const std::string& document = c.step == Step::kAnswer ? short_document : long_document;
+    PipeConsole console;
+    PrinterPort port(printer.destination(), kStepTimeoutMs);
+    port.watch(&console);
+    const std::size_t jobs_before = printer.jobs(0).size();
+    const int fds = openDescriptors();
+    printer.arm(c.step, c.fault);
+    if (c.ctrl_c) console.type(3, kCtrlCAfterMs);
+    expectEnding(c, printDocument(port, document, text_channel), text_channel);
+    console.join();
+    if (c.step == Step::kAnswer) {
+      // The printer took the whole job before it did what it did.
+      const std::vector<std::string> jobs = printer.jobs(jobs_before + 1);
+      EXPECT_TRUE(jobs.size() > jobs_before && jobs[jobs_before].size() == document.size());
+    }
+    printer.release();
+    EXPECT_TRUE(test_servers::within(2000, [&] { return printer.connections() == 0; }));
+    EXPECT_TRUE(test_servers::within(2000, [&] { return openDescriptors() == fds; }));
+
+    EXPECT_NO_THROW({
+      port.write("next\r\n", text_channel);
+      port.finish();
+    });
+    const std::size_t taken = jobs_before + (c.step == Step::kAnswer ? 2 : 1);
+    const std::vector<std::string> jobs = printer.jobs(taken);
+    EXPECT_EQ(jobs.size(), taken);
+    EXPECT_TRUE(!jobs.empty() && jobs.back() == "next\r\n");
+  }
+}
+
+TEST_F(CupsPrinter, FailureAtEveryStepGivesItsNumberCallsTheJobOffAndThePortPrintsOn) {
+  test_servers::SchedulerProxy proxy(cups_.socket());
+  cupsSetServer(proxy.server().c_str());
+  const std::string document(60000, 'x');
+  // Until the scheduler has answered for the whole document, the job is not printed: every
+  // fault fails it.
+  for (const FaultCase& c : faultCases(
+           {Step::kBeforeJob, Step::kJobOpens, Step::kMidway, Step::kLastChunk, Step::kAnswer},
+           FaultCase::End::kTimedOut, FaultCase::End::kFailed)) {
+    const bool text_channel = c.text_channel;
+    SCOPED_TRACE(std::string(nameOf(c.step)) + ", " + nameOf(c.fault) +
+                 (c.ctrl_c ? ", Ctrl-C" : "") + (text_channel ? ", text" : ", bytes"));
+    PipeConsole console;
+    PrinterPort port("cups:gated", kStepTimeoutMs);
+    port.watch(&console);
+    const int jobs_before = cups_.jobCount();
+    const int fds = openDescriptors();
+    proxy.arm(c.step, c.fault);
+    if (c.ctrl_c) console.type(3, kCtrlCAfterMs);
+    expectEnding(c, printDocument(port, document, text_channel), text_channel);
+    console.join();
+    EXPECT_TRUE(proxy.struck());
+
+    // Called off: the scheduler has no job, or the job cancelled, with nothing running.
+    const int job = port.jobId();
+    if (c.step == Step::kBeforeJob) {
+      EXPECT_EQ(job, 0);
+      EXPECT_EQ(cups_.jobCount(), jobs_before);
+    } else {
+      EXPECT_GT(job, 0);
+      EXPECT_TRUE(
+          test_servers::within(2000, [&] { return cups_.jobState(job) == IPP_JSTATE_CANCELED; }))
+          << "job state " << cups_.jobState(job) << "\n"
+          << cups_.log();
+      EXPECT_TRUE(test_servers::within(2000, [&] { return cups_.processesOfJob(job) == 0; }));
+    }
+    proxy.release();
+    EXPECT_TRUE(test_servers::within(2000, [&] { return proxy.connections() == 0; }));
+    EXPECT_TRUE(test_servers::within(2000, [&] { return openDescriptors() == fds; }));
+
+    cups_.openGate();
+    EXPECT_NO_THROW({
+      port.write("next\r\n", text_channel);
+      port.finish();
+    });
+    EXPECT_GT(port.jobId(), job);
+    EXPECT_EQ(cups_.gatedJob(port.jobId()), "next\r\n") << cups_.log();
+    cups_.shutGate();
+  }
+  cupsSetServer(cups_.socket().c_str());
 }
 
 }  // namespace
