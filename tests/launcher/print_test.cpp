@@ -245,7 +245,7 @@ TEST_F(PrintCommand, ASocketDestinationGetsTheWholeJobAndItsPrintersWord) {
     EXPECT_EQ(received, fixtures::readFile(file("same.prn")));
     EXPECT_EQ(status, resets ? 1 : 0) << err.str();
     // The line that says what was printed.
-    EXPECT_EQ(err.str().find(" characters in ") != std::string::npos, !resets) << err.str();
+    EXPECT_EQ(err.str().find(" character in ") != std::string::npos, !resets) << err.str();
     if (resets) {
       EXPECT_NE(err.str().find("could not be written to (error 72)"), std::string::npos)
           << err.str();
