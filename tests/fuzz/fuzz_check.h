@@ -1,11 +1,12 @@
 #pragma once
-// What every font reader promises whatever its input: glyphs of the sizes it allows, each
-// bitmap holding exactly its rows; and a font read from a format reads back the same once
-// written in it.
+// What every font reader promises whatever its input: glyphs and heights within the limits
+// every reader and writer shares, each bitmap holding exactly its rows; and a font read from a
+// format reads back the same once written in it.
 #include <cstdlib>
 #include <string_view>
 
 #include "formats/glyph_set.h"
+#include "formats/limits.h"
 #include "formats/recognise.h"
 
 namespace fuzz {
@@ -15,6 +16,7 @@ inline void check(bool ok) {
 }
 
 inline void checkGlyphs(const formats::GlyphSet& set) {
+  check(formats::withinLimits(set));
   for (const formats::Glyph& g : set.glyphs) {
     const formats::Bitmap& b = g.bitmap;
     check(b.width() >= 0 && b.width() <= 1024 && b.height() >= 0 && b.height() <= 1024);
