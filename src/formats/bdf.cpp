@@ -395,8 +395,8 @@ std::string quoted(std::string_view text) {
 std::string writeBdf(const GlyphSet& set, const CodePage& page) {
   // What the reader would refuse is not written.
   if (!withinLimits(set)) {
-    throw FormatError("the font has a glyph or a height larger than " +
-                      std::to_string(kLargestGlyph) + " dots, more than BDF is read with");
+    throw FormatError("the font has a glyph or a height past " + std::to_string(kLargestGlyph) +
+                      " dots, more than a BDF font may have");
   }
   const Box cell = set.cell();
   const FontNames& n = set.names;

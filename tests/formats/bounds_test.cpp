@@ -255,7 +255,14 @@ TEST(Bounds, WhateverTheBdfWriterWritesReadsBack) {
       font(1, 0, {solid('a', 1, 1, 0, 0, -kEdge - 1)}),
   };
   for (const formats::GlyphSet& set : past) {
-    EXPECT_THROW(formats::writeBdf(set, kPc), formats::FormatError);
+    try {
+      formats::writeBdf(set, kPc);
+      ADD_FAILURE() << "written";
+    } catch (const formats::FormatError& e) {
+      EXPECT_STREQ(e.what(),
+                   "the font has a glyph or a height past 1024 dots, more than a BDF "
+                   "font may have");
+    }
   }
 }
 
