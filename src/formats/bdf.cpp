@@ -11,14 +11,13 @@
 
 #include "formats/format_error.h"
 #include "formats/input.h"
+#include "formats/limits.h"
 #include "textio/forms.h"
 
 namespace formats {
 namespace {
 
 constexpr std::string_view kMagic = "STARTFONT";
-// Glyph sizes and offsets beyond this are no bitmap font's.
-constexpr int kLargest = 1024;
 
 // Lines of the file, each split at blanks, read one at a time.
 class Lines {
@@ -111,11 +110,9 @@ struct FontHeader {
 // A size or resolution property's value; one that is not a number no font could have is
 // passed over, as X's tools do.
 int numberOr(std::string_view text, int fallback) {
-  constexpr int kMostSize = 10 * kLargest;
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool sound = ec == std::errc() && end == text.data() + text.size();
-  return sound && value > 0 && value <= kMostSize ? value : fallback;
+  return ec == std::errc() && end == text.data() + text.size() ? sizeOr(value, fallback) : fallback;
 }
 
 // A string property: quoted, with "" inside for a quote.
@@ -134,8 +131,8 @@ void readProperties(Lines& lines, FontHeader& header, FontNames& names) {
     const std::string_view k = lines.keyword();
     const std::string_view rest = lines.rest();
     if (k == "ENDPROPERTIES") return;
-    if (k == "FONT_ASCENT") header.ascent = lines.number(1, -kLargest, kLargest);
-    if (k == "FONT_DESCENT") header.descent = lines.number(1, -kLargest, kLargest);
+    if (k == "FONT_ASCENT") header.ascent = lines.number(1, -kLargestGlyph, kLargestGlyph);
+    if (k == "FONT_DESCENT") header.descent = lines.number(1, -kLargestGlyph, kLargestGlyph);
     if (k == "CHARSET_REGISTRY") header.registry = stringValue(rest);
     if (k == "CHARSET_ENCODING") header.encoding = stringValue(rest);
     if (k == "FOUNDRY") names.foundry = stringValue(rest);
@@ -216,15 +213,18 @@ Glyph readGlyph(Lines& lines, const FontHeader& header) {
     if (k == "ENCODING") {
       encoding = lines.number(1);
     } else if (k == "DWIDTH") {
-      advance = lines.number(1, -kLargest, kLargest);
+      advance = lines.number(1, -kLargestGlyph, kLargestGlyph);
     } else if (k == "BBX") {
-      box = Box{lines.number(3, -kLargest, kLargest), lines.number(4, -kLargest, kLargest),
-                lines.number(1, 0, kLargest), lines.number(2, 0, kLargest)};
+      box = Box{lines.number(3, -kLargestGlyph, kLargestGlyph),
+                lines.number(4, -kLargestGlyph, kLargestGlyph), lines.number(1, 0, kLargestGlyph),
+                lines.number(2, 0, kLargestGlyph)};
     } else if (k == "BITMAP") {
       if (!encoding) lines.fail("BITMAP before ENCODING");
-      if (box.width > kLargest || box.height > kLargest || std::abs(box.x) > kLargest ||
-          std::abs(box.y) > kLargest) {
+      if (box.width > kLargestGlyph || box.height > kLargestGlyph) {
         lines.fail("a glyph without BBX in a font box larger than a glyph may be");
+      }
+      if (!withinGlyph(advance)) {
+        lines.fail("a glyph without DWIDTH in a font box wider than an advance may be");
       }
       Glyph g;
       g.bitmap = Bitmap(box.width, box.height);
@@ -277,16 +277,17 @@ GlyphSet readBdf(std::string_view bytes, StopCheck* check) {
     if (k == "FONT") {
       set.name = lines.rest();
     } else if (k == "SIZE") {
-      set.names.point_size = lines.number(1, 0, 10 * kLargest) * 10;
+      set.names.point_size = lines.number(1, 0, kLargestSize / 10) * 10;
       if (lines.count() >= 4) {
-        set.names.resolution_x = lines.number(2, 0, 100 * kLargest);
-        set.names.resolution_y = lines.number(3, 0, 100 * kLargest);
+        set.names.resolution_x = lines.number(2, 0, kLargestSize);
+        set.names.resolution_y = lines.number(3, 0, kLargestSize);
       }
     } else if (k == "FONTBOUNDINGBOX") {
-      // The font's box holds every glyph's: wider than one glyph may be.
-      header.box = Box{lines.number(3, -4 * kLargest, 4 * kLargest),
-                       lines.number(4, -4 * kLargest, 4 * kLargest),
-                       lines.number(1, 0, 4 * kLargest), lines.number(2, 0, 4 * kLargest)};
+      // The font's box holds every glyph's: wider than one glyph may be, but its corner is
+      // one glyph's.
+      header.box = Box{lines.number(3, -kLargestGlyph, kLargestGlyph),
+                       lines.number(4, -kLargestGlyph, kLargestGlyph),
+                       lines.number(1, 0, kLargestFontBox), lines.number(2, 0, kLargestFontBox)};
       have_box = true;
     } else if (k == "STARTPROPERTIES") {
       readProperties(lines, header, set.names);
@@ -304,7 +305,9 @@ GlyphSet readBdf(std::string_view bytes, StopCheck* check) {
         if (lines.count() != 0) lines.fail("text after ENDFONT");
       }
       namesFromXlfd(set.name, set.names);
-      set.ascent = header.ascent.value_or(header.box.y + header.box.height);
+      // A box may reach higher than an ascent may be (glyphs may stand above it).
+      set.ascent =
+          header.ascent.value_or(std::min(header.box.y + header.box.height, kLargestGlyph));
       set.descent = header.descent.value_or(-header.box.y);
       set.by_unicode = registryIsUnicode(header);
       if (!set.by_unicode) {
@@ -391,16 +394,20 @@ std::string quoted(std::string_view text) {
 }  // namespace
 
 std::string writeBdf(const GlyphSet& set, const CodePage& page) {
+  // What the reader would refuse is not written.
+  if (!withinLimits(set)) {
+    throw FormatError("the font has a glyph or a height past " + std::to_string(kLargestGlyph) +
+                      " dots, more than a BDF font may have");
+  }
   const Box cell = set.cell();
   const FontNames& n = set.names;
-  const int pixel_size = std::min(
-      100 * kLargest, n.pixel_size > 0 ? n.pixel_size : std::max(1, set.ascent + set.descent));
+  const int pixel_size =
+      boundedSize(n.pixel_size > 0 ? n.pixel_size : std::max(1, set.ascent + set.descent));
   // X's bitmap fonts are made for 75 dots an inch unless they say otherwise.
-  const int res_x = n.resolution_x > 0 ? n.resolution_x : 75;
-  const int res_y = n.resolution_y > 0 ? n.resolution_y : res_x;
-  const int point_size =
-      std::min(100 * kLargest,
-               n.point_size > 0 ? n.point_size : (pixel_size * 7227 + res_y * 5) / (res_y * 10));
+  const int res_x = boundedSize(n.resolution_x > 0 ? n.resolution_x : 75);
+  const int res_y = boundedSize(n.resolution_y > 0 ? n.resolution_y : res_x);
+  const int point_size = boundedSize(
+      n.point_size > 0 ? n.point_size : (pixel_size * 7227L + res_y * 5) / (res_y * 10));
   const auto list = entries(set, page);
   bool mono = true;
   long advances = 0;

@@ -92,11 +92,15 @@ pc::ImportResult ForeignFonts::import(pc::InputFile& file, const pc::FontLayout&
 
 pc::ImportResult ForeignFonts::importBytes(std::string_view file, const pc::FontLayout& layout,
                                            StopCheck* check) const {
+  return importRead(file, readForeign(file, check), layout, check);
+}
+
+pc::ImportResult ForeignFonts::importRead(std::string_view file, ForeignRead read,
+                                          const pc::FontLayout& layout, StopCheck* check) const {
   if (layout.layout == Layout::kSideways &&
       (layout.sideways_type < 1 || layout.sideways_type > 7)) {
     return own({});
   }
-  ForeignRead read = readForeign(file, check);
   if (!read.format) return own(std::move(read.why));
   const Recognised kind = *read.format;
   const std::string_view body = kind.gzip ? std::string_view(read.unpacked) : file;

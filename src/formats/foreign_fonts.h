@@ -5,6 +5,7 @@
 
 #include "formats/code_page.h"
 #include "formats/input.h"
+#include "formats/recognise.h"
 #include "pc/font_import.h"
 
 namespace formats {
@@ -22,6 +23,9 @@ class ForeignFonts : public pc::FontImport {
   // the editor's own, whatever its first bytes. Throws Stopped when `check` asks.
   pc::ImportResult importBytes(std::string_view file, const pc::FontLayout& layout,
                                StopCheck* check = nullptr) const;
+  // The same for a file already recognised (readForeign of `file`), which is not parsed again.
+  pc::ImportResult importRead(std::string_view file, ForeignRead read, const pc::FontLayout& layout,
+                              StopCheck* check = nullptr) const;
 
  private:
   CodePage page_{CodePage::Kind::kCp437};

@@ -10,16 +10,8 @@ Bitmap::Bitmap(int width, int height) : width_(width), height_(height) {
   bits_.assign(static_cast<std::size_t>(stride()) * static_cast<std::size_t>(height), 0);
 }
 
-bool Bitmap::dot(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  return (bits_[static_cast<std::size_t>(y * stride() + x / 8)] >> (7 - x % 8)) & 1;
-}
-
-void Bitmap::set(int x, int y, bool on) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::out_of_range("dot outside");
-  std::uint8_t& byte = bits_[static_cast<std::size_t>(y * stride() + x / 8)];
-  const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
-  byte = on ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+void Bitmap::outside() {
+  throw std::out_of_range("dot outside");
 }
 
 std::span<std::uint8_t> Bitmap::row(int y) {

@@ -18,8 +18,17 @@ class Bitmap {
   int width() const { return width_; }
   int height() const { return height_; }
   int stride() const { return (width_ + 7) / 8; }
-  bool dot(int x, int y) const;
-  void set(int x, int y, bool on = true);
+  // Inline: the fitting and placing of glyphs ask for every dot.
+  bool dot(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    return (bits_[static_cast<std::size_t>(y * stride() + x / 8)] >> (7 - x % 8)) & 1;
+  }
+  void set(int x, int y, bool on = true) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) outside();
+    std::uint8_t& byte = bits_[static_cast<std::size_t>(y * stride() + x / 8)];
+    const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+    byte = on ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+  }
   std::span<std::uint8_t> row(int y);
   std::span<const std::uint8_t> row(int y) const;
   const std::vector<std::uint8_t>& bytes() const { return bits_; }
@@ -28,6 +37,8 @@ class Bitmap {
   bool operator==(const Bitmap&) const = default;
 
  private:
+  [[noreturn]] static void outside();  // throws std::out_of_range
+
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint8_t> bits_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/format_error.h"
+#include "formats/limits.h"
 
 namespace formats {
 namespace {
@@ -157,8 +158,13 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
                     ? (style.find("Oblique") != std::string_view::npos ? "O" : "I")
                     : "R";
   names.pixel_size = size_px;
-  out.set.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-  out.set.descent = static_cast<int>(-(face->size->metrics.descender >> 6));
+  // A face may say a line far taller than its glyphs; the font's height is bounded as every
+  // reader bounds it.
+  auto bounded = [](FT_Pos v) {
+    return static_cast<int>(std::clamp<FT_Pos>(v, -kLargestGlyph, kLargestGlyph));
+  };
+  out.set.ascent = bounded(face->size->metrics.ascender >> 6);
+  out.set.descent = bounded(-(face->size->metrics.descender >> 6));
   Pace pace(check);
   for (int code = 0; code < 256; ++code) {
     pace.advance(kStopCheckBytes);
@@ -176,6 +182,11 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
       throw FormatError("FreeType cannot draw the glyph of code " + std::to_string(code));
     }
     Glyph g = fromSlot(face->glyph);
+    if (!withinLimits(g)) {
+      throw FormatError("at " + std::to_string(size_px) + " pixels the glyph of code " +
+                        std::to_string(code) + " is larger than " + std::to_string(kLargestGlyph) +
+                        " dots or stands as far off");
+    }
     g.code = code;
     g.unicode = {c};
     out.set.glyphs.push_back(std::move(g));

@@ -8,6 +8,7 @@
 
 #include "formats/bdf.h"
 #include "formats/format_error.h"
+#include "formats/limits.h"
 
 namespace formats {
 namespace {
@@ -32,7 +33,6 @@ constexpr std::uint32_t kCompressedMetrics = 0x100;
 constexpr std::uint32_t kFormatMask = 0xFFFFFF00u;
 // More tables than the nine kinds is no font's.
 constexpr std::uint32_t kMostTables = 64;
-constexpr int kLargest = 1024;
 constexpr std::uint16_t kNoGlyph = 0xFFFF;
 
 [[noreturn]] void fail(const std::string& what) {
@@ -131,10 +131,10 @@ std::vector<Metrics> readMetrics(Table t) {
     }
   }
   for (const Metrics& m : out) {
-    if (m.right - m.left < 0 || m.right - m.left > kLargest || m.ascent + m.descent < 0 ||
-        m.ascent + m.descent > kLargest || std::abs(m.left) > kLargest ||
-        std::abs(m.width) > kLargest || std::abs(m.ascent) > kLargest ||
-        std::abs(m.descent) > kLargest) {
+    if (m.right - m.left < 0 || m.right - m.left > kLargestGlyph || m.ascent + m.descent < 0 ||
+        m.ascent + m.descent > kLargestGlyph || std::abs(m.left) > kLargestGlyph ||
+        std::abs(m.width) > kLargestGlyph || std::abs(m.ascent) > kLargestGlyph ||
+        std::abs(m.descent) > kLargestGlyph) {
       t.bad("a glyph's size is out of range");
     }
   }
@@ -186,6 +186,15 @@ std::vector<Property> readProperties(Table t) {
   return out;
 }
 
+// The font's ascent or descent as a property gives it, held to the bounds the BDF reader
+// holds FONT_ASCENT and FONT_DESCENT to.
+int heightProperty(const Property& p) {
+  if (!withinGlyph(p.value)) {
+    fail("properties table: " + p.name + " " + std::to_string(p.value) + " out of range");
+  }
+  return p.value;
+}
+
 void applyProperties(const std::vector<Property>& props, GlyphSet& set, std::string& registry,
                      std::string& encoding, std::optional<int>& ascent,
                      std::optional<int>& descent) {
@@ -206,13 +215,13 @@ void applyProperties(const std::vector<Property>& props, GlyphSet& set, std::str
       if (p.name == "CHARSET_ENCODING") encoding = v;
     } else {
       // Sizes no font could have are passed over.
-      const int value = p.value > 0 && p.value <= 10 * kLargest ? p.value : 0;
+      const int value = sizeOr(p.value, 0);
       if (p.name == "PIXEL_SIZE") n.pixel_size = value;
       if (p.name == "POINT_SIZE") n.point_size = value;
       if (p.name == "RESOLUTION_X") n.resolution_x = value;
       if (p.name == "RESOLUTION_Y") n.resolution_y = value;
-      if (p.name == "FONT_ASCENT") ascent = p.value;
-      if (p.name == "FONT_DESCENT") descent = p.value;
+      if (p.name == "FONT_ASCENT") ascent = heightProperty(p);
+      if (p.name == "FONT_DESCENT") descent = heightProperty(p);
     }
   }
 }
@@ -222,7 +231,7 @@ void readAccelerators(Table t, std::optional<int>& ascent, std::optional<int>& d
   for (int i = 0; i < 8; ++i) t.u8();  // the flags
   const std::int32_t a = t.i32();
   const std::int32_t d = t.i32();
-  if (std::abs(a) > kLargest || std::abs(d) > kLargest) t.bad("the font's height is out of range");
+  if (!withinGlyph(a) || !withinGlyph(d)) t.bad("the font's height is out of range");
   if (!ascent) ascent = a;
   if (!descent) descent = d;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/format_error.h"
+#include "formats/limits.h"
 #include "formats/png_writer.h"
 
 namespace formats {
@@ -290,6 +291,25 @@ Glyph cut(const Pixels& p, const Box& cell, int code, int advance, CellRect box)
   return g;
 }
 
+// The box a glyph line gives ("glyph CODE ADVANCE X Y WIDTH HEIGHT"), in the cell's
+// coordinates. A glyph with dots lies within its cell, as the sheet's writer draws it; one
+// without may stand anywhere a glyph may.
+CellRect listedBox(const Box& cell, const std::vector<int>& v) {
+  const std::string what = "the sheet's glyph " + std::to_string(v[0]);
+  if (!withinGlyph(v[1]) || !withinGlyph(v[2]) || !withinGlyph(v[3]) || v[4] < 0 || v[5] < 0 ||
+      v[4] > kMaxCell || v[5] > kMaxCell) {
+    throw FormatError(what + " is out of range");
+  }
+  const int left = v[2] - cell.x;
+  const int bottom = cell.y + cell.height - v[3];
+  const CellRect box{left, bottom - v[5], left + v[4], bottom};
+  if (!box.empty() &&
+      (box.left < 0 || box.top < 0 || box.right > cell.width || box.bottom > cell.height)) {
+    throw FormatError(what + " lies outside its cell");
+  }
+  return box;
+}
+
 }  // namespace
 
 namespace {
@@ -358,7 +378,13 @@ GlyphSet readPngSheet(std::string_view bytes, StopCheck* check) {
           p.height != kCellsAcross * rowPitch(*cell) + 1) {
         throw FormatError("the sheet's size does not match its cells");
       }
+      if (!withinGlyph(cell->x) || !withinGlyph(cell->y)) {
+        throw FormatError("the sheet's cell lies further from the origin than a glyph may");
+      }
     } else if (t.key == "metrics" && t.numbers.size() == 2) {
+      if (!withinGlyph(t.numbers[0]) || !withinGlyph(t.numbers[1])) {
+        throw FormatError("the sheet's ascent or descent is out of range");
+      }
       set.ascent = t.numbers[0];
       set.descent = t.numbers[1];
     } else if (t.key == "name") {
@@ -367,10 +393,7 @@ GlyphSet readPngSheet(std::string_view bytes, StopCheck* check) {
       const auto& v = t.numbers;
       if (v[0] < 0 || v[0] > 255 || listed[static_cast<std::size_t>(v[0])]) continue;
       listed[static_cast<std::size_t>(v[0])] = true;
-      const int left = v[2] - cell->x;
-      const int bottom = cell->y + cell->height - v[3];
-      const CellRect box{left, bottom - v[5], left + v[4], bottom};
-      set.glyphs.push_back(cut(p, *cell, v[0], v[1], box));
+      set.glyphs.push_back(cut(p, *cell, v[0], v[1], listedBox(*cell, v)));
     }
   }
   if (!cell) throw FormatError("the sheet's text gives no cell size");

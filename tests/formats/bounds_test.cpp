@@ -14,6 +14,8 @@
 #include "formats/gzip.h"
 #include "formats/hex.h"
 #include "formats/input.h"
+#include "formats/limits.h"
+#include "formats/pcf.h"
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
 #include "formats/recognise.h"
@@ -135,6 +137,132 @@ TEST(Bounds, SmallFilesClaimingHugeContentsAreRefused) {
     const auto start = Clock::now();
     EXPECT_THROW(formats::readFont(c.file, {}), formats::FormatError);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  }
+}
+
+// The fuzzers' findings, kept as their seeds: fonts that once aborted the converter, overflowed
+// a cell or were written as BDF the reader then refused. Each is now refused, by the reader and
+// by glyphcraft convert alike, with words that say what is wrong.
+TEST(Bounds, TheFuzzersFindingsAreRefusedWithTheirFault) {
+  const struct {
+    std::string_view seed, says;
+  } cases[] = {
+      {"pcf/hostile-font-descent-486539264.pcf",
+       "PCF properties table: FONT_DESCENT 486539264 out of range"},
+      {"pcf/hostile-font-ascent-overflows-the-cell.pcf",
+       "PCF properties table: FONT_ASCENT 2147483647 out of range"},
+      {"bdf/hostile-box-4096-below.bdf", "BDF line 2: FONTBOUNDINGBOX value -4096 out of range"},
+      {"png/refused-sheet-descent-2147483647.png", "the sheet's ascent or descent is out of range"},
+      {"png/refused-sheet-cell-far-left.png",
+       "the sheet's cell lies further from the origin than a glyph may"},
+      {"png/refused-sheet-glyph-far-right.png", "the sheet's glyph 65 is out of range"},
+  };
+  fixtures::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const std::string path = std::string(FUZZ_SEEDS_DIR) + "/" + std::string(c.seed);
+    const std::string bytes = fixtures::readFile(path);
+    ASSERT_FALSE(bytes.empty());
+    try {
+      formats::readFont(bytes, {});
+      ADD_FAILURE() << "read";
+    } catch (const formats::FormatError& e) {
+      EXPECT_EQ(std::string_view(e.what()), c.says);
+    }
+    std::istringstream no_input;
+    std::ostringstream out, err;
+    EXPECT_EQ(launcher::runConvert({"convert", path, dir.file("o.bdf")}, no_input, out, err), 1);
+    EXPECT_NE(err.str().find(std::string(c.says) + "; nothing written"), std::string::npos)
+        << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o.bdf")));
+  }
+}
+
+// Glyphs of `width` by `height` dots at the offsets and advance given, every dot on.
+formats::Glyph solid(int code, int width, int height, int x, int y, int advance) {
+  formats::Glyph g;
+  g.code = code;
+  g.unicode = {static_cast<char32_t>(code)};
+  g.bitmap = formats::Bitmap(width, height);
+  for (int r = 0; r < height; ++r) {
+    for (int col = 0; col < width; ++col) g.bitmap.set(col, r);
+  }
+  g.x_offset = x;
+  g.y_offset = y;
+  g.advance = advance;
+  return g;
+}
+
+// The reader and the writer keep to one set of limits: whatever the writer writes, at the very
+// edge of them, the reader reads back; what lies past them the writer refuses to write.
+TEST(Bounds, WhateverTheBdfWriterWritesReadsBack) {
+  constexpr int kEdge = formats::kLargestGlyph;
+  auto font = [](int ascent, int descent, std::vector<formats::Glyph> glyphs) {
+    formats::GlyphSet set;
+    set.by_unicode = true;
+    set.ascent = ascent;
+    set.descent = descent;
+    set.glyphs = std::move(glyphs);
+    return set;
+  };
+  formats::GlyphSet sizes = font(3, 1, {solid('a', 2, 2, 0, 0, 3)});
+  sizes.names.pixel_size = formats::kLargestSize;
+  sizes.names.resolution_x = 1;  // makes a point size of 7 million tenths, were it not bounded
+  const formats::GlyphSet box_only = formats::readBdf(
+      "STARTFONT 2.1\nFONTBOUNDINGBOX 1 2048 0 0\nCHARS 1\nSTARTCHAR a\n"
+      "ENCODING 97\nBBX 1 1 0 1000\nBITMAP\n80\nENDCHAR\nENDFONT\n");
+  const struct {
+    std::string_view name;
+    formats::GlyphSet set;
+  } cases[] = {
+      {"glyphs at every edge",
+       font(kEdge, kEdge,
+            {solid('a', kEdge, kEdge, -kEdge, -kEdge, kEdge),
+             solid('b', kEdge, kEdge, kEdge, kEdge, -kEdge), solid('c', 0, 0, kEdge, -kEdge, 0)})},
+      {"a height of less than none", font(-kEdge, -kEdge, {solid('a', 1, 1, 0, 0, 1)})},
+      {"sizes past every bound", sizes},
+      // The box gives the ascent when no property does: no higher than an ascent may be.
+      {"a font box taller than an ascent may be", box_only},
+      {"a PCF font",
+       formats::readPcf(fixtures::readFile(std::string(FUZZ_SEEDS_DIR) + "/pcf/small.pcf"))},
+  };
+  EXPECT_EQ(box_only.ascent, kEdge);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bdf = formats::writeBdf(c.set, kPc);
+    formats::GlyphSet back;
+    ASSERT_NO_THROW(back = formats::readBdf(bdf)) << bdf.substr(0, 900);
+    EXPECT_EQ(back.ascent, c.set.ascent);
+    EXPECT_EQ(back.descent, c.set.descent);
+    ASSERT_EQ(back.glyphs.size(), c.set.glyphs.size());
+    for (std::size_t i = 0; i < back.glyphs.size(); ++i) {
+      EXPECT_EQ(back.glyphs[i].bitmap, c.set.glyphs[i].bitmap);
+      EXPECT_EQ(back.glyphs[i].advance, c.set.glyphs[i].advance);
+      if (!back.glyphs[i].bitmap.blank()) {
+        EXPECT_EQ(back.glyphs[i].x_offset, c.set.glyphs[i].x_offset);
+        EXPECT_EQ(back.glyphs[i].y_offset, c.set.glyphs[i].y_offset);
+      }
+    }
+    // And once more: what was read back writes the same again.
+    EXPECT_TRUE(formats::writeBdf(back, kPc) == bdf);
+  }
+  // One dot past any limit is not written at all.
+  const formats::GlyphSet past[] = {
+      font(kEdge + 1, 0, {solid('a', 1, 1, 0, 0, 1)}),
+      font(0, -kEdge - 1, {solid('a', 1, 1, 0, 0, 1)}),
+      font(1, 0, {solid('a', kEdge + 1, 1, 0, 0, 1)}),
+      font(1, 0, {solid('a', 1, 1, 0, kEdge + 1, 1)}),
+      font(1, 0, {solid('a', 1, 1, 0, 0, -kEdge - 1)}),
+  };
+  for (const formats::GlyphSet& set : past) {
+    try {
+      formats::writeBdf(set, kPc);
+      ADD_FAILURE() << "written";
+    } catch (const formats::FormatError& e) {
+      EXPECT_STREQ(e.what(),
+                   "the font has a glyph or a height past 1024 dots, more than a BDF "
+                   "font may have");
+    }
   }
 }
 

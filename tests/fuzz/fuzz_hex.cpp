@@ -8,16 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  formats::GlyphSet set;
-  try {
-    set = formats::readHex(bytes);
-  } catch (const formats::FormatError&) {
-    return 0;
-  }
+  const auto read = fuzz::readOnce(
+      bytes, formats::looksLikeHex(bytes),
+      [](formats::Foreign f) { return f == formats::Foreign::kHex; },
+      [](std::string_view b) { return formats::readHex(b); });
+  if (!read) return 0;
+  const formats::GlyphSet& set = *read;
   fuzz::checkGlyphs(set);
-  if (formats::looksLikeHex(bytes)) fuzz::checkRecognised(bytes, formats::Foreign::kHex);
-  const formats::HexOutput out =
-      formats::writeHex(set, formats::CodePage(formats::CodePage::Kind::kCp437));
+  static const formats::CodePage page(formats::CodePage::Kind::kCp437);
+  const formats::HexOutput out = formats::writeHex(set, page);
   fuzz::check(out.clipped == 0);
   const formats::GlyphSet back = formats::readHex(out.bytes);
   std::map<char32_t, const formats::Glyph*> first;

@@ -37,9 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // The layout by the length, so that every byte of the input stays the file's.
   const pc::FontLayout& layout = kLayouts[size % std::size(kLayouts)];
-  const formats::ForeignFonts fonts;
-  const pc::ImportResult r = fonts.importBytes(bytes, layout);
-  const bool foreign = formats::recogniseForeign(bytes).has_value();
+  // The import's own code page, made once: making one sorts its way back.
+  static const formats::ForeignFonts fonts;
+  // Recognised once, as the import recognises it: a second parse would halve the inputs run.
+  formats::ForeignRead read = formats::readForeign(bytes);
+  const bool foreign = read.format.has_value();
+  const pc::ImportResult r = fonts.importRead(bytes, std::move(read), layout);
   switch (r.kind) {
     case pc::ImportResult::Kind::kOwn:
       fuzz::check(!foreign && r.font.records.empty());

@@ -4,12 +4,15 @@
 #   fuzz_prepare BUILD NAME FOLDER...    (FOLDER relative to $fuzz_root, each with its list
 #                                         file)
 #   fuzz_run_one TARGET SECONDS MAX_LEN CORPUS
+# FUZZ_ARGS adds libFuzzer flags to every run (bench/fuzz_bench.sh runs in fork mode);
+# FUZZ_ARTIFACTS is where findings go (default: BUILD/artifacts).
 
 fuzz_prepare() {
   fuzz_build=$1
   name=$2
   shift 2
-  mkdir -p "$fuzz_build/project" "$fuzz_build/artifacts"
+  fuzz_artifacts=${FUZZ_ARTIFACTS:-$fuzz_build/artifacts}
+  mkdir -p "$fuzz_build/project" "$fuzz_artifacts"
   {
     echo "cmake_minimum_required(VERSION 3.25)"
     echo "project(${name} LANGUAGES CXX)"
@@ -33,6 +36,7 @@ fuzz_prepare() {
 fuzz_run_one() {
   cmake --build "$fuzz_build" --target "$1" -j4
   fuzzer=$(find "$fuzz_build" -name "$1" -type f -perm -u+x | head -n 1)
+  # shellcheck disable=SC2086 # FUZZ_ARGS is a list of flags
   "$fuzzer" -max_total_time="$2" -max_len="$3" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$fuzz_build/artifacts/$1-" -print_final_stats=1 "$4"
+    -artifact_prefix="$fuzz_artifacts/$1-" -print_final_stats=1 ${FUZZ_ARGS:-} "$4"
 }

@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const int size_px = 4 + data[0] % 29;
   (void)formats::recogniseForeign(bytes);
+  static const formats::CodePage page(formats::CodePage::Kind::kCp437);
   try {
-    const formats::Rendered r =
-        formats::renderOutline(bytes, size_px, formats::CodePage(formats::CodePage::Kind::kCp437));
+    const formats::Rendered r = formats::renderOutline(bytes, size_px, page);
     fuzz::checkGlyphs(r.set);
     fuzz::check(r.set.glyphs.size() <= 256);
   } catch (const formats::FormatError&) {

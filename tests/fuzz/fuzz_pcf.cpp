@@ -2,26 +2,26 @@
 #include <cstdint>
 
 #include "formats/bdf.h"
-#include "formats/format_error.h"
 #include "formats/pcf.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  formats::GlyphSet set;
-  try {
-    set = formats::readPcf(bytes);
-  } catch (const formats::FormatError&) {
-    return 0;
-  }
+  const auto read = fuzz::readOnce(
+      bytes, formats::looksLikePcf(bytes),
+      [](formats::Foreign f) { return f == formats::Foreign::kPcf; },
+      [](std::string_view b) { return formats::readPcf(b); });
+  if (!read) return 0;
+  const formats::GlyphSet& set = *read;
   fuzz::checkGlyphs(set);
-  fuzz::checkRecognised(bytes, formats::Foreign::kPcf);
-  const formats::CodePage page(formats::CodePage::Kind::kCp437);
+  static const formats::CodePage page(formats::CodePage::Kind::kCp437);
   formats::GlyphSet back;
   try {
     back = formats::readBdf(formats::writeBdf(set, page));
-  } catch (const formats::FormatError&) {
-    // Only a registry or name with a line break or a value BDF cannot hold may fail here.
+  } catch (const formats::FormatError& e) {
+    // Only a registry or name with a line break may fail here: every size and place is within
+    // the limits the reader and the writer share.
+    fuzz::check(std::string_view(e.what()).find("out of range") == std::string_view::npos);
     return 0;
   }
   fuzz::check(back.glyphs.size() == set.glyphs.size());

@@ -2,25 +2,38 @@
 #include <cstdint>
 
 #include "formats/format_error.h"
+#include "formats/gzip.h"
 #include "formats/psf.h"
 #include "fuzz_check.h"
 
+namespace {
+
+bool isPsf(formats::Foreign f) {
+  return f == formats::Foreign::kPsf1 || f == formats::Foreign::kPsf2;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  try {
-    const formats::GlyphSet direct = formats::readPsf(bytes);
-    fuzz::checkRecognised(bytes,
-                          bytes[0] == 0x36 ? formats::Foreign::kPsf1 : formats::Foreign::kPsf2);
-  } catch (const formats::FormatError&) {
+  std::optional<formats::GlyphSet> read;
+  if (formats::isGzip(bytes)) {
+    // Unpacked first, as the converter and the editors read a console font.
+    formats::ForeignRead r = formats::readForeign(bytes);
+    if (!r.format || !isPsf(r.format->format)) return 0;
+    read = std::move(r.set);
+  } else {
+    // PSF1 by its first byte, else PSF2.
+    const auto version = [&](formats::Foreign f) {
+      return f == (bytes[0] == 0x36 ? formats::Foreign::kPsf1 : formats::Foreign::kPsf2);
+    };
+    read = fuzz::readOnce(bytes, formats::looksLikePsf(bytes), version,
+                          [](std::string_view b) { return formats::readPsf(b); });
   }
-  const formats::ForeignRead r = formats::readForeign(bytes);
-  if (!r.format || (r.format->format != formats::Foreign::kPsf1 &&
-                    r.format->format != formats::Foreign::kPsf2)) {
-    return 0;
-  }
-  const formats::GlyphSet& set = r.set;
+  if (!read) return 0;
+  const formats::GlyphSet& set = *read;
   fuzz::checkGlyphs(set);
-  const formats::CodePage page(formats::CodePage::Kind::kCp437);
+  static const formats::CodePage page(formats::CodePage::Kind::kCp437);
   const formats::PsfOutput out = formats::writePsf2(set, page);
   const formats::GlyphSet back = formats::readPsf(out.bytes);
   const std::size_t kept =
