@@ -6,6 +6,7 @@
 
 #include "formats/format_error.h"
 #include "formats/input.h"
+#include "pc/utf8.h"
 #include "textio/forms.h"
 
 namespace formats {
@@ -90,28 +91,6 @@ Layout psf2Layout(std::string_view b) {
   return l;
 }
 
-// One UTF-8 character at `i`, moving `i` past it; nothing when the bytes are not one in its
-// shortest form, or name a surrogate or a value past U+10FFFF.
-std::optional<char32_t> utf8At(std::string_view b, std::size_t& i) {
-  const std::uint8_t first = byteAt(b, i);
-  int extra = first < 0x80                    ? 0
-              : first >= 0xF0 && first < 0xF8 ? 3
-              : first >= 0xE0 && first < 0xF0 ? 2
-              : first >= 0xC0 && first < 0xE0 ? 1
-                                              : -1;
-  if (extra < 0 || i + static_cast<std::size_t>(extra) >= b.size()) return std::nullopt;
-  char32_t c = extra == 0 ? first : first & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const std::uint8_t next = byteAt(b, i + static_cast<std::size_t>(k));
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = c << 6 | (next & 0x3F);
-  }
-  static constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kShortest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  i += static_cast<std::size_t>(extra) + 1;
-  return c;
-}
-
 // The characters of each glyph; a sequence (a character with combining marks) is one glyph
 // for several characters at once and no single code can show it, so it is passed over.
 // Returns where the table ends.
@@ -133,7 +112,7 @@ std::size_t readTable(std::string_view b, std::size_t pos, bool psf2, std::vecto
           ++pos;
           continue;
         }
-        const auto c = utf8At(b, pos);
+        const auto c = pc::utf8At(b, pos);
         if (!c) throw FormatError("PSF2 Unicode table holds a byte that is not UTF-8");
         if (!in_sequence) g.unicode.push_back(*c);
       } else {
