@@ -267,8 +267,9 @@ int printText(const Options& o, std::istream& in, std::ostream& err, const char*
     return kBreakStatus;
   } catch (const pc::Error& e) {
     port.abandon();
-    err << kName << ": " << destination << ": " << printerFailure(e.number()) << " (error "
-        << e.number() << ")\n";
+    const std::string why =
+        port.failureNote().empty() ? printerFailure(e.number()) : port.failureNote();
+    err << kName << ": " << destination << ": " << why << " (error " << e.number() << ")\n";
     return 1;
   }
   err << kName << ": " << destination << ": "

@@ -259,6 +259,31 @@ TEST_F(PrintCommand, ASocketDestinationGetsTheWholeJobAndItsPrintersWord) {
   }
 }
 
+// The dynamic section of the program at `path` as readelf shows it.
+std::string dynamicSection(const std::string& path) {
+  std::string shown;
+  FILE* pipe = ::popen(("readelf -d '" + path + "' 2>&1").c_str(), "r");
+  if (pipe == nullptr) return shown;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    shown.append(buffer, n);
+  ::pclose(pipe);
+  return shown;
+}
+
+// Starting the programs does not load libcups (and the few dozen libraries it brings): it is
+// loaded when a cups: destination is first printed on.
+TEST(Startup, TheProgramsDoNotNeedLibcups) {
+  for (const char* program : {GLYPHCRAFT_PROGRAM, PINFONT_PROGRAM, LQFONT_PROGRAM}) {
+    SCOPED_TRACE(program);
+    const std::string shown = dynamicSection(program);
+    // What they do need, so that an unreadable section is no pass.
+    ASSERT_NE(shown.find("(NEEDED)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[libc.so.6]"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("libcups"), std::string::npos) << shown;
+  }
+}
+
 // The real program, as a shell starts it: Ctrl-C (SIGINT to its process id) while it waits
 // for a printer that takes nothing more ends the wait with "*Break" and the shell's 130, and
 // calls off what it had started.
@@ -315,6 +340,20 @@ class PrintBreak : public PrintCommand {
     EXPECT_EQ(ended.err, "*Break\n");
   }
 };
+
+TEST_F(PrintBreak, ACupsQueueGetsTheJobThroughTheLibraryLoadedThen) {
+  TempDir cups_dir;
+  test_servers::CupsScheduler cups(cups_dir);
+  if (!cups.whyNot().empty()) GTEST_SKIP() << cups.whyNot();
+  const std::string font = fontFile();
+  ASSERT_EQ(run({"--font", font, "--printer", file("same.prn"), "AA"}), 0) << err.str();
+  const Ended ended = runProgram({"--font", font, "--printer", "cups:raw", "AA"}, "",
+                                 {"CUPS_SERVER=" + cups.socket()}, [](pid_t) {});
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.err.find("cups:raw: 2 characters"), std::string::npos) << ended.err;
+  const std::string want = fixtures::readFile(file("same.prn"));
+  EXPECT_EQ(cups.printed("raw", want.size()), want) << cups.log();
+}
 
 TEST_F(PrintBreak, CtrlCCallsTheCupsJobOffWhereverItWaits) {
   TempDir cups_dir;
