@@ -22,11 +22,13 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # to run as nobody, the font tools and fonts the font-format tests read (X's PCF fonts,
 # Terminus, Unifont; FontForge and fontconfig read back the OpenType bitmap fonts written), a
 # CUPS scheduler that the printer tests run on a private socket, and xterm and mlterm with a
-# virtual X server and xdotool to try the mouse on the pixel picture by hand.
+# virtual X server and xdotool to try the mouse on the pixel picture by hand; the start-up
+# bench times the programs against nano, with hyperfine.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
                  clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
                  otf2bdf fonts-dejavu-core fontconfig fontforge-nox xfonts-base \
-                 xfonts-terminus unifont cups-daemon xterm mlterm xvfb xdotool
+                 xfonts-terminus unifont cups-daemon xterm mlterm xvfb xdotool \
+                 nano hyperfine
 
 .PHONY: all deps deps-package deps-test configure build run test install package clean
 

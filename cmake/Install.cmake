@@ -87,8 +87,11 @@ if(GLYPHCRAFT_DPKG_SHLIBDEPS AND GLYPHCRAFT_FILE)
 else()
   string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
          "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, libsixel1, "
-         "libfreetype6, zlib1g, libcups2 | libcups2t64")
+         "libfreetype6, zlib1g")
 endif()
+# libcups is loaded only when a cups: destination is printed on, so dpkg-shlibdeps does not
+# see it: printing to a CUPS queue is what most installs want, but not all need.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2 | libcups2t64")
 # After CPack has installed into its staging folder: what Debian asks of a package beyond a
 # plain install (compressed manual pages and changelog, no unneeded sections in the programs).
 find_program(GLYPHCRAFT_GZIP gzip REQUIRED)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 
 #include "font/end_mark.h"
 #include "formats/convert.h"
@@ -12,6 +13,7 @@
 #include "pc/error.h"
 #include "pc/host/options.h"
 #include "pc/host/printer_port.h"
+#include "pc/host/sigint_console.h"
 #include "pc/printer.h"
 #include "pc/utf8.h"
 #include "textio/forms.h"
@@ -20,6 +22,8 @@ namespace launcher {
 namespace {
 
 constexpr std::string_view kName = "glyphcraft print";
+// The shell's status of a program ended by Ctrl-C, which the editors give too.
+constexpr int kBreakStatus = 130;
 
 constexpr std::string_view kUsage =
     "Usage: glyphcraft print --font FILE [options] [TEXT|-]\n"
@@ -248,15 +252,24 @@ int printText(const Options& o, std::istream& in, std::ostream& err, const char*
       return 2;
     }
   }
+  // Ctrl-C while the printer is waited for ends the wait as in the editors, so that the job
+  // is called off rather than left in a queue by a killed process.
+  pc::SigintConsole breaks;
   pc::PrinterPort port(destination, *timeout_ms);
+  port.watch(&breaks);
   try {
     // One write: the whole job is one print job on a queue or a connection.
     port.write(job.bytes, false);
     port.finish();
+  } catch (const pc::Break&) {
+    port.abandon();
+    err << "*Break\n";
+    return kBreakStatus;
   } catch (const pc::Error& e) {
     port.abandon();
-    err << kName << ": " << destination << ": " << printerFailure(e.number()) << " (error "
-        << e.number() << ")\n";
+    const std::string why =
+        port.failureNote().empty() ? printerFailure(e.number()) : port.failureNote();
+    err << kName << ": " << destination << ": " << why << " (error " << e.number() << ")\n";
     return 1;
   }
   err << kName << ": " << destination << ": "
@@ -337,6 +350,9 @@ int runPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
     return 1;
   } catch (const std::bad_alloc&) {
     err << kName << ": not enough memory; nothing printed\n";
+    return 1;
+  } catch (const std::runtime_error& e) {
+    err << kName << ": " << e.what() << "; nothing printed\n";
     return 1;
   }
 }

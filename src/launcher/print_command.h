@@ -29,7 +29,8 @@ PrintJob printJob(formats::Layout layout, std::string_view download, const std::
 // `args` begins with "print". The printer destination and time-out not given on the command
 // line come from `env_printer` and `env_timeout` (GLYPHCRAFT_PRINTER and
 // GLYPHCRAFT_PRINTER_TIMEOUT; null: not set). Exit status 0 printed, 1 the font, the text or
-// the printer failed, 2 a command line that cannot be used.
+// the printer failed, 2 a command line that cannot be used, 130 Ctrl-C (SIGINT) while
+// printing: "*Break", and the job called off.
 int runPrint(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err, const char* env_printer, const char* env_timeout);
 

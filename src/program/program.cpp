@@ -261,6 +261,8 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
     status = 1;
   }
   if (status == 130) std::fputs("*Break\n", stderr);
+  // The prompt line had only the error number.
+  if (!port.failureNote().empty()) say(text, port.failureNote());
   if (!shot_error.empty()) say(text, shot_error);
   if (!pixels_note.empty()) say(text, pixels_note);
   if (!host_fs.rescueFailure().empty()) say(text, host_fs.rescueFailure());

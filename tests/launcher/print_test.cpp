@@ -1,12 +1,17 @@
 // glyphcraft print: the printer's bytes for a text in a font, and the command end to end
 // through a printer file and printview's paper.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +20,7 @@
 #include "launcher/convert_command.h"
 #include "launcher/print_command.h"
 #include "normal/font_codec.h"
+#include "printer_servers.h"
 #include "printview/interpreter.h"
 
 namespace {
@@ -250,6 +256,164 @@ TEST_F(PrintCommand, ASocketDestinationGetsTheWholeJobAndItsPrintersWord) {
       EXPECT_NE(err.str().find("could not be written to (error 72)"), std::string::npos)
           << err.str();
     }
+  }
+}
+
+// The dynamic section of the program at `path` as readelf shows it.
+std::string dynamicSection(const std::string& path) {
+  std::string shown;
+  FILE* pipe = ::popen(("readelf -d '" + path + "' 2>&1").c_str(), "r");
+  if (pipe == nullptr) return shown;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    shown.append(buffer, n);
+  ::pclose(pipe);
+  return shown;
+}
+
+// Starting the programs does not load libcups (and the few dozen libraries it brings): it is
+// loaded when a cups: destination is first printed on.
+TEST(Startup, TheProgramsDoNotNeedLibcups) {
+  for (const char* program : {GLYPHCRAFT_PROGRAM, PINFONT_PROGRAM, LQFONT_PROGRAM}) {
+    SCOPED_TRACE(program);
+    const std::string shown = dynamicSection(program);
+    // What they do need, so that an unreadable section is no pass.
+    ASSERT_NE(shown.find("(NEEDED)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[libc.so.6]"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("libcups"), std::string::npos) << shown;
+  }
+}
+
+// The real program, as a shell starts it: Ctrl-C (SIGINT to its process id) while it waits
+// for a printer that takes nothing more ends the wait with "*Break" and the shell's 130, and
+// calls off what it had started.
+class PrintBreak : public PrintCommand {
+ protected:
+  struct Ended {
+    int status = -1;  // the exit status; -1: ended by a signal, or still running after 10 s
+    std::string err;
+  };
+
+  // Runs glyphcraft print with `args`, standard input from `text`, and `extra_env` beside this
+  // process's environment; `during` is given its process id while it runs.
+  Ended runProgram(std::vector<std::string> args, const std::string& text,
+                   const std::vector<std::string>& extra_env,
+                   const std::function<void(pid_t)>& during) {
+    const std::string in_path = file("stdin");
+    fixtures::writeFile(in_path, text);
+    args.insert(args.begin(), {GLYPHCRAFT_PROGRAM, "print"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = extra_env;
+    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+    std::vector<char*> env;  // the first of a name wins
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    const std::string err_path = file("stderr");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int in_fd = ::open(in_path.c_str(), O_RDONLY);
+      const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in_fd < 0 || err_fd < 0) ::_exit(127);
+      ::dup2(in_fd, STDIN_FILENO);
+      ::dup2(err_fd, STDERR_FILENO);
+      ::execve(argv[0], argv.data(), env.data());
+      ::_exit(127);
+    }
+    Ended ended;
+    if (pid < 0) return ended;
+    during(pid);
+    int status = 0;
+    if (!test_servers::within(10000, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return ended;
+    }
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    ended.err = fixtures::readFile(err_path);
+    return ended;
+  }
+
+  static void expectBreak(const Ended& ended) {
+    EXPECT_EQ(ended.status, 130) << ended.err;
+    EXPECT_EQ(ended.err, "*Break\n");
+  }
+};
+
+TEST_F(PrintBreak, ACupsQueueGetsTheJobThroughTheLibraryLoadedThen) {
+  TempDir cups_dir;
+  test_servers::CupsScheduler cups(cups_dir);
+  if (!cups.whyNot().empty()) GTEST_SKIP() << cups.whyNot();
+  const std::string font = fontFile();
+  ASSERT_EQ(run({"--font", font, "--printer", file("same.prn"), "AA"}), 0) << err.str();
+  const Ended ended = runProgram({"--font", font, "--printer", "cups:raw", "AA"}, "",
+                                 {"CUPS_SERVER=" + cups.socket()}, [](pid_t) {});
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.err.find("cups:raw: 2 characters"), std::string::npos) << ended.err;
+  const std::string want = fixtures::readFile(file("same.prn"));
+  EXPECT_EQ(cups.printed("raw", want.size()), want) << cups.log();
+}
+
+TEST_F(PrintBreak, CtrlCCallsTheCupsJobOffWhereverItWaits) {
+  TempDir cups_dir;
+  test_servers::CupsScheduler cups(cups_dir);
+  if (!cups.whyNot().empty()) GTEST_SKIP() << cups.whyNot();
+  const std::string font = fontFile();
+  // Past the part of the document that goes through before a fault midway.
+  const std::string text(test_servers::kMidwayBytes + 10000, 'A');
+  for (const test_servers::Step step : {test_servers::Step::kMidway, test_servers::Step::kAnswer}) {
+    SCOPED_TRACE(step == test_servers::Step::kMidway ? "midway" : "awaiting the answer");
+    test_servers::SchedulerProxy proxy(cups.socket());
+    proxy.arm(step, test_servers::Fault::kStall);
+    const int before = cups.newestJob();
+    const Ended ended =
+        runProgram({"--font", font, "--printer", "cups:gated", "--printer-timeout", "20", "-"},
+                   text, {"CUPS_SERVER=" + proxy.server()}, [&](pid_t pid) {
+                     ASSERT_TRUE(test_servers::within(10000, [&] { return proxy.struck(); }));
+                     ::kill(pid, SIGINT);
+                   });
+    expectBreak(ended);
+    const int job = cups.newestJob();
+    ASSERT_GT(job, before) << cups.log();
+    EXPECT_EQ(cups.jobState(job), IPP_JSTATE_CANCELED) << cups.log();
+    EXPECT_TRUE(test_servers::within(2000, [&] { return cups.processesOfJob(job) == 0; }));
+    proxy.release();
+  }
+}
+
+TEST_F(PrintBreak, CtrlCEndsTheWaitOnASocketAndACommand) {
+  const std::string font = fontFile();
+  // More than the connection's buffers hold.
+  const std::string text(400000, 'A');
+  {
+    SCOPED_TRACE("socket");
+    test_servers::TcpListener printer(test_servers::TcpListener::Mode::kStalls);
+    expectBreak(runProgram(
+        {"--font", font, "--printer", printer.destination(), "--printer-timeout", "20", "-"}, text,
+        {}, [&](pid_t pid) {
+          ASSERT_TRUE(test_servers::within(10000, [&] { return printer.accepted() == 1; }));
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          ::kill(pid, SIGINT);
+        }));
+  }
+  {
+    // The command takes no byte and runs on: the bytes fill its pipe and the wait is for it.
+    SCOPED_TRACE("command");
+    const std::string pid_file = file("command.pid");
+    const std::string command = "|echo $$ > '" + pid_file + "'; exec sleep 30";
+    pid_t command_pid = 0;
+    expectBreak(runProgram({"--font", font, "--printer", command, "--printer-timeout", "20", "-"},
+                           text, {}, [&](pid_t pid) {
+                             ASSERT_TRUE(test_servers::within(10000, [&] {
+                               return std::atoi(fixtures::readFile(pid_file).c_str()) > 0;
+                             }));
+                             command_pid = std::atoi(fixtures::readFile(pid_file).c_str());
+                             ::kill(pid, SIGINT);
+                           }));
+    ASSERT_GT(command_pid, 0);
+    EXPECT_TRUE(test_servers::within(3000, [&] { return ::kill(command_pid, 0) != 0; }))
+        << "the command runs on";
   }
 }
 

@@ -1,11 +1,11 @@
 #include "pc/host/cups_job.h"
 
-#include <cups/cups.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 
 #include "pc/host/child_process.h"
+#include "pc/host/cups_library.h"
 
 namespace pc {
 namespace {
@@ -80,12 +80,14 @@ CupsJob::Outcome CupsJob::failed(Outcome failure) {
 CupsJob::Outcome CupsJob::open(const std::string& queue) {
   abandon();
   job_id_ = 0;
-  cupsSetPasswordCB2(noPassword, nullptr);
+  lib_ = cupsLibrary(soname_, &library_error_);
+  if (lib_ == nullptr) return Outcome::kNoLibrary;
+  lib_->cupsSetPasswordCB2(noPassword, nullptr);
   since_ms_ = monotonicMs();
   if (const Outcome o = connect(); o != Outcome::kDone) return o;
   queue_ = queue;
   if (queue_.empty()) {
-    const char* name = cupsGetDefault2(http_);
+    const char* name = lib_->cupsGetDefault2(http_);
     if (name == nullptr) return failed(Outcome::kNoQueue);
     queue_ = name;
   }
@@ -94,8 +96,8 @@ CupsJob::Outcome CupsJob::open(const std::string& queue) {
 }
 
 CupsJob::Outcome CupsJob::connect() {
-  const char* server = cupsServer();
-  const int port = ippPort();
+  const char* server = lib_->cupsServer();
+  const int port = lib_->ippPort();
   for (;;) {
     int step_ms = kStepMs;
     const long long start = monotonicMs();
@@ -104,47 +106,48 @@ CupsJob::Outcome CupsJob::connect() {
       if (left_ms <= 0) return Outcome::kTimedOut;
       step_ms = static_cast<int>(std::min<long long>(step_ms, left_ms));
     }
-    http_ = httpConnect2(server, port, nullptr, AF_UNSPEC, cupsEncryption(), 1, step_ms, nullptr);
+    http_ = lib_->httpConnect2(server, port, nullptr, AF_UNSPEC, lib_->cupsEncryption(), 1, step_ms,
+                               nullptr);
     if (http_ != nullptr) break;
     if (console_ != nullptr) console_->checkInterrupt();
     if (monotonicMs() - start < step_ms - kStepSlackMs) return Outcome::kNoQueue;
   }
-  httpSetTimeout(http_, kStepMs / 1000.0, onWait, this);
+  lib_->httpSetTimeout(http_, kStepMs / 1000.0, onWait, this);
   return Outcome::kDone;
 }
 
 CupsJob::Outcome CupsJob::checkQueue() {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", queue_.c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  lib_->httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                         lib_->ippPort(), "/printers/%s", queue_.c_str());
+  ipp_t* request = lib_->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  lib_->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                kWanted);
-  ipp_t* response = cupsDoRequest(http_, request, "/");
-  const ipp_status_t status = cupsLastError();
+  lib_->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
+                      nullptr, kWanted);
+  ipp_t* response = lib_->cupsDoRequest(http_, request, "/");
+  const ipp_status_t status = lib_->cupsLastError();
   if (response == nullptr || !succeeded(status)) {
-    ippDelete(response);
+    lib_->ippDelete(response);
     return failed(outcomeOf(status));
   }
-  ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+  ipp_attribute_t* state = lib_->ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
   ipp_attribute_t* accepting =
-      ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+      lib_->ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   // A stopped queue would take the job and hold it: to the user, a printer that is not ready.
-  const bool ready = (state == nullptr || ippGetInteger(state, 0) != IPP_PSTATE_STOPPED) &&
-                     (accepting == nullptr || ippGetBoolean(accepting, 0) != 0);
-  ippDelete(response);
+  const bool ready = (state == nullptr || lib_->ippGetInteger(state, 0) != IPP_PSTATE_STOPPED) &&
+                     (accepting == nullptr || lib_->ippGetBoolean(accepting, 0) != 0);
+  lib_->ippDelete(response);
   return ready ? Outcome::kDone : failed(Outcome::kNotReady);
 }
 
 CupsJob::Outcome CupsJob::createJob() {
   since_ms_ = monotonicMs();
-  job_id_ = cupsCreateJob(http_, queue_.c_str(), "glyphcraft", 0, nullptr);
-  if (job_id_ == 0) return failed(outcomeOf(cupsLastError()));
+  job_id_ = lib_->cupsCreateJob(http_, queue_.c_str(), "glyphcraft", 0, nullptr);
+  if (job_id_ == 0) return failed(outcomeOf(lib_->cupsLastError()));
   job_open_ = true;
   since_ms_ = monotonicMs();
-  if (cupsStartDocument(http_, queue_.c_str(), job_id_, "glyphcraft", CUPS_FORMAT_RAW, 1) !=
+  if (lib_->cupsStartDocument(http_, queue_.c_str(), job_id_, "glyphcraft", CUPS_FORMAT_RAW, 1) !=
       HTTP_STATUS_CONTINUE) {
     return failed(Outcome::kFailed);
   }
@@ -156,7 +159,7 @@ CupsJob::Outcome CupsJob::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), kPieceBytes);
     since_ms_ = monotonicMs();
-    if (cupsWriteRequestData(http_, bytes.data(), n) != HTTP_STATUS_CONTINUE) {
+    if (lib_->cupsWriteRequestData(http_, bytes.data(), n) != HTTP_STATUS_CONTINUE) {
       return failed(Outcome::kFailed);
     }
     bytes.remove_prefix(n);
@@ -171,21 +174,21 @@ CupsJob::Outcome CupsJob::finish() {
   // the request before this one when the answer never comes: a scheduler that breaks off, resets
   // or says nothing after the last piece would look like one that took the job.
   const std::string resource = "/printers/" + queue_;
-  ipp_t* response = cupsGetResponse(http_, resource.c_str());
-  const bool taken = response != nullptr && httpGetStatus(http_) == HTTP_STATUS_OK &&
-                     succeeded(ippGetStatusCode(response)) && !interrupted_ && !timed_out_;
-  ippDelete(response);
+  ipp_t* response = lib_->cupsGetResponse(http_, resource.c_str());
+  const bool taken = response != nullptr && lib_->httpGetStatus(http_) == HTTP_STATUS_OK &&
+                     succeeded(lib_->ippGetStatusCode(response)) && !interrupted_ && !timed_out_;
+  lib_->ippDelete(response);
   // However the scheduler refused the document, the job was under way: the number of a job
   // that failed while it was being sent.
   if (!taken) return failed(Outcome::kFailed);
   job_open_ = false;
-  httpClose(http_);
+  lib_->httpClose(http_);
   http_ = nullptr;
   return Outcome::kDone;
 }
 
 void CupsJob::abandon() noexcept {
-  if (http_ != nullptr) httpClose(http_);
+  if (http_ != nullptr) lib_->httpClose(http_);
   http_ = nullptr;
   // Also after a time-out: it may have been the connection, not the scheduler, that stopped,
   // and a job left behind would sit in the queue; the cancel has a bound of its own.
@@ -201,12 +204,12 @@ int CupsJob::onCancelWait(http_t*, void* deadline_ms) {
 
 void CupsJob::cancelJob() noexcept {
   long long deadline_ms = monotonicMs() + kCancelMs;
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              kCancelMs, nullptr);
+  http_t* http = lib_->httpConnect2(lib_->cupsServer(), lib_->ippPort(), nullptr, AF_UNSPEC,
+                                    lib_->cupsEncryption(), 1, kCancelMs, nullptr);
   if (http == nullptr) return;
-  httpSetTimeout(http, kStepMs / 1000.0, onCancelWait, &deadline_ms);
-  cupsCancelJob2(http, queue_.c_str(), job_id_, 0);
-  httpClose(http);
+  lib_->httpSetTimeout(http, kStepMs / 1000.0, onCancelWait, &deadline_ms);
+  lib_->cupsCancelJob2(http, queue_.c_str(), job_id_, 0);
+  lib_->httpClose(http);
 }
 
 }  // namespace pc

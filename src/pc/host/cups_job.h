@@ -1,9 +1,10 @@
 #pragma once
 // One raw job on a CUPS queue, through libcups: created when it is opened, the bytes streamed
-// into it as they come, closed by finish.
+// into it as they come, closed by finish. libcups is loaded by the first open.
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pc/console.h"
 
@@ -11,16 +12,21 @@ typedef struct _http_s http_t;
 
 namespace pc {
 
+struct CupsLibrary;
+// The library that a CUPS job is made through.
+inline constexpr const char* kCupsSoname = "libcups.so.2";
+
 class CupsJob {
  public:
   // How a step ended; the port turns each into the error number of the path that asked.
   enum class Outcome {
     kDone,
-    kNoQueue,   // no scheduler at the address, no such queue or no default queue, or a
-                // queue this user may not print on
-    kNotReady,  // the queue is stopped or rejects jobs
-    kTimedOut,  // the scheduler took nothing and said nothing for the time-out
-    kFailed,    // the scheduler broke off or refused the job
+    kNoQueue,    // no scheduler at the address, no such queue or no default queue, or a
+                 // queue this user may not print on
+    kNotReady,   // the queue is stopped or rejects jobs
+    kTimedOut,   // the scheduler took nothing and said nothing for the time-out
+    kFailed,     // the scheduler broke off or refused the job
+    kNoLibrary,  // libcups is not installed (libraryError() says what the loader said)
   };
 
   CupsJob() = default;
@@ -36,8 +42,14 @@ class CupsJob {
     console_ = console;
   }
 
-  // Connects to the scheduler that libcups names (CUPS_SERVER, client.conf), checks that
-  // `queue` (empty: the default queue) takes jobs, creates the job and opens its document.
+  // The soname of libcups to load (kCupsSoname unless a test names another).
+  void setLibrary(std::string soname) { soname_ = std::move(soname); }
+  // Why the library could not be loaded, after kNoLibrary.
+  const std::string& libraryError() const { return library_error_; }
+
+  // Loads libcups the first time; connects to the scheduler that libcups names (CUPS_SERVER,
+  // client.conf), checks that `queue` (empty: the default queue) takes jobs, creates the job and
+  // opens its document.
   Outcome open(const std::string& queue);
   Outcome write(std::string_view bytes);
   // Closes the document, which ends the job's input, and waits (within the time-out) for the
@@ -65,6 +77,9 @@ class CupsJob {
   // kTimedOut when the wait ran out), abandoning the job either way.
   Outcome failed(Outcome failure);
 
+  std::string soname_ = kCupsSoname;
+  std::string library_error_;
+  const CupsLibrary* lib_ = nullptr;
   int timeout_ms_ = 0;
   Console* console_ = nullptr;
   http_t* http_ = nullptr;

@@ -266,6 +266,11 @@ void PrinterPort::openPath(bool text_channel) {
 void PrinterPort::openCups(bool text_channel) {
   cups_.setWaits(timeout_ms_, console_);
   const CupsJob::Outcome outcome = cups_.open(destination_.substr(std::strlen(kCupsPrefix)));
+  failure_note_.clear();
+  if (outcome == CupsJob::Outcome::kNoLibrary) {
+    failure_note_ = "libcups is not installed (" + cups_.libraryError() +
+                    "); install libcups2 to print to a CUPS queue";
+  }
   if (outcome != CupsJob::Outcome::kDone) failCups(outcome, text_channel);
 }
 
@@ -372,6 +377,7 @@ void PrinterPort::failLater() {
 void PrinterPort::failCups(CupsJob::Outcome outcome, bool text_channel) {
   switch (outcome) {
     case CupsJob::Outcome::kNoQueue:
+    case CupsJob::Outcome::kNoLibrary:
       fail(ErrorNumber::kNoPrinter);
     case CupsJob::Outcome::kNotReady:
       fail(text_channel ? ErrorNumber::kPrinterIoError : ErrorNumber::kNotReady);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pc/console.h"
 #include "pc/error.h"
@@ -45,7 +46,9 @@ std::optional<int> printerTimeoutMs(std::string_view seconds);
 // - "|command" (run by /bin/sh in a process group of its own once for each editor command
 //   that prints, its output discarded);
 // - "cups:QUEUE" or "cups:" for the default queue: one raw job for each editor command that
-//   prints, on the scheduler that libcups names (CUPS_SERVER, client.conf);
+//   prints, on the scheduler that libcups names (CUPS_SERVER, client.conf); libcups is loaded
+//   when such a destination is first opened, and without it the destination is no printer
+//   (68, with failureNote saying why);
 // - "socket://HOST[:PORT]": one TCP connection (port 9100 unless given) for each editor
 //   command that prints, as print servers offer for raw printing.
 // Nothing is opened, started or connected before the first byte, so a run that never prints
@@ -92,6 +95,11 @@ class PrinterPort : public PrinterDevice {
   void abandon() noexcept;
 
   const std::string& destination() const { return destination_; }
+  // The library a cups: destination loads: kCupsSoname unless a test names another.
+  void setCupsLibrary(std::string soname) { cups_.setLibrary(std::move(soname)); }
+  // Words for the last failure to open the destination where its number alone does not say
+  // why (libcups not installed); empty otherwise.
+  const std::string& failureNote() const { return failure_note_; }
   // The number the scheduler gave the last CUPS job (0: none yet).
   int jobId() const { return cups_.jobId(); }
 
@@ -136,6 +144,7 @@ class PrinterPort : public PrinterDevice {
   bool first_text_channel_ = true;
   ChildProcess child_;
   CupsJob cups_;
+  std::string failure_note_;
 };
 
 }  // namespace pc

@@ -170,6 +170,27 @@ TEST_F(CupsPrinter, CommandThatIsBrokenOffCallsItsJobOff) {
   EXPECT_FALSE(std::filesystem::exists(cups_.output("raw")));
 }
 
+// libcups is loaded when a queue is first printed on: where it is not installed, a cups:
+// destination is no printer, with words that say why, and the port prints once it is there.
+TEST_F(CupsPrinter, WithoutLibcupsAQueueIsNoPrinterAndSaysWhy) {
+  PrinterPort port("cups:raw");
+  port.setCupsLibrary("libcups-not-installed.so.2");
+  for (const bool text_channel : {true, false}) {
+    EXPECT_EQ(errorOf([&] { port.write("A", text_channel); }), 68);
+    EXPECT_NE(port.failureNote().find("libcups is not installed"), std::string::npos)
+        << port.failureNote();
+    EXPECT_NE(port.failureNote().find("libcups-not-installed.so.2"), std::string::npos)
+        << port.failureNote();
+    EXPECT_EQ(port.jobId(), 0);
+  }
+  EXPECT_EQ(cups_.jobCount(), 0);
+  port.setCupsLibrary(kCupsSoname);
+  port.write("A\r\n", true);
+  port.finish();
+  EXPECT_TRUE(port.failureNote().empty());
+  EXPECT_EQ(cups_.printed("raw", 3), "A\r\n") << cups_.log();
+}
+
 TEST_F(CupsPrinter, QueueThatCannotTakeTheJobGivesItsNumber) {
   struct Case {
     const char* what;

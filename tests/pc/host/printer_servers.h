@@ -319,6 +319,19 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.$1.part" && mv "$out.$1.par
     httpClose(http);
     return count;
   }
+  // The number of the last job the scheduler was given (0: none).
+  int newestJob() const {
+    http_t* http = httpConnect2(socket().c_str(), ippPort(), nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    if (http == nullptr) return 0;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    int newest = 0;
+    for (int i = 0; i < count; ++i) newest = std::max(newest, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return newest;
+  }
   // The gated queue's jobs print while the gate is open; job `id`'s bytes, once printed (within
   // 10 s).
   void openGate() { writeWhole(output("gated") + ".open", ""); }
