@@ -73,9 +73,9 @@ int descentOfColumns(int columns) {
 }
 
 DotsPerInch dotsOf(Layout layout) {
-  const font::HeadGeometry head = font::headGeometry(headMode(layout));
-  const DotsPerInch flat{font::kHeadUnitsPerInch / head.column_units,
-                         font::kHeadUnitsPerInch * head.passes / head.pin_units};
+  const printhead::HeadGeometry head = printhead::headGeometry(headMode(layout));
+  const DotsPerInch flat{printhead::kHeadUnitsPerInch / head.column_units,
+                         printhead::kHeadUnitsPerInch * head.passes / head.pin_units};
   // Upright, a sideways character has the pins across and the print columns down.
   return layout == Layout::kSideways ? DotsPerInch{flat.down, flat.across} : flat;
 }
@@ -200,7 +200,7 @@ class Fitter {
   Fitter(const GlyphSet& set, const EditorTarget& t)
       : scale_(scaleFor(set, t)),
         max_width_(maxWidth(t)),
-        thin_(font::headGeometry(headMode(t.layout)).drops_adjacent) {}
+        thin_(printhead::headGeometry(headMode(t.layout)).drops_adjacent) {}
 
   // The glyph to place; `out.narrowed` counts it when the matrix is too narrow for it.
   Glyph fit(const Glyph& g, EditorGlyphs& out) const {
@@ -608,24 +608,24 @@ EditorTarget targetFor(const pc::FontLayout& layout) {
   return t;
 }
 
-font::HeadMode headMode(Layout layout) {
+printhead::HeadMode headMode(Layout layout) {
   switch (layout) {
     case Layout::kFx:
-      return font::HeadMode::kFxDownload;
+      return printhead::HeadMode::kFxDownload;
     case Layout::kProprinter:
-      return font::HeadMode::kProprinterDownload;
+      return printhead::HeadMode::kProprinterDownload;
     case Layout::kTwoPass:
-      return font::HeadMode::kTwoPass;
+      return printhead::HeadMode::kTwoPass;
     case Layout::kSideways:
-      return font::HeadMode::kSideways;
+      return printhead::HeadMode::kSideways;
     case Layout::kLqDraft:
-      return font::HeadMode::kLqDraft;
+      return printhead::HeadMode::kLqDraft;
     case Layout::kLq:
-      return font::HeadMode::kLqLetter;
+      return printhead::HeadMode::kLqLetter;
     case Layout::kLqProportional:
-      return font::HeadMode::kLqProportional;
+      return printhead::HeadMode::kLqProportional;
   }
-  return font::HeadMode::kFxDownload;
+  return printhead::HeadMode::kFxDownload;
 }
 
 DotsPerInch editorDots(const EditorTarget& target) {

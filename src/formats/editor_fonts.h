@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "font/print_head.h"
 #include "formats/glyph_set.h"
 #include "pc/font_import.h"
+#include "printhead/print_head.h"
 
 namespace formats {
 
@@ -41,7 +41,7 @@ struct EditorTarget {
 };
 
 // How the layout's characters reach the paper.
-font::HeadMode headMode(Layout layout);
+printhead::HeadMode headMode(Layout layout);
 
 // The dots an inch of the layout's matrix, upright: across and down. The sideways editor's
 // characters stand upright after a quarter turn, so that across them are its pins (1/72 inch)

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 
-#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "pc/error.h"
 #include "textio/forms.h"
@@ -43,16 +42,16 @@ constexpr std::array<std::string_view, 19> kPanel = {
 constexpr matrix::Geometry kGeometry{43, 1, 1, 1};
 
 // Draft download characters print at 1/120 inch, the others at 1/360.
-font::HeadMode headMode(FontType type) {
+printhead::HeadMode headMode(FontType type) {
   switch (type) {
     case FontType::kDraft:
-      return font::HeadMode::kLqDraft;
+      return printhead::HeadMode::kLqDraft;
     case FontType::kLetterQuality:
-      return font::HeadMode::kLqLetter;
+      return printhead::HeadMode::kLqLetter;
     case FontType::kProportional:
-      return font::HeadMode::kLqProportional;
+      return printhead::HeadMode::kLqProportional;
   }
-  return font::HeadMode::kLqLetter;
+  return printhead::HeadMode::kLqLetter;
 }
 
 }  // namespace
@@ -160,7 +159,7 @@ Spacing LqEditor::askSpacing() {
 }
 
 bool LqEditor::describeLook(matrix::PrintedLook& look) const {
-  font::describeLook(look, headMode(type_));
+  look.printBy(headMode(type_));
   return true;
 }
 

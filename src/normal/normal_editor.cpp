@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 
-#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "matrix/startup.h"
 
@@ -68,8 +67,8 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 }
 
 bool NormalEditor::describeLook(matrix::PrintedLook& look) const {
-  font::describeLook(look, kind_ == PrinterKind::kProprinter ? font::HeadMode::kProprinterDownload
-                                                             : font::HeadMode::kFxDownload);
+  look.printBy(kind_ == PrinterKind::kProprinter ? printhead::HeadMode::kProprinterDownload
+                                                 : printhead::HeadMode::kFxDownload);
   return true;
 }
 

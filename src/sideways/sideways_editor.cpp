@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "matrix/startup.h"
 #include "pc/error.h"
@@ -119,7 +118,7 @@ int SidewaysEditor::packColumn(int col) const {
 }
 
 bool SidewaysEditor::describeLook(matrix::PrintedLook& look) const {
-  font::describeLook(look, font::HeadMode::kSideways);
+  look.printBy(printhead::HeadMode::kSideways);
   return true;
 }
 

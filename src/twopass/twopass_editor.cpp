@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 
 namespace twopass {
@@ -96,7 +95,7 @@ void TwoPassEditor::unpackSlot(int code) {
 }
 
 bool TwoPassEditor::describeLook(matrix::PrintedLook& look) const {
-  font::describeLook(look, font::HeadMode::kTwoPass);
+  look.printBy(printhead::HeadMode::kTwoPass);
   return true;
 }
 
