@@ -10,10 +10,15 @@
 namespace lq {
 namespace {
 
+constexpr FontTypeParams paramsOf(FontType type, int step_x) {
+  const codec::TypeLayout& l = codec::layoutOf(type);
+  return {l.matrix.columns, l.spacing_limit, step_x, l.spaces, l.matrix.head};
+}
+// The narrow draft matrix is spread over more text columns.
 constexpr std::array<FontTypeParams, 3> kParams = {{
-    {9, 12, 4, true},
-    {29, 36, 1, true},
-    {37, 42, 1, false},
+    paramsOf(FontType::kDraft, 4),
+    paramsOf(FontType::kLetterQuality, 1),
+    paramsOf(FontType::kProportional, 1),
 }};
 
 // {24}-{27} are the arrow glyphs; the matrix takes the columns from 43 on.
@@ -40,19 +45,6 @@ constexpr std::array<std::string_view, 19> kPanel = {
 };
 
 constexpr matrix::Geometry kGeometry{43, 1, 1, 1};
-
-// Draft download characters print at 1/120 inch, the others at 1/360.
-printhead::HeadMode headMode(FontType type) {
-  switch (type) {
-    case FontType::kDraft:
-      return printhead::HeadMode::kLqDraft;
-    case FontType::kLetterQuality:
-      return printhead::HeadMode::kLqLetter;
-    case FontType::kProportional:
-      return printhead::HeadMode::kLqProportional;
-  }
-  return printhead::HeadMode::kLqLetter;
-}
 
 }  // namespace
 
@@ -159,7 +151,7 @@ Spacing LqEditor::askSpacing() {
 }
 
 bool LqEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(headMode(type_));
+  look.printBy(params(type_).head);
   return true;
 }
 

@@ -7,13 +7,21 @@
 
 namespace normal {
 
+// The questions name the layout's codes and widths.
+static_assert(codec::kProprinterLayout.first_code == 33 &&
+              codec::kProprinterLayout.last_code == 126);
+static_assert(codec::kMinWidth == 5 && codec::kColumns == 11);
+
 void NormalEditor::saveCharacterToFont() {
   const bool fx = kind_ == PrinterKind::kFx;
   const auto code = matrix::askCharacterValue(
       *this,
       fx ? matrix::kCodeValue.reusingRemembered()
-         : matrix::kAnyValue.taking(33, 126).reusingRemembered().refusing(
-               matrix::Refusal::kAskInstead, "VALUE MUST BE 33-126, CHARACTER VALUE IN DECIMAL?"));
+         : matrix::kAnyValue
+               .taking(codec::kProprinterLayout.first_code, codec::kProprinterLayout.last_code)
+               .reusingRemembered()
+               .refusing(matrix::Refusal::kAskInstead,
+                         "VALUE MUST BE 33-126, CHARACTER VALUE IN DECIMAL?"));
   if (!code) return;
   int width = codec::kColumns;
   // A typed Proprinter character is always 11 dots wide.
@@ -25,7 +33,7 @@ void NormalEditor::saveCharacterToFont() {
         return;
       }
       width = textio::numberReply(reply);
-      if (width < 5 || width > codec::kColumns) {
+      if (width < codec::kMinWidth || width > codec::kColumns) {
         matrix::refuse(*this);
         return;
       }

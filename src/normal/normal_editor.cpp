@@ -53,9 +53,10 @@ matrix::EditorState initialState(bool graphics) {
   matrix::EditorState state;
   state.graphics = graphics;
   state.geometry = graphics ? matrix::kGraphicsGeometry : matrix::kTextGeometry;
-  state.last_row = 7;
-  state.last_col = 10;
-  state.load_limit = 256;
+  // The FX and the Proprinter share the matrix; the shifted row is not drawn.
+  state.last_row = codec::kFxLayout.rows - 1;
+  state.last_col = codec::kFxLayout.columns - 1;
+  state.load_limit = codec::kFxLayout.slots;
   state.last_slot = -1;
   state.remembered = 0;
   return state;
@@ -67,8 +68,7 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 }
 
 bool NormalEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(kind_ == PrinterKind::kProprinter ? printhead::HeadMode::kProprinterDownload
-                                                 : printhead::HeadMode::kFxDownload);
+  look.printBy(layout().head);
   return true;
 }
 

@@ -28,6 +28,10 @@ class NormalEditor : public matrix::Editor {
   NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind);
 
   PrinterKind printerKind() const { return kind_; }
+  // The printer kind's layout, as its codec describes it.
+  const printhead::MatrixLayout& layout() const {
+    return kind_ == PrinterKind::kProprinter ? codec::kProprinterLayout : codec::kFxLayout;
+  }
   font::FontStorage& font() { return font_; }
   const font::FontStorage& font() const { return font_; }
 

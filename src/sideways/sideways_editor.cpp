@@ -39,8 +39,6 @@ constexpr std::array<std::string_view, 22> kPanel = {
 };
 static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
 
-static_assert(codec::kMaxColumns == kMaxColumns && codec::kCodes == kCodes);
-
 int fontTypeFromMenu(pc::Screen& screen, textio::Dialog& dialog) {
   for (;;) {
     screen.newLine();
@@ -95,9 +93,9 @@ matrix::EditorState initialState(bool graphics, int font_type) {
   matrix::EditorState state;
   state.graphics = graphics;
   state.geometry = graphics ? matrix::kGraphicsGeometry : matrix::kTextGeometry;
-  state.last_row = t.rows - 1;
-  state.last_col = t.columns - 1;
-  state.load_limit = 256;
+  state.last_row = t.rows() - 1;
+  state.last_col = t.columns() - 1;
+  state.load_limit = t.layout.slots;
   state.last_slot = kCodes - 1;  // every code always exists
   state.remembered = 0;
   return state;
@@ -118,7 +116,7 @@ int SidewaysEditor::packColumn(int col) const {
 }
 
 bool SidewaysEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(printhead::HeadMode::kSideways);
+  look.printBy(type_.layout.head);
   return true;
 }
 
@@ -155,9 +153,9 @@ void SidewaysEditor::afterDrawMatrix() {
   pc::Screen& s = screen();
   s.locate(kSizeLineRow, kSizeLineCol);
   s.writeItem(type_.name);
-  s.writeItem(textio::printForm(type_.columns));
+  s.writeItem(textio::printForm(type_.columns()));
   s.writeItem(" BY ");
-  s.writeItem(textio::printForm(type_.rows));
+  s.writeItem(textio::printForm(type_.rows()));
 }
 
 void SidewaysEditor::turnRow(bool on) {

@@ -95,7 +95,7 @@ void TwoPassEditor::unpackSlot(int code) {
 }
 
 bool TwoPassEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(printhead::HeadMode::kTwoPass);
+  look.printBy(codec::kLayout.head);
   return true;
 }
 
