@@ -40,18 +40,18 @@ void NormalEditor::saveCharacterToFont() {
     }
   }
   const std::string shift = matrix::ask(*this, "SHIFT CHAR DOWN 1 BIT (Y OR N)?");
-  const int flag = textio::isYes(shift) ? 0 : font::record::kNotShifted;
-  font::storeCharacter(*this, font_, code->value, width, flag);
+  const int flag = textio::isYes(shift) ? 0 : record::kNotShifted;
+  normal::storeCharacter(*this, font_, code->value, width, flag);
 }
 
 void NormalEditor::displayCharacterFromFont() {
   const auto slot = font::askStoredCharacter(*this, font_, matrix::kAnyValue);
   if (!slot) return;
-  font::showCharacter(*this, font_, *slot);
+  normal::showCharacter(*this, font_, *slot);
   clearPromptLine();
-  const int width = font::recordWidth(font_.at(*slot, font::record::kAttribute));
+  const int width = normal::recordWidth(font_.at(*slot, record::kAttribute));
   dialog().say("CHARACTER VALUE IN DECIMAL IS " +
-               textio::printForm(font_.at(*slot, font::record::kCode)) + "      WIDTH IS " +
+               textio::printForm(font_.at(*slot, record::kCode)) + "      WIDTH IS " +
                textio::printForm(width) + " DOTS");
   homeCursor();
 }

@@ -50,6 +50,16 @@ inline constexpr int kMaxCharacters = kFxLayout.slots + 1;
 // which leaves room for foreign bytes between the commands.
 inline constexpr std::size_t kReadLimit = 64 * 1024;
 
+// An attribute byte: 128 + width for a character that is not shifted, the width alone for
+// one shifted down a dot.
+constexpr int widthOf(int attribute) {
+  return attribute > 127 ? attribute - kNotShifted : attribute;
+}
+constexpr bool shiftedBy(int attribute) {
+  return attribute <= 127;
+}
+static_assert(widthOf(kNotShifted + kColumns) == kColumns && !shiftedBy(kNotShifted + kColumns));
+
 // One character as the font table holds it (the FX define command's fields).
 struct Character {
   int code = 0;
@@ -60,8 +70,8 @@ struct Character {
   // not to the character the user sized.
   std::array<std::uint8_t, kColumns> columns{};
 
-  int width() const { return attribute > 127 ? attribute - kNotShifted : attribute; }
-  bool shifted() const { return attribute <= 127; }
+  int width() const { return widthOf(attribute); }
+  bool shifted() const { return shiftedBy(attribute); }
   bool operator==(const Character&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include "font/rescue.h"
 #include "matrix/editor.h"
 #include "normal/font_codec.h"
+#include "normal/record.h"
 
 namespace normal {
 
