@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "lq/font_codec.h"
+#include "normal/font_codec.h"
 #include "printhead/print_head.h"
 #include "printview/input.h"
 #include "printview/interpreter.h"
@@ -37,7 +39,7 @@ inline constexpr std::int64_t kSixthInch = kUnitsPerInch / 6;
 // Text is 10 characters an inch; a 9-pin character cell is 12 dot columns at 1/120 inch.
 inline constexpr std::int64_t kTextCell = kUnitsPerInch / 10;
 inline constexpr int kNinePinCellColumns = 12;
-inline constexpr int kNinePinDataColumns = 11;
+inline constexpr int kNinePinDataColumns = normal::codec::kColumns;
 
 // "ESC A" or "ESC 0x03": a command as messages name it.
 std::string commandName(std::uint8_t c);
@@ -287,10 +289,13 @@ Reading readProprinter(ByteSource& source, DotSink& sink, const ReadOptions& opt
 Reading readLq1500(ByteSource& source, DotSink& sink, const ReadOptions& options);
 
 // The LQ-1500's define command limits, which the guess also uses: the widest left space +
-// width + right space in draft, letter quality and proportional mode, and the widest width.
-inline constexpr int kLqDraftLimit = 12;
-inline constexpr int kLqLetterLimit = 36;
-inline constexpr int kLqProportionalLimit = 42;
-inline constexpr int kLqMaxWidth = 37;
+// width + right space in draft, letter quality and proportional mode, and the widest width,
+// as the LQ editor's codec describes its font types.
+inline constexpr int kLqDraftLimit = lq::codec::layoutOf(lq::FontType::kDraft).spacing_limit;
+inline constexpr int kLqLetterLimit =
+    lq::codec::layoutOf(lq::FontType::kLetterQuality).spacing_limit;
+inline constexpr int kLqProportionalLimit =
+    lq::codec::layoutOf(lq::FontType::kProportional).spacing_limit;
+inline constexpr int kLqMaxWidth = lq::codec::kMaxWidth;
 
 }  // namespace printview
