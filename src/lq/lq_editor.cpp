@@ -1,5 +1,6 @@
 #include "lq/lq_editor.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,14 @@
 #include "textio/forms.h"
 
 namespace lq {
+
+// The shared matrix holds every font type the codec describes.
+static_assert(std::all_of(codec::kTypeLayouts.begin(), codec::kTypeLayouts.end(),
+                          [](const auto& l) {
+                            return l.matrix.rows <= matrix::kGridRows &&
+                                   l.matrix.columns <= matrix::kGridCols;
+                          }));
+
 namespace {
 
 constexpr FontTypeParams paramsOf(FontType type, int step_x) {

@@ -7,6 +7,11 @@
 #include "matrix/startup.h"
 
 namespace normal {
+
+// The shared matrix holds the codec's layout.
+static_assert(codec::kFxLayout.rows <= matrix::kGridRows &&
+              codec::kFxLayout.columns <= matrix::kGridCols);
+
 namespace {
 
 // {24} marks the function keys pressed together with Shift.

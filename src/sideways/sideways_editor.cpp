@@ -1,5 +1,6 @@
 #include "sideways/sideways_editor.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,13 @@
 #include "textio/forms.h"
 
 namespace sideways {
+
+// The shared matrix holds every font type the codec describes.
+static_assert(std::all_of(codec::kTypeLayouts.begin(), codec::kTypeLayouts.end(),
+                          [](const auto& l) {
+                            return l.rows <= matrix::kGridRows && l.columns <= matrix::kGridCols;
+                          }));
+
 namespace {
 
 // {24}-{27} are the arrow glyphs of the PC character set.

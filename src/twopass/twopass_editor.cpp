@@ -7,6 +7,11 @@
 #include "matrix/command_keys.h"
 
 namespace twopass {
+
+// The shared matrix holds the codec's layout.
+static_assert(codec::kLayout.rows <= matrix::kGridRows &&
+              codec::kLayout.columns <= matrix::kGridCols);
+
 namespace {
 
 // clang-format off
