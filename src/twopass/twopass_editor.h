@@ -21,9 +21,9 @@ inline constexpr int kLastCode = kCodes - 1;
 
 // A slot's record in the font-table storage; the slot of a character is its code.
 namespace record {
-inline constexpr int kCode = 3;         // equals the slot once stored or loaded
-inline constexpr int kFirstPass = 6;    // columns 0-23: even rows, row 0 in bit 7
-inline constexpr int kSecondPass = 30;  // columns 0-23: odd rows, row 1 in bit 7
+inline constexpr int kCode = font::define::kCode;  // equals the slot once stored or loaded
+inline constexpr int kFirstPass = 6;               // columns 0-23: even rows, row 0 in bit 7
+inline constexpr int kSecondPass = 30;             // columns 0-23: odd rows, row 1 in bit 7
 }  // namespace record
 
 enum class Pass { kFirst, kSecond };
