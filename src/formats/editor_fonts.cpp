@@ -15,21 +15,25 @@
 namespace formats {
 namespace {
 
+// The editor whose codec reads and writes a layout's files.
+enum class Codec { kNormal, kTwoPass, kSideways, kLq };
+
 // Each layout's matrix is its codec's description; a sideways font's depends on its type,
 // and the entry holds type 1's.
 struct LayoutEntry {
   Layout layout;
   std::string_view name;
+  Codec codec;
   printhead::MatrixLayout matrix;
 };
 constexpr std::array<LayoutEntry, 7> kLayouts = {{
-    {Layout::kFx, "fx", normal::codec::kFxLayout},
-    {Layout::kProprinter, "proprinter", normal::codec::kProprinterLayout},
-    {Layout::kTwoPass, "two-pass", twopass::codec::kLayout},
-    {Layout::kSideways, "sideways", sideways::codec::kTypeLayouts[0]},
-    {Layout::kLqDraft, "lq-draft", lq::codec::layoutOf(lq::FontType::kDraft).matrix},
-    {Layout::kLq, "lq", lq::codec::layoutOf(lq::FontType::kLetterQuality).matrix},
-    {Layout::kLqProportional, "lq-proportional",
+    {Layout::kFx, "fx", Codec::kNormal, normal::codec::kFxLayout},
+    {Layout::kProprinter, "proprinter", Codec::kNormal, normal::codec::kProprinterLayout},
+    {Layout::kTwoPass, "two-pass", Codec::kTwoPass, twopass::codec::kLayout},
+    {Layout::kSideways, "sideways", Codec::kSideways, sideways::codec::kTypeLayouts[0]},
+    {Layout::kLqDraft, "lq-draft", Codec::kLq, lq::codec::layoutOf(lq::FontType::kDraft).matrix},
+    {Layout::kLq, "lq", Codec::kLq, lq::codec::layoutOf(lq::FontType::kLetterQuality).matrix},
+    {Layout::kLqProportional, "lq-proportional", Codec::kLq,
      lq::codec::layoutOf(lq::FontType::kProportional).matrix},
 }};
 
@@ -546,7 +550,7 @@ std::string_view layoutName(Layout layout) {
 }
 
 bool isLq(Layout layout) {
-  return layout == Layout::kLqDraft || layout == Layout::kLq || layout == Layout::kLqProportional;
+  return entryOf(layout).codec == Codec::kLq;
 }
 
 int sidewaysColumns(int type) {
@@ -611,33 +615,32 @@ int matrixWidth(const EditorTarget& target) {
 }
 
 GlyphSet readEditorFile(std::string_view bytes, Layout layout, int sideways_type) {
-  switch (layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
+  switch (entryOf(layout).codec) {
+    case Codec::kNormal:
       return normalFont(bytes);
-    case Layout::kTwoPass:
+    case Codec::kTwoPass:
       return twoPassFont(bytes);
-    case Layout::kSideways:
+    case Codec::kSideways:
       return sidewaysFont(bytes, sideways_type);
-    default:
+    case Codec::kLq:
       return lqFont(bytes);
   }
+  throw FormatError("no such editor layout");
 }
 
 EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target) {
   EditorGlyphs out;
-  switch (target.layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
+  switch (entryOf(target.layout).codec) {
+    case Codec::kNormal:
       normalGlyphs(set, target, out);
       break;
-    case Layout::kTwoPass:
+    case Codec::kTwoPass:
       twoPassGlyphs(set, target, out);
       break;
-    case Layout::kSideways:
+    case Codec::kSideways:
       sidewaysGlyphs(set, target, out);
       break;
-    default:
+    case Codec::kLq:
       lqGlyphs(set, target, out);
       break;
   }
@@ -655,17 +658,16 @@ EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
   out.clipped = glyphs.clipped;
   out.out_of_range = glyphs.out_of_range;
   out.narrowed = glyphs.narrowed;
-  switch (target.layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
+  switch (entryOf(target.layout).codec) {
+    case Codec::kNormal:
       out.bytes = normalFile(glyphs, target);
       break;
-    case Layout::kTwoPass:
+    case Codec::kTwoPass:
       out.bytes = twopass::codec::encode(
           std::make_unique<twopass::codec::Decoded>(twopass::codec::fromRecords(glyphs.records))
               ->font);
       break;
-    case Layout::kSideways: {
+    case Codec::kSideways: {
       const int columns = sidewaysColumns(target.sideways_type);
       out.bytes = sideways::codec::encode(std::make_unique<sideways::codec::Decoded>(
                                               sideways::codec::fromRecords(glyphs.records, columns))
@@ -673,7 +675,7 @@ EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
                                           columns);
       break;
     }
-    default:
+    case Codec::kLq:
       out.bytes = lqFile(glyphs, target);
       break;
   }
@@ -687,7 +689,7 @@ std::optional<EditorGuess> guessEditorFile(std::string_view bytes) {
   };
   if (fits(twopass::codec::kDataBytes)) return EditorGuess{Layout::kTwoPass};
   // Of two types with the same columns, the one with more rows keeps every dot.
-  for (int type = 7; type >= 1; --type) {
+  for (int type = sideways::codec::kFontTypes; type >= 1; --type) {
     if (fits(sideways::codec::dataBytes(sidewaysColumns(type)))) {
       return EditorGuess{Layout::kSideways, type};
     }

@@ -53,9 +53,8 @@ constexpr const TypeLayout& layoutOf(FontType type) {
   return kTypeLayouts[static_cast<std::size_t>(type) - 1];
 }
 
-inline constexpr int kMaxWidth =
-    layoutOf(FontType::kProportional)
-        .matrix.columns;          // the widest character a font-table slot holds
+// The widest character a font-table slot holds: a proportional one.
+inline constexpr int kMaxWidth = layoutOf(FontType::kProportional).matrix.columns;
 inline constexpr int kBands = 3;  // rows 0-7, 8-15 and 16-23, one byte each per column
 static_assert(kBands * 8 == kTypeLayouts[0].matrix.rows);
 static_assert(kTypeLayouts[0].matrix.columns <= kTypeLayouts[1].matrix.columns &&
