@@ -15,51 +15,40 @@
 namespace formats {
 namespace {
 
-struct LayoutName {
+// The editor whose codec reads and writes a layout's files.
+enum class Codec { kNormal, kTwoPass, kSideways, kLq };
+
+// Each layout's matrix is its codec's description; a sideways font's depends on its type,
+// and the entry holds type 1's.
+struct LayoutEntry {
   Layout layout;
   std::string_view name;
+  Codec codec;
+  printhead::MatrixLayout matrix;
 };
-constexpr std::array<LayoutName, 7> kLayoutNames = {{
-    {Layout::kFx, "fx"},
-    {Layout::kProprinter, "proprinter"},
-    {Layout::kTwoPass, "two-pass"},
-    {Layout::kSideways, "sideways"},
-    {Layout::kLqDraft, "lq-draft"},
-    {Layout::kLq, "lq"},
-    {Layout::kLqProportional, "lq-proportional"},
+constexpr std::array<LayoutEntry, 7> kLayouts = {{
+    {Layout::kFx, "fx", Codec::kNormal, normal::codec::kFxLayout},
+    {Layout::kProprinter, "proprinter", Codec::kNormal, normal::codec::kProprinterLayout},
+    {Layout::kTwoPass, "two-pass", Codec::kTwoPass, twopass::codec::kLayout},
+    {Layout::kSideways, "sideways", Codec::kSideways, sideways::codec::kTypeLayouts[0]},
+    {Layout::kLqDraft, "lq-draft", Codec::kLq, lq::codec::layoutOf(lq::FontType::kDraft).matrix},
+    {Layout::kLq, "lq", Codec::kLq, lq::codec::layoutOf(lq::FontType::kLetterQuality).matrix},
+    {Layout::kLqProportional, "lq-proportional", Codec::kLq,
+     lq::codec::layoutOf(lq::FontType::kProportional).matrix},
 }};
 
-struct SidewaysSize {
-  int columns;
-  int rows;
-};
-constexpr std::array<SidewaysSize, 7> kSidewaysSizes = {
-    {{11, 4}, {12, 4}, {12, 5}, {15, 5}, {15, 7}, {17, 7}, {17, 7}}};
+const LayoutEntry& entryOf(Layout layout) {
+  for (const LayoutEntry& e : kLayouts) {
+    if (e.layout == layout) return e;
+  }
+  throw FormatError("no such editor layout");
+}
 
-// Where the baseline lies in each editor's matrix, so that a font written from it has one:
-// the nine pins of the normal editor (eight and the shift) keep two below it.
-constexpr int kNineDescent = 2;
-constexpr int kNineAscent = 7;
-constexpr int kNineRows = 8;
-constexpr int kTwoPassRows = 16;
-constexpr int kTwoPassDescent = 4;
-constexpr int kLqRows = 24;
-constexpr int kLqDescent = 6;
-// The LQ-1500 defines download characters 32 to 127: those come first when a font has more
-// characters than the table's slots.
-constexpr int kLqFirstCode = 32;
-constexpr int kLqLastCode = 127;
-constexpr int kLqSlots = lq::codec::kMaxCharacters - 1;
-constexpr int kNormalSlots = normal::codec::kMaxCharacters - 1;
-
-struct LqLimits {
-  int max_width;
-  int spacing_limit;
-};
-LqLimits lqLimits(Layout layout) {
-  if (layout == Layout::kLqDraft) return {9, 12};
-  if (layout == Layout::kLq) return {29, 36};
-  return {37, 42};
+const printhead::MatrixLayout& sidewaysLayout(int type) {
+  if (type < 1 || type > sideways::codec::kFontTypes) {
+    throw FormatError("the sideways font type must be 1 to 7");
+  }
+  return sideways::codec::kTypeLayouts[static_cast<std::size_t>(type - 1)];
 }
 
 lq::FontType lqType(Layout layout) {
@@ -68,16 +57,17 @@ lq::FontType lqType(Layout layout) {
   return lq::FontType::kProportional;
 }
 
-int descentOfColumns(int columns) {
-  return columns / 4;
-}
+constexpr const printhead::MatrixLayout& kNineMatrix = normal::codec::kFxLayout;
+constexpr const printhead::MatrixLayout& kTwoPassMatrix = twopass::codec::kLayout;
+// The LQ types differ only in their widths and spacing.
+constexpr const printhead::MatrixLayout& kLqMatrix = lq::codec::kTypeLayouts[0].matrix;
 
 DotsPerInch dotsOf(Layout layout) {
-  const font::HeadGeometry head = font::headGeometry(headMode(layout));
-  const DotsPerInch flat{font::kHeadUnitsPerInch / head.column_units,
-                         font::kHeadUnitsPerInch * head.passes / head.pin_units};
+  const printhead::HeadGeometry head = printhead::headGeometry(headMode(layout));
+  const DotsPerInch flat{printhead::kHeadUnitsPerInch / head.column_units,
+                         printhead::kHeadUnitsPerInch * head.passes / head.pin_units};
   // Upright, a sideways character has the pins across and the print columns down.
-  return layout == Layout::kSideways ? DotsPerInch{flat.down, flat.across} : flat;
+  return entryOf(layout).matrix.lying ? DotsPerInch{flat.down, flat.across} : flat;
 }
 
 void setDots(GlyphSet& set, Layout layout) {
@@ -180,27 +170,13 @@ Glyph scaled(const Glyph& g, Scale scale, int max_width, bool thin, bool& narrow
   return out;
 }
 
-int maxWidth(const EditorTarget& t) {
-  switch (t.layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
-      return normal::codec::kColumns;
-    case Layout::kTwoPass:
-      return twopass::codec::kColumns;
-    case Layout::kSideways:
-      return sidewaysRows(t.sideways_type);
-    default:
-      return lqLimits(t.layout).max_width;
-  }
-}
-
 // Draws each glyph as the layout's head prints it at the source's proportions.
 class Fitter {
  public:
   Fitter(const GlyphSet& set, const EditorTarget& t)
       : scale_(scaleFor(set, t)),
-        max_width_(maxWidth(t)),
-        thin_(font::headGeometry(headMode(t.layout)).drops_adjacent) {}
+        max_width_(matrixLayout(t).uprightColumns()),
+        thin_(printhead::headGeometry(headMode(t.layout)).drops_adjacent) {}
 
   // The glyph to place; `out.narrowed` counts it when the matrix is too narrow for it.
   Glyph fit(const Glyph& g, EditorGlyphs& out) const {
@@ -227,19 +203,19 @@ GlyphSet normalFont(std::string_view bytes) {
   }
   GlyphSet set;
   setDots(set, Layout::kFx);
-  set.ascent = kNineAscent;
-  set.descent = kNineDescent;
+  set.ascent = kNineMatrix.ascent;
+  set.descent = kNineMatrix.descent;
   for (const normal::codec::Character& c : d.characters) {
     Glyph g;
     g.code = c.code;
     const int width = std::clamp(c.width(), 0, normal::codec::kColumns);
-    g.bitmap = Bitmap(width, kNineRows);
+    g.bitmap = Bitmap(width, kNineMatrix.rows);
     for (int x = 0; x < width; ++x) {
-      for (int y = 0; y < kNineRows; ++y) {
+      for (int y = 0; y < kNineMatrix.rows; ++y) {
         if (c.columns[static_cast<std::size_t>(x)] & (0x80 >> y)) g.bitmap.set(x, y);
       }
     }
-    g.y_offset = c.shifted() ? -kNineDescent : 1 - kNineDescent;
+    g.y_offset = c.shifted() ? -kNineMatrix.descent : 1 - kNineMatrix.descent;
     g.advance = width;
     set.glyphs.push_back(std::move(g));
   }
@@ -253,13 +229,13 @@ GlyphSet twoPassFont(std::string_view bytes) {
   }
   GlyphSet set;
   setDots(set, Layout::kTwoPass);
-  set.descent = kTwoPassDescent;
-  set.ascent = kTwoPassRows - kTwoPassDescent;
+  set.descent = kTwoPassMatrix.descent;
+  set.ascent = kTwoPassMatrix.ascent;
   for (int code = 0; code < twopass::codec::kCodes; ++code) {
     const twopass::codec::Record& r = d.font[static_cast<std::size_t>(code)];
     Glyph g;
     g.code = code;
-    g.bitmap = Bitmap(twopass::codec::kColumns, kTwoPassRows);
+    g.bitmap = Bitmap(twopass::codec::kColumns, kTwoPassMatrix.rows);
     for (int x = 0; x < twopass::codec::kColumns; ++x) {
       for (int k = 0; k < 8; ++k) {
         if (r[static_cast<std::size_t>(x)] & (0x80 >> k)) g.bitmap.set(x, 2 * k);
@@ -268,7 +244,7 @@ GlyphSet twoPassFont(std::string_view bytes) {
         }
       }
     }
-    g.y_offset = -kTwoPassDescent;
+    g.y_offset = -kTwoPassMatrix.descent;
     g.advance = twopass::codec::kColumns;
     set.glyphs.push_back(std::move(g));
   }
@@ -276,8 +252,9 @@ GlyphSet twoPassFont(std::string_view bytes) {
 }
 
 GlyphSet sidewaysFont(std::string_view bytes, int type) {
-  const int columns = sidewaysColumns(type);
-  const int rows = sidewaysRows(type);
+  const printhead::MatrixLayout& layout = sidewaysLayout(type);
+  const int columns = layout.columns;
+  const int rows = layout.rows;
   const sideways::codec::Decoded d = sideways::codec::decode(bytes, columns);
   if (!d.whole()) {
     throw FormatError("the sideways file holds " + std::to_string(d.data_bytes) + " of the " +
@@ -286,8 +263,8 @@ GlyphSet sidewaysFont(std::string_view bytes, int type) {
   }
   GlyphSet set;
   setDots(set, Layout::kSideways);
-  set.descent = descentOfColumns(columns);
-  set.ascent = columns - set.descent;
+  set.descent = layout.descent;
+  set.ascent = layout.ascent;
   for (int code = 0; code < sideways::codec::kCodes; ++code) {
     const sideways::codec::Entry& e = d.font[static_cast<std::size_t>(code)];
     Glyph g;
@@ -315,20 +292,20 @@ GlyphSet lqFont(std::string_view bytes) {
   // The file's mode selection says which of the LQ's columns its characters were drawn for.
   setDots(set, bytes.starts_with(lq::codec::modeSelection(lq::FontType::kDraft)) ? Layout::kLqDraft
                                                                                  : Layout::kLq);
-  set.descent = kLqDescent;
-  set.ascent = kLqRows - kLqDescent;
+  set.descent = kLqMatrix.descent;
+  set.ascent = kLqMatrix.ascent;
   for (const lq::codec::Character& c : d.characters) {
     Glyph g;
     g.code = c.code;
-    g.bitmap = Bitmap(c.width, kLqRows);
+    g.bitmap = Bitmap(c.width, kLqMatrix.rows);
     for (int x = 0; x < c.width; ++x) {
-      for (int y = 0; y < kLqRows; ++y) {
+      for (int y = 0; y < kLqMatrix.rows; ++y) {
         const std::uint8_t b = c.columns[static_cast<std::size_t>(3 * x + y / 8)];
         if (b & (0x80 >> (y % 8))) g.bitmap.set(x, y);
       }
     }
     g.x_offset = c.left;
-    g.y_offset = -kLqDescent;
+    g.y_offset = -kLqMatrix.descent;
     g.advance = c.left + c.width + c.right;
     set.glyphs.push_back(std::move(g));
   }
@@ -374,20 +351,20 @@ void normalGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out)
     const Glyph fitted = fitter.fit(*source, out);
     const Glyph* g = &fitted;
     // Nine rows: the eight pins and the one a shifted character moves down to.
-    Placed p = place(*g, kNineAscent, normal::codec::kColumns, kNineRows + 1);
+    Placed p = place(*g, kNineMatrix.ascent, normal::codec::kColumns, kNineMatrix.rows + 1);
     bool row0 = false;
     bool row8 = false;
     int ink_right = 0;
     for (int x = 0; x < normal::codec::kColumns; ++x) {
       row0 = row0 || p.matrix.dot(x, 0);
-      row8 = row8 || p.matrix.dot(x, kNineRows);
-      for (int y = 0; y <= kNineRows; ++y) {
+      row8 = row8 || p.matrix.dot(x, kNineMatrix.rows);
+      for (int y = 0; y <= kNineMatrix.rows; ++y) {
         if (p.matrix.dot(x, y)) ink_right = x + 1;
       }
     }
     // Shifted when the glyph's box reaches the ninth row and nothing is lost at the top.
-    const int box_bottom = kNineAscent - g->y_offset - 1;
-    const bool shifted = !row0 && (row8 || box_bottom >= kNineRows);
+    const int box_bottom = kNineMatrix.ascent - g->y_offset - 1;
+    const bool shifted = !row0 && (row8 || box_bottom >= kNineMatrix.rows);
     if (!shifted && row8) p.clipped = true;
     const int width = pro ? normal::codec::kColumns
                           : std::clamp(std::max(g->advance, ink_right), 0, normal::codec::kColumns);
@@ -397,7 +374,7 @@ void normalGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out)
     const int first_row = shifted ? 1 : 0;
     for (int x = 0; x < normal::codec::kColumns; ++x) {
       std::uint8_t byte = 0;
-      for (int y = 0; y < kNineRows; ++y) {
+      for (int y = 0; y < kNineMatrix.rows; ++y) {
         if (!p.matrix.dot(x, first_row + y)) continue;
         if (x < width) {
           byte = static_cast<std::uint8_t>(byte | (0x80 >> y));
@@ -409,7 +386,7 @@ void normalGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out)
     }
     if (p.clipped) ++out.clipped;
     out.records.push_back(normal::codec::toRecord(c));
-    if (static_cast<int>(out.records.size()) == kNormalSlots) break;
+    if (static_cast<int>(out.records.size()) == kNineMatrix.slots) break;
   }
   out.out_of_range += static_cast<int>(glyphs.size() - out.records.size());
   out.glyphs = static_cast<int>(out.records.size());
@@ -438,8 +415,8 @@ std::string normalFile(const EditorGlyphs& glyphs, const EditorTarget& t) {
 void twoPassGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
   const Fitter fitter(set, t);
   for (const Glyph* g : usable(set, out.out_of_range, anyCode)) {
-    const Placed p = place(fitter.fit(*g, out), kTwoPassRows - kTwoPassDescent,
-                           twopass::codec::kColumns, kTwoPassRows);
+    const Placed p = place(fitter.fit(*g, out), kTwoPassMatrix.ascent, twopass::codec::kColumns,
+                           kTwoPassMatrix.rows);
     if (p.clipped) ++out.clipped;
     twopass::codec::Record r{};
     for (int x = 0; x < twopass::codec::kColumns; ++x) {
@@ -457,11 +434,12 @@ void twoPassGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out
 }
 
 void sidewaysGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
-  const int columns = sidewaysColumns(t.sideways_type);
-  const int rows = sidewaysRows(t.sideways_type);
+  const printhead::MatrixLayout& layout = sidewaysLayout(t.sideways_type);
+  const int columns = layout.columns;
+  const int rows = layout.rows;
   const Fitter fitter(set, t);
   for (const Glyph* g : usable(set, out.out_of_range, anyCode)) {
-    const Placed p = place(fitter.fit(*g, out), columns - descentOfColumns(columns), rows, columns);
+    const Placed p = place(fitter.fit(*g, out), layout.ascent, rows, columns);
     if (p.clipped) ++out.clipped;
     sideways::codec::Entry e{};
     for (int j = 0; j < columns; ++j) {
@@ -482,7 +460,7 @@ struct LqSpacing {
   int origin;  // the matrix column of the glyph's origin: 0, or -left for box spacing
 };
 
-LqSpacing lqSpacing(const Glyph& g, const EditorTarget& t, const LqLimits& limits) {
+LqSpacing lqSpacing(const Glyph& g, const EditorTarget& t, const lq::codec::TypeLayout& limits) {
   LqSpacing s{};
   // A proportional character has no spaces of its own: its width is the whole advance.
   const std::optional<std::pair<int, int>> spacing =
@@ -492,28 +470,29 @@ LqSpacing lqSpacing(const Glyph& g, const EditorTarget& t, const LqLimits& limit
     s.left = std::clamp(spacing->first, 0, limits.spacing_limit);
     s.right = std::clamp(spacing->second, 0, limits.spacing_limit - s.left);
     s.width = std::clamp(std::max(g.advance, g.right()), 0,
-                         std::min(limits.max_width, limits.spacing_limit - s.left - s.right));
+                         std::min(limits.matrix.columns, limits.spacing_limit - s.left - s.right));
     return s;
   }
   s.left = std::max(0, g.x_offset);
   s.width = g.bitmap.width();
   s.right = std::max(0, g.advance - s.left - s.width);
   s.origin = -s.left;
-  s.width = std::clamp(s.width, 0, limits.max_width);
+  s.width = std::clamp(s.width, 0, limits.matrix.columns);
   s.left = std::clamp(s.left, 0, limits.spacing_limit - s.width);
   s.right = std::clamp(s.right, 0, limits.spacing_limit - s.width - s.left);
   return s;
 }
 
 void lqGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
-  const LqLimits limits = lqLimits(t.layout);
+  const lq::codec::TypeLayout& limits = lq::codec::layoutOf(lqType(t.layout));
+  const int slots = limits.matrix.slots;
   std::vector<const Glyph*> glyphs = usable(set, out.out_of_range, anyCode);
-  if (static_cast<int>(glyphs.size()) > kLqSlots) {
-    std::stable_partition(glyphs.begin(), glyphs.end(), [](const Glyph* g) {
-      return g->code >= kLqFirstCode && g->code <= kLqLastCode;
-    });
-    out.out_of_range += static_cast<int>(glyphs.size()) - kLqSlots;
-    glyphs.resize(kLqSlots);
+  // The codes the printer defines come first when a font has more characters than slots.
+  if (static_cast<int>(glyphs.size()) > slots) {
+    std::stable_partition(glyphs.begin(), glyphs.end(),
+                          [&](const Glyph* g) { return limits.matrix.holds(g->code); });
+    out.out_of_range += static_cast<int>(glyphs.size()) - slots;
+    glyphs.resize(static_cast<std::size_t>(slots));
   }
   const Fitter fitter(set, t);
   for (const Glyph* source : glyphs) {
@@ -522,7 +501,7 @@ void lqGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
     const LqSpacing s = lqSpacing(*g, t, limits);
     Glyph moved = *g;
     moved.x_offset = g->x_offset + s.origin;
-    const Placed p = place(moved, kLqRows - kLqDescent, lq::codec::kMaxWidth, kLqRows);
+    const Placed p = place(moved, kLqMatrix.ascent, lq::codec::kMaxWidth, kLqMatrix.rows);
     lq::codec::Character c;
     c.code = g->code;
     c.left = s.left;
@@ -530,7 +509,7 @@ void lqGlyphs(const GlyphSet& set, const EditorTarget& t, EditorGlyphs& out) {
     c.right = s.right;
     bool clipped = p.clipped;
     for (int x = 0; x < lq::codec::kMaxWidth; ++x) {
-      for (int y = 0; y < kLqRows; ++y) {
+      for (int y = 0; y < kLqMatrix.rows; ++y) {
         if (!p.matrix.dot(x, y)) continue;
         if (x >= s.width) {
           clipped = true;
@@ -557,31 +536,34 @@ std::string lqFile(const EditorGlyphs& glyphs, const EditorTarget& t) {
 }  // namespace
 
 std::optional<Layout> layoutNamed(std::string_view name) {
-  for (const LayoutName& l : kLayoutNames) {
+  for (const LayoutEntry& l : kLayouts) {
     if (l.name == name) return l.layout;
   }
   return std::nullopt;
 }
 
 std::string_view layoutName(Layout layout) {
-  for (const LayoutName& l : kLayoutNames) {
+  for (const LayoutEntry& l : kLayouts) {
     if (l.layout == layout) return l.name;
   }
   return "?";
 }
 
 bool isLq(Layout layout) {
-  return layout == Layout::kLqDraft || layout == Layout::kLq || layout == Layout::kLqProportional;
+  return entryOf(layout).codec == Codec::kLq;
 }
 
 int sidewaysColumns(int type) {
-  if (type < 1 || type > 7) throw FormatError("the sideways font type must be 1 to 7");
-  return kSidewaysSizes[static_cast<std::size_t>(type - 1)].columns;
+  return sidewaysLayout(type).columns;
 }
 
 int sidewaysRows(int type) {
-  if (type < 1 || type > 7) throw FormatError("the sideways font type must be 1 to 7");
-  return kSidewaysSizes[static_cast<std::size_t>(type - 1)].rows;
+  return sidewaysLayout(type).rows;
+}
+
+const printhead::MatrixLayout& matrixLayout(const EditorTarget& target) {
+  return target.layout == Layout::kSideways ? sidewaysLayout(target.sideways_type)
+                                            : entryOf(target.layout).matrix;
 }
 
 std::string checkSettings(Layout layout, std::string_view settings) {
@@ -608,24 +590,8 @@ EditorTarget targetFor(const pc::FontLayout& layout) {
   return t;
 }
 
-font::HeadMode headMode(Layout layout) {
-  switch (layout) {
-    case Layout::kFx:
-      return font::HeadMode::kFxDownload;
-    case Layout::kProprinter:
-      return font::HeadMode::kProprinterDownload;
-    case Layout::kTwoPass:
-      return font::HeadMode::kTwoPass;
-    case Layout::kSideways:
-      return font::HeadMode::kSideways;
-    case Layout::kLqDraft:
-      return font::HeadMode::kLqDraft;
-    case Layout::kLq:
-      return font::HeadMode::kLqLetter;
-    case Layout::kLqProportional:
-      return font::HeadMode::kLqProportional;
-  }
-  return font::HeadMode::kFxDownload;
+printhead::HeadMode headMode(Layout layout) {
+  return entryOf(layout).matrix.head;
 }
 
 DotsPerInch editorDots(const EditorTarget& target) {
@@ -633,66 +599,48 @@ DotsPerInch editorDots(const EditorTarget& target) {
 }
 
 int editorDescent(const EditorTarget& target) {
-  switch (target.layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
-      return kNineDescent;
-    case Layout::kTwoPass:
-      return kTwoPassDescent;
-    case Layout::kSideways:
-      return descentOfColumns(sidewaysColumns(target.sideways_type));
-    default:
-      return kLqDescent;
-  }
+  return matrixLayout(target).descent;
 }
 
 int editorAscent(const EditorTarget& target) {
-  if (target.layout == Layout::kFx || target.layout == Layout::kProprinter) return kNineAscent;
-  return matrixHeight(target) - editorDescent(target);
+  return matrixLayout(target).ascent;
 }
 
 int matrixHeight(const EditorTarget& target) {
-  switch (target.layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
-      return kNineRows;
-    case Layout::kTwoPass:
-      return kTwoPassRows;
-    case Layout::kSideways:
-      return sidewaysColumns(target.sideways_type);
-    default:
-      return kLqRows;
-  }
+  return matrixLayout(target).uprightRows();
+}
+
+int matrixWidth(const EditorTarget& target) {
+  return matrixLayout(target).uprightColumns();
 }
 
 GlyphSet readEditorFile(std::string_view bytes, Layout layout, int sideways_type) {
-  switch (layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
+  switch (entryOf(layout).codec) {
+    case Codec::kNormal:
       return normalFont(bytes);
-    case Layout::kTwoPass:
+    case Codec::kTwoPass:
       return twoPassFont(bytes);
-    case Layout::kSideways:
+    case Codec::kSideways:
       return sidewaysFont(bytes, sideways_type);
-    default:
+    case Codec::kLq:
       return lqFont(bytes);
   }
+  throw FormatError("no such editor layout");
 }
 
 EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target) {
   EditorGlyphs out;
-  switch (target.layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
+  switch (entryOf(target.layout).codec) {
+    case Codec::kNormal:
       normalGlyphs(set, target, out);
       break;
-    case Layout::kTwoPass:
+    case Codec::kTwoPass:
       twoPassGlyphs(set, target, out);
       break;
-    case Layout::kSideways:
+    case Codec::kSideways:
       sidewaysGlyphs(set, target, out);
       break;
-    default:
+    case Codec::kLq:
       lqGlyphs(set, target, out);
       break;
   }
@@ -710,17 +658,16 @@ EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
   out.clipped = glyphs.clipped;
   out.out_of_range = glyphs.out_of_range;
   out.narrowed = glyphs.narrowed;
-  switch (target.layout) {
-    case Layout::kFx:
-    case Layout::kProprinter:
+  switch (entryOf(target.layout).codec) {
+    case Codec::kNormal:
       out.bytes = normalFile(glyphs, target);
       break;
-    case Layout::kTwoPass:
+    case Codec::kTwoPass:
       out.bytes = twopass::codec::encode(
           std::make_unique<twopass::codec::Decoded>(twopass::codec::fromRecords(glyphs.records))
               ->font);
       break;
-    case Layout::kSideways: {
+    case Codec::kSideways: {
       const int columns = sidewaysColumns(target.sideways_type);
       out.bytes = sideways::codec::encode(std::make_unique<sideways::codec::Decoded>(
                                               sideways::codec::fromRecords(glyphs.records, columns))
@@ -728,7 +675,7 @@ EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
                                           columns);
       break;
     }
-    default:
+    case Codec::kLq:
       out.bytes = lqFile(glyphs, target);
       break;
   }
@@ -742,7 +689,7 @@ std::optional<EditorGuess> guessEditorFile(std::string_view bytes) {
   };
   if (fits(twopass::codec::kDataBytes)) return EditorGuess{Layout::kTwoPass};
   // Of two types with the same columns, the one with more rows keeps every dot.
-  for (int type = 7; type >= 1; --type) {
+  for (int type = sideways::codec::kFontTypes; type >= 1; --type) {
     if (fits(sideways::codec::dataBytes(sidewaysColumns(type)))) {
       return EditorGuess{Layout::kSideways, type};
     }

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "font/print_head.h"
 #include "formats/glyph_set.h"
 #include "pc/font_import.h"
+#include "printhead/matrix_layout.h"
 
 namespace formats {
 
@@ -41,7 +41,7 @@ struct EditorTarget {
 };
 
 // How the layout's characters reach the paper.
-font::HeadMode headMode(Layout layout);
+printhead::HeadMode headMode(Layout layout);
 
 // The dots an inch of the layout's matrix, upright: across and down. The sideways editor's
 // characters stand upright after a quarter turn, so that across them are its pins (1/72 inch)
@@ -64,9 +64,14 @@ EditorTarget targetFor(const pc::FontLayout& layout);
 // Why `settings` cannot be used for `layout`; empty when it can.
 std::string checkSettings(Layout layout, std::string_view settings);
 
-// The height of the matrix the layout's characters are drawn in, upright (the sideways
-// type's columns).
+// The layout's matrix as its editor's codec describes it (a sideways type's for kSideways;
+// FormatError for a type that is not 1 to 7).
+const printhead::MatrixLayout& matrixLayout(const EditorTarget& target);
+
+// The height and width of the matrix the layout's characters are drawn in, upright (the
+// sideways type's columns and pins): the widest a fitted glyph is drawn.
 int matrixHeight(const EditorTarget& target);
+int matrixWidth(const EditorTarget& target);
 
 // The file's characters as glyphs by code. `layout` names the kind of file: kFx and
 // kProprinter read the same files (both kinds of command), the LQ types likewise. The font's

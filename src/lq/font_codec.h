@@ -14,6 +14,7 @@
 #include "font/define_command.h"
 #include "font/end_mark.h"
 #include "pc/font_import.h"
+#include "printhead/matrix_layout.h"
 
 namespace lq {
 
@@ -21,11 +22,46 @@ enum class FontType { kDraft = 1, kLetterQuality = 2, kProportional = 3 };
 
 namespace codec {
 
-inline constexpr int kMaxWidth = 37;  // the widest character a font-table slot holds
-inline constexpr int kBands = 3;      // rows 0-7, 8-15 and 16-23, one byte each per column
+// A font type's layout: 24 rows of which six lie below the baseline, as many columns as its
+// widest character, 128 characters (the printer defines the codes 32 to 127, which come first
+// when a font has more), and the most dots the spaces and the width take together.
+struct TypeLayout {
+  printhead::MatrixLayout matrix;
+  int spacing_limit = 0;  // the largest left space + width + right space
+  bool spaces = true;     // a proportional character has no left or right space
+};
+constexpr TypeLayout typeLayout(int widest, int spacing_limit, printhead::HeadMode head,
+                                bool spaces) {
+  return {{.rows = 24,
+           .columns = widest,
+           .ascent = 18,
+           .descent = 6,
+           .first_code = 32,
+           .last_code = 127,
+           .slots = 128,
+           .head = head},
+          spacing_limit,
+          spaces};
+}
+// Draft characters print at 1/120 inch, the others at 1/360.
+inline constexpr std::array<TypeLayout, 3> kTypeLayouts = {{
+    typeLayout(9, 12, printhead::HeadMode::kLqDraft, true),
+    typeLayout(29, 36, printhead::HeadMode::kLqLetter, true),
+    typeLayout(37, 42, printhead::HeadMode::kLqProportional, false),
+}};
+constexpr const TypeLayout& layoutOf(FontType type) {
+  return kTypeLayouts[static_cast<std::size_t>(type) - 1];
+}
+
+// The widest character a font-table slot holds: a proportional one.
+inline constexpr int kMaxWidth = layoutOf(FontType::kProportional).matrix.columns;
+inline constexpr int kBands = 3;  // rows 0-7, 8-15 and 16-23, one byte each per column
+static_assert(kBands * 8 == kTypeLayouts[0].matrix.rows);
+static_assert(kTypeLayouts[0].matrix.columns <= kTypeLayouts[1].matrix.columns &&
+              kTypeLayouts[1].matrix.columns <= kMaxWidth);
 using font::kEndMark;
 // A load stores at most this many characters; the last one that fits is read error 4.
-inline constexpr int kMaxCharacters = 129;
+inline constexpr int kMaxCharacters = kTypeLayouts[0].matrix.slots + 1;
 // The largest file the editor writes is about 15,400 bytes; a loader reads at most this much,
 // which leaves room for foreign bytes between the commands.
 inline constexpr std::size_t kReadLimit = 64 * 1024;

@@ -1,20 +1,33 @@
 #include "lq/lq_editor.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
-#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "pc/error.h"
 #include "textio/forms.h"
 
 namespace lq {
+
+// The shared matrix holds every font type the codec describes.
+static_assert(std::all_of(codec::kTypeLayouts.begin(), codec::kTypeLayouts.end(),
+                          [](const auto& l) {
+                            return l.matrix.rows <= matrix::kGridRows &&
+                                   l.matrix.columns <= matrix::kGridCols;
+                          }));
+
 namespace {
 
+constexpr FontTypeParams paramsOf(FontType type, int step_x) {
+  const codec::TypeLayout& l = codec::layoutOf(type);
+  return {l.matrix.columns, l.spacing_limit, step_x, l.spaces, l.matrix.head};
+}
+// The narrow draft matrix is spread over more text columns.
 constexpr std::array<FontTypeParams, 3> kParams = {{
-    {9, 12, 4, true},
-    {29, 36, 1, true},
-    {37, 42, 1, false},
+    paramsOf(FontType::kDraft, 4),
+    paramsOf(FontType::kLetterQuality, 1),
+    paramsOf(FontType::kProportional, 1),
 }};
 
 // {24}-{27} are the arrow glyphs; the matrix takes the columns from 43 on.
@@ -41,19 +54,6 @@ constexpr std::array<std::string_view, 19> kPanel = {
 };
 
 constexpr matrix::Geometry kGeometry{43, 1, 1, 1};
-
-// Draft download characters print at 1/120 inch, the others at 1/360.
-font::HeadMode headMode(FontType type) {
-  switch (type) {
-    case FontType::kDraft:
-      return font::HeadMode::kLqDraft;
-    case FontType::kLetterQuality:
-      return font::HeadMode::kLqLetter;
-    case FontType::kProportional:
-      return font::HeadMode::kLqProportional;
-  }
-  return font::HeadMode::kLqLetter;
-}
 
 }  // namespace
 
@@ -160,7 +160,7 @@ Spacing LqEditor::askSpacing() {
 }
 
 bool LqEditor::describeLook(matrix::PrintedLook& look) const {
-  font::describeLook(look, headMode(type_));
+  look.printBy(params(type_).head);
   return true;
 }
 

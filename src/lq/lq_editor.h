@@ -15,19 +15,21 @@
 
 namespace lq {
 
+// A font type's layout as its codec describes it, and how the editor shows it.
 struct FontTypeParams {
   int max_width;      // the largest width the width question takes
   int spacing_limit;  // the largest left space + width + right space
   int step_x;         // text columns between matrix columns
   bool asks_spaces;   // proportional characters have no left or right space
+  printhead::HeadMode head;
 };
 const FontTypeParams& params(FontType type);
 
 inline constexpr std::string_view kTitle = "LQ1500 GLYPHCRAFT     2.3          ";
 // The file an unsaved font is rescued to when the program is ended from outside.
 inline constexpr std::string_view kRescueStem = "glyphcraft-rescue-lq.fnt";
-inline constexpr int kLastRow = 23;
-inline constexpr int kLoadLimit = 128;
+inline constexpr int kLastRow = codec::kTypeLayouts[0].matrix.rows - 1;
+inline constexpr int kLoadLimit = codec::kTypeLayouts[0].matrix.slots;
 
 // Slots 0-128 of 120 positions, kept in the order they were stored or loaded.
 using LqFont = font::SlotTable<129, 120>;

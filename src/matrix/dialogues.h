@@ -1,6 +1,7 @@
 #pragma once
 // The dialogues that every editor's commands share: the character-value question and its
-// checks, the empty-font refusal and the Review Font key loop.
+// checks, the question for a stored character, the empty-font refusal and the Review Font key
+// loop.
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -72,6 +73,24 @@ struct CharacterValue {
 // Asks on the cleared prompt line until a value the question takes; nothing after a cancel
 // reply or a refusal that stops the command.
 std::optional<CharacterValue> askCharacterValue(Editor& editor, const CodeQuestion& question);
+
+// Asks `question` for a character value, which F6 remembers, and gives the slot
+// `find(code)` gives for it (an optional slot); without one it says
+// "   NO CHARACTERS IN FONT" (an empty font) or "   CHARACTER NOT FOUND".
+template <typename Find>
+std::optional<int> askStoredCharacter(Editor& editor, const CodeQuestion& question, Find&& find) {
+  const auto code = askCharacterValue(editor, question);
+  if (!code) return std::nullopt;
+  auto& state = editor.state();
+  state.remembered = code->value;
+  if (state.last_slot < 0) {
+    editor.dialog().say("   NO CHARACTERS IN FONT");
+    return std::nullopt;
+  }
+  const std::optional<int> slot = find(code->value);
+  if (!slot) editor.dialog().say("   CHARACTER NOT FOUND");
+  return slot;
+}
 
 // The prompt line cleared, then "   ERROR".
 void refuse(Editor& editor);

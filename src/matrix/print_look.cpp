@@ -53,6 +53,18 @@ void drawLegend(pc::Screen& screen, const PrintedLook& look) {
 
 }  // namespace
 
+void PrintedLook::printBy(printhead::HeadMode mode) {
+  const printhead::HeadGeometry head = printhead::headGeometry(mode);
+  units_per_inch = printhead::kHeadUnitsPerInch;
+  column_units = head.column_units;
+  dot_units = head.pin_units;
+  passes = head.passes;
+  for (int r = 0; r < kGridRows; ++r) row_units[r] = head.rowUnits(r);
+  const auto n = static_cast<std::size_t>(columns);
+  dropped = printhead::printColumns(head, std::span<const std::uint32_t>(designed.data(), n),
+                                    std::span<std::uint32_t>(printed.data(), n));
+}
+
 PrintedLook designedLook(const DotMatrix& m, Bounds b) {
   PrintedLook look;
   look.columns = b.last_col + 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The printed look: the matrix as the print head lays it on paper, at the paper's own
-// proportions, with the dots the head leaves out marked. The editor that owns a head fills
-// the columns by the head's rule; this floor only lays them out on the PC screen.
+// proportions, with the dots the head leaves out marked. The editor names its head mode; the
+// head's pitches and rule come from the print-head library below this floor.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "matrix/dot_matrix.h"
 #include "pc/screen.h"
+#include "printhead/print_head.h"
 
 namespace matrix {
 
@@ -26,20 +27,9 @@ struct PrintedLook {
   std::array<std::uint32_t, kGridCols> printed{};
   int dropped = 0;
 
-  // Takes the pitches of a head (its column_units, pin_units, passes and rowUnits(), in
-  // `units` a inch) and the printed columns from `print(head, designed, printed)`, which
-  // gives the number of dots it left out.
-  template <typename Head, typename Print>
-  void printBy(const Head& head, int units, Print print) {
-    units_per_inch = units;
-    column_units = head.column_units;
-    dot_units = head.pin_units;
-    passes = head.passes;
-    for (int r = 0; r < kGridRows; ++r) row_units[r] = head.rowUnits(r);
-    const auto n = static_cast<std::size_t>(columns);
-    dropped = print(head, std::span<const std::uint32_t>(designed.data(), n),
-                    std::span<std::uint32_t>(printed.data(), n));
-  }
+  // Lays the designed columns down as the head of `mode` prints them: its pitches, and the
+  // printed columns with the dots its rule leaves out.
+  void printBy(printhead::HeadMode mode);
   bool designedOn(int row, int col) const { return (designed[col] >> row & 1u) != 0; }
   bool printedOn(int row, int col) const { return (printed[col] >> row & 1u) != 0; }
 };

@@ -7,13 +7,21 @@
 
 namespace normal {
 
+// The questions name the layout's codes and widths.
+static_assert(codec::kProprinterLayout.first_code == 33 &&
+              codec::kProprinterLayout.last_code == 126);
+static_assert(codec::kMinWidth == 5 && codec::kColumns == 11);
+
 void NormalEditor::saveCharacterToFont() {
   const bool fx = kind_ == PrinterKind::kFx;
   const auto code = matrix::askCharacterValue(
       *this,
       fx ? matrix::kCodeValue.reusingRemembered()
-         : matrix::kAnyValue.taking(33, 126).reusingRemembered().refusing(
-               matrix::Refusal::kAskInstead, "VALUE MUST BE 33-126, CHARACTER VALUE IN DECIMAL?"));
+         : matrix::kAnyValue
+               .taking(codec::kProprinterLayout.first_code, codec::kProprinterLayout.last_code)
+               .reusingRemembered()
+               .refusing(matrix::Refusal::kAskInstead,
+                         "VALUE MUST BE 33-126, CHARACTER VALUE IN DECIMAL?"));
   if (!code) return;
   int width = codec::kColumns;
   // A typed Proprinter character is always 11 dots wide.
@@ -25,25 +33,25 @@ void NormalEditor::saveCharacterToFont() {
         return;
       }
       width = textio::numberReply(reply);
-      if (width < 5 || width > codec::kColumns) {
+      if (width < codec::kMinWidth || width > codec::kColumns) {
         matrix::refuse(*this);
         return;
       }
     }
   }
   const std::string shift = matrix::ask(*this, "SHIFT CHAR DOWN 1 BIT (Y OR N)?");
-  const int flag = textio::isYes(shift) ? 0 : font::record::kNotShifted;
-  font::storeCharacter(*this, font_, code->value, width, flag);
+  const int flag = textio::isYes(shift) ? 0 : record::kNotShifted;
+  normal::storeCharacter(*this, font_, code->value, width, flag);
 }
 
 void NormalEditor::displayCharacterFromFont() {
   const auto slot = font::askStoredCharacter(*this, font_, matrix::kAnyValue);
   if (!slot) return;
-  font::showCharacter(*this, font_, *slot);
+  normal::showCharacter(*this, font_, *slot);
   clearPromptLine();
-  const int width = font::recordWidth(font_.at(*slot, font::record::kAttribute));
+  const int width = normal::recordWidth(font_.at(*slot, record::kAttribute));
   dialog().say("CHARACTER VALUE IN DECIMAL IS " +
-               textio::printForm(font_.at(*slot, font::record::kCode)) + "      WIDTH IS " +
+               textio::printForm(font_.at(*slot, record::kCode)) + "      WIDTH IS " +
                textio::printForm(width) + " DOTS");
   homeCursor();
 }

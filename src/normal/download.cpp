@@ -58,7 +58,7 @@ codec::ProprinterSettings NormalEditor::askProprinterSettings(font::PrinterDownl
 
 void NormalEditor::downloadFontToPrinter() {
   if (matrix::refuseEmptyFont(*this, "   NO FONT")) return;
-  font::sortFont(*this, font_);
+  normal::sortFont(*this, font_);
   // Each setting goes out as soon as its question is answered.
   font::PrinterDownload out(machine().printer);
   const int last = state().last_slot;

@@ -14,17 +14,51 @@
 #include "font/define_command.h"
 #include "font/end_mark.h"
 #include "pc/font_import.h"
+#include "printhead/matrix_layout.h"
 
 namespace normal::codec {
 
-inline constexpr int kColumns = 11;
+// The nine-pin matrix: eight pins and the row a shifted character moves down to, two of
+// them below the baseline; 11 columns; 256 characters of any code on the FX, the codes 33 to
+// 126 on the Proprinter.
+inline constexpr printhead::MatrixLayout kFxLayout{
+    .rows = 8,
+    .columns = 11,
+    .ascent = 7,
+    .descent = 2,
+    .first_code = 0,
+    .last_code = 255,
+    .slots = 256,
+    .head = printhead::HeadMode::kFxDownload,
+};
+inline constexpr printhead::MatrixLayout kProprinterLayout = [] {
+  printhead::MatrixLayout l = kFxLayout;
+  l.first_code = 33;
+  l.last_code = 126;
+  l.head = printhead::HeadMode::kProprinterDownload;
+  return l;
+}();
+static_assert(kFxLayout.ascent + kFxLayout.descent == kFxLayout.rows + 1);
+
+inline constexpr int kColumns = kFxLayout.columns;
+inline constexpr int kMinWidth = 5;      // the narrowest character the width question takes
 inline constexpr int kNotShifted = 128;  // added to the width in an attribute byte
 using font::kEndMark;
 // A load stores at most this many characters; the last one that fits is read error 4.
-inline constexpr int kMaxCharacters = 257;
+inline constexpr int kMaxCharacters = kFxLayout.slots + 1;
 // The largest file the editor writes is about 5,000 bytes; a loader reads at most this much,
 // which leaves room for foreign bytes between the commands.
 inline constexpr std::size_t kReadLimit = 64 * 1024;
+
+// An attribute byte: 128 + width for a character that is not shifted, the width alone for
+// one shifted down a dot.
+constexpr int widthOf(int attribute) {
+  return attribute > 127 ? attribute - kNotShifted : attribute;
+}
+constexpr bool shiftedBy(int attribute) {
+  return attribute <= 127;
+}
+static_assert(widthOf(kNotShifted + kColumns) == kColumns && !shiftedBy(kNotShifted + kColumns));
 
 // One character as the font table holds it (the FX define command's fields).
 struct Character {
@@ -36,8 +70,8 @@ struct Character {
   // not to the character the user sized.
   std::array<std::uint8_t, kColumns> columns{};
 
-  int width() const { return attribute > 127 ? attribute - kNotShifted : attribute; }
-  bool shifted() const { return attribute <= 127; }
+  int width() const { return widthOf(attribute); }
+  bool shifted() const { return shiftedBy(attribute); }
   bool operator==(const Character&) const = default;
 };
 
@@ -75,7 +109,7 @@ std::string_view proprinterModeBytes(ProprinterMode mode);
 // Proprinter download characters are the codes 33 to 126; a Proprinter stream leaves out the
 // others.
 inline bool proprinterCode(int code) {
-  return code >= 33 && code <= 126;
+  return kProprinterLayout.holds(code);
 }
 
 // The FX define command: ESC "&" 0, the code twice, the attribute, the 11 column bytes.

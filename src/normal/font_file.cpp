@@ -9,10 +9,7 @@
 #include "normal/normal_editor.h"
 
 namespace normal {
-namespace rec = font::record;
-// The table's record is the FX define command, byte for byte.
-static_assert(rec::kCode == codec::fx::kCode && rec::kAttribute == codec::fx::kAttribute &&
-              rec::kFirstColumn == codec::fx::kFirstColumn && rec::kLength == codec::fx::kLength);
+namespace rec = record;
 
 codec::Character NormalEditor::characterAt(int slot) const {
   codec::Character c;
@@ -25,7 +22,7 @@ codec::Character NormalEditor::characterAt(int slot) const {
 }
 
 void NormalEditor::putCharacter(int slot, const codec::Character& c) {
-  font::writeRecord(font_, slot, c.code, c.attribute, c.columns);
+  normal::writeRecord(font_, slot, c.code, c.attribute, c.columns);
 }
 
 std::vector<codec::Character> NormalEditor::characters() const {
@@ -46,7 +43,7 @@ std::string NormalEditor::rescueBytes() const {
 
 void NormalEditor::saveFontToDisk() {
   if (matrix::refuseEmptyFont(*this, "   NO FONT")) return;
-  font::sortFont(*this, font_);
+  normal::sortFont(*this, font_);
   std::string name;
   if (!askOrCancel("FILE NAME FOR SAVE?", name)) return;
   const std::vector<codec::Character> font = characters();

@@ -3,11 +3,15 @@
 #include <array>
 #include <memory>
 
-#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "matrix/startup.h"
 
 namespace normal {
+
+// The shared matrix holds the codec's layout.
+static_assert(codec::kFxLayout.rows <= matrix::kGridRows &&
+              codec::kFxLayout.columns <= matrix::kGridCols);
+
 namespace {
 
 // {24} marks the function keys pressed together with Shift.
@@ -54,9 +58,10 @@ matrix::EditorState initialState(bool graphics) {
   matrix::EditorState state;
   state.graphics = graphics;
   state.geometry = graphics ? matrix::kGraphicsGeometry : matrix::kTextGeometry;
-  state.last_row = 7;
-  state.last_col = 10;
-  state.load_limit = 256;
+  // The FX and the Proprinter share the matrix; the shifted row is not drawn.
+  state.last_row = codec::kFxLayout.rows - 1;
+  state.last_col = codec::kFxLayout.columns - 1;
+  state.load_limit = codec::kFxLayout.slots;
   state.last_slot = -1;
   state.remembered = 0;
   return state;
@@ -68,8 +73,7 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 }
 
 bool NormalEditor::describeLook(matrix::PrintedLook& look) const {
-  font::describeLook(look, kind_ == PrinterKind::kProprinter ? font::HeadMode::kProprinterDownload
-                                                             : font::HeadMode::kFxDownload);
+  look.printBy(layout().head);
   return true;
 }
 

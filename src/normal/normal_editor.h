@@ -10,6 +10,7 @@
 #include "font/rescue.h"
 #include "matrix/editor.h"
 #include "normal/font_codec.h"
+#include "normal/record.h"
 
 namespace normal {
 
@@ -28,6 +29,10 @@ class NormalEditor : public matrix::Editor {
   NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind);
 
   PrinterKind printerKind() const { return kind_; }
+  // The printer kind's layout, as its codec describes it.
+  const printhead::MatrixLayout& layout() const {
+    return kind_ == PrinterKind::kProprinter ? codec::kProprinterLayout : codec::kFxLayout;
+  }
   font::FontStorage& font() { return font_; }
   const font::FontStorage& font() const { return font_; }
 

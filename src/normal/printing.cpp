@@ -12,7 +12,7 @@
 namespace normal {
 namespace {
 
-namespace rec = font::record;
+namespace rec = record;
 
 // A printer command of at most 24 bytes, built without allocating.
 class CommandBytes {
@@ -99,7 +99,7 @@ void NormalEditor::printFontOnPrinter() {
     dialog().say("YOU MUST DOWNLOAD FONT FIRST");
     return;
   }
-  font::sortFont(*this, font_);
+  normal::sortFont(*this, font_);
   pc::Printer& printer = machine().printer;
   const bool fx = kind_ == PrinterKind::kFx;
   for (int s = 0; s <= state().last_slot; ++s) {
@@ -115,7 +115,7 @@ void NormalEditor::printFontOnPrinter() {
 void NormalEditor::printFontUsingGraphics() {
   if (matrix::refuseEmptyFont(*this, "NO CHARACTERS IN FONT")) return;
   const int last = state().last_slot;
-  font::sortFont(*this, font_);
+  normal::sortFont(*this, font_);
   clearPromptLine();
   dialog().say("PRINTING...");
   pc::Printer& printer = machine().printer;

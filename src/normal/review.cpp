@@ -4,7 +4,7 @@
 namespace normal {
 
 void NormalEditor::reviewFont() {
-  font::reviewFont(*this, font_);
+  normal::reviewFont(*this, font_);
 }
 
 }  // namespace normal

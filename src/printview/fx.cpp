@@ -59,8 +59,8 @@ class FxPrinter : public EscpPrinter {
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     if (download_active_ && cell.defined) {
-      constexpr font::HeadMode kMode = font::HeadMode::kFxDownload;
-      printNinePinCell(cell, proportional_, code, kMode, font::headGeometry(kMode));
+      constexpr printhead::HeadMode kMode = printhead::HeadMode::kFxDownload;
+      printNinePinCell(cell, proportional_, code, kMode, printhead::headGeometry(kMode));
     } else {
       printOwnCharacter(code, 1);
     }
@@ -74,7 +74,7 @@ class FxPrinter : public EscpPrinter {
 
   void eightPinImage(std::uint8_t c, std::uint8_t mode) override {
     const std::string name = commandName(c);
-    const font::HeadGeometry head = font::eightPinImageGeometry(mode);
+    const printhead::HeadGeometry head = printhead::eightPinImageGeometry(mode);
     if (head.drops_adjacent) {
       // ESC * 2 and 3 are counted apart from ESC Y and Z.
       const bool star = c == kImageMode;
@@ -89,7 +89,7 @@ class FxPrinter : public EscpPrinter {
     for (auto& cell : cells_) cell.defined = false;
   }
 
-  void fastImage(const std::string& name, const font::HeadGeometry& head, Fast kind) {
+  void fastImage(const std::string& name, const printhead::HeadGeometry& head, Fast kind) {
     DropNote& dropped = dropped_[kind];
     bitImage(name, head.column_units, 1, head.pin_units, [&](std::int64_t x, std::uint8_t bits) {
       const std::uint32_t designed = pinsOfByte(bits, 0);

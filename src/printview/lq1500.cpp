@@ -62,9 +62,10 @@ class LqPrinter : public EscpPrinter {
 
  private:
   bool letter() const { return letter_quality_ || proportional_; }
-  font::HeadMode headMode() const {
-    return proportional_ ? font::HeadMode::kLqProportional
-                         : (letter_quality_ ? font::HeadMode::kLqLetter : font::HeadMode::kLqDraft);
+  printhead::HeadMode headMode() const {
+    return proportional_
+               ? printhead::HeadMode::kLqProportional
+               : (letter_quality_ ? printhead::HeadMode::kLqLetter : printhead::HeadMode::kLqDraft);
   }
 
   bool command(std::uint8_t c) override {
@@ -112,8 +113,8 @@ class LqPrinter : public EscpPrinter {
       printOwnCharacter(code, kOwnCharacterBlock);
       return;
     }
-    const font::HeadMode mode = headMode();
-    const font::HeadGeometry head = font::headGeometry(mode);
+    const printhead::HeadMode mode = headMode();
+    const printhead::HeadGeometry head = printhead::headGeometry(mode);
     const std::int64_t pitch = head.column_units;
     const std::int64_t advance = (cell.left + cell.width + cell.right) * pitch;
     wrapFor(advance);

@@ -1,11 +1,12 @@
 #pragma once
-// What the printer put on paper: every pin dot at its position, in a unit fine enough to hold
-// each pitch the three printer families use (1/120, 1/240, 1/360 inch across; 1/72, 1/180,
-// 1/216 inch down) as a whole number.
+// What the printer put on paper: every pin dot at its position, in the print head's unit,
+// which holds each pitch the three printer families use as a whole number.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "printhead/print_head.h"
 
 namespace printview {
 
@@ -14,7 +15,7 @@ enum class Family { kFx, kProprinter, kLq1500 };
 // Command-line and message name of a family: "fx", "proprinter", "lq1500".
 const char* familyName(Family family);
 
-inline constexpr std::int64_t kUnitsPerInch = 2160;
+inline constexpr std::int64_t kUnitsPerInch = printhead::kHeadUnitsPerInch;
 // Continuous paper: pages of 11 inches, 8.5 inches wide.
 inline constexpr std::int64_t kPageLength = 11 * kUnitsPerInch;
 inline constexpr std::int64_t kPaperWidth = kUnitsPerInch * 17 / 2;
@@ -26,10 +27,9 @@ inline constexpr std::int64_t kLineLength = 8 * kUnitsPerInch;
 // More pages than this is a runaway stream (form feeds or line feeds by the thousand).
 inline constexpr int kMaxPages = 500;
 
-// Pin pitch and dot diameter: the 9-pin heads fire pins 1/72 inch apart, the LQ-1500's 24
-// pins are 1/180 inch apart; a dot is about as wide as that pitch.
-inline constexpr std::int64_t kNinePinPitch = kUnitsPerInch / 72;
-inline constexpr std::int64_t kLqPinPitch = kUnitsPerInch / 180;
+// Pin pitch and dot diameter, the head's: a dot is about as wide as the pitch of its pins.
+inline constexpr std::int64_t kNinePinPitch = printhead::kNinePinPitch;
+inline constexpr std::int64_t kLqPinPitch = printhead::kLqPinPitch;
 
 // One pin dot. x is measured from the head's left stop, y from the first line's top pin;
 // both give the dot's centre.

@@ -24,11 +24,11 @@ bool isControl(std::uint8_t c) {
   return (c >= 7 && c <= 15) || (c >= 17 && c <= 20) || c == 24 || c == kEsc;
 }
 
-const char* modeName(font::HeadMode mode) {
+const char* modeName(printhead::HeadMode mode) {
   switch (mode) {
-    case font::HeadMode::kLqLetter:
+    case printhead::HeadMode::kLqLetter:
       return "letter quality";
-    case font::HeadMode::kLqProportional:
+    case printhead::HeadMode::kLqProportional:
       return "proportional";
     default:
       return "draft";
@@ -321,7 +321,7 @@ void Printer::pinColumn(std::int64_t x, std::uint32_t pins, std::int64_t pitch) 
   for (; pins != 0; pins &= pins - 1) dot(x, y_ + std::countr_zero(pins) * pitch);
 }
 
-int Printer::followHead(const font::HeadGeometry& head, std::int64_t x,
+int Printer::followHead(const printhead::HeadGeometry& head, std::int64_t x,
                         std::span<const std::uint32_t> designed, std::span<std::uint32_t> printed) {
   if (!head.drops_adjacent || options_.as_designed || designed.empty()) {
     std::copy(designed.begin(), designed.end(), printed.begin());
@@ -331,7 +331,7 @@ int Printer::followHead(const font::HeadGeometry& head, std::int64_t x,
   const std::int64_t pitch = head.column_units;
   const bool follows =
       trail_.valid && trail_.y == y_ && trail_.pitch == pitch && trail_.x + pitch == x;
-  font::printColumns(head, designed, printed, follows ? trail_.pins : 0);
+  printhead::printColumns(head, designed, printed, follows ? trail_.pins : 0);
   int dropped = 0;
   for (std::size_t i = 0; i < designed.size(); ++i) {
     if (x + static_cast<std::int64_t>(i) * pitch >= kLineLength) break;  // not printed at all
@@ -342,7 +342,7 @@ int Printer::followHead(const font::HeadGeometry& head, std::int64_t x,
   return dropped;
 }
 
-void Printer::countCharacterDrops(font::HeadMode mode, std::uint8_t code, int dots) {
+void Printer::countCharacterDrops(printhead::HeadMode mode, std::uint8_t code, int dots) {
   if (dots == 0) return;
   const auto key = std::make_pair(static_cast<int>(mode), static_cast<int>(code));
   auto it = character_drops_.find(key);
@@ -355,7 +355,7 @@ void Printer::countCharacterDrops(font::HeadMode mode, std::uint8_t code, int do
 }
 
 void Printer::printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
-                               font::HeadMode mode, const font::HeadGeometry& head) {
+                               printhead::HeadMode mode, const printhead::HeadGeometry& head) {
   const std::int64_t pitch = head.column_units;
   int first = 0;
   int last = kNinePinDataColumns - 1;

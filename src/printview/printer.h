@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "font/print_head.h"
+#include "lq/font_codec.h"
+#include "normal/font_codec.h"
+#include "printhead/print_head.h"
 #include "printview/input.h"
 #include "printview/interpreter.h"
 #include "printview/paper.h"
@@ -25,7 +27,6 @@ namespace printview {
 using Bytes = std::span<const std::uint8_t>;
 
 // The print head's numbers are printview's paper units.
-static_assert(font::kHeadUnitsPerInch == kUnitsPerInch);
 
 // Pitches, in paper units.
 inline constexpr std::int64_t k60th = kUnitsPerInch / 60;
@@ -39,7 +40,7 @@ inline constexpr std::int64_t kSixthInch = kUnitsPerInch / 6;
 // Text is 10 characters an inch; a 9-pin character cell is 12 dot columns at 1/120 inch.
 inline constexpr std::int64_t kTextCell = kUnitsPerInch / 10;
 inline constexpr int kNinePinCellColumns = 12;
-inline constexpr int kNinePinDataColumns = 11;
+inline constexpr int kNinePinDataColumns = normal::codec::kColumns;
 
 // "ESC A" or "ESC 0x03": a command as messages name it.
 std::string commandName(std::uint8_t c);
@@ -74,7 +75,7 @@ class SkipTable {
 inline constexpr std::array<std::int64_t, 7> kEightPinModePitch = [] {
   std::array<std::int64_t, 7> pitch{};
   for (std::size_t m = 0; m < pitch.size(); ++m) {
-    pitch[m] = font::eightPinImageGeometry(static_cast<int>(m)).column_units;
+    pitch[m] = printhead::eightPinImageGeometry(static_cast<int>(m)).column_units;
   }
   return pitch;
 }();
@@ -189,19 +190,19 @@ class Printer {
   // A downloaded 9-pin character printed by `head` in `mode` (which names it in the notes);
   // proportional shows only its own columns.
   void printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
-                        font::HeadMode mode, const font::HeadGeometry& head);
+                        printhead::HeadMode mode, const printhead::HeadGeometry& head);
 
   // ---- the pins that cannot fire twice running
   // Columns at x, x + pitch, ... as the head prints them in `head`: pin masks in, pin masks
   // out. Where the head drops adjacent dots (and the stream is not drawn as designed) the rule
   // goes on from the column printed just before when that is the neighbour on this line.
   // Gives the dots left out within the line.
-  int followHead(const font::HeadGeometry& head, std::int64_t x,
+  int followHead(const printhead::HeadGeometry& head, std::int64_t x,
                  std::span<const std::uint32_t> designed, std::span<std::uint32_t> printed);
   // The head prints something the rule does not bind: the next column starts afresh.
   void restHead() { trail_.valid = false; }
   // Counts the dots a download character left out, for its note.
-  void countCharacterDrops(font::HeadMode mode, std::uint8_t code, int dots);
+  void countCharacterDrops(printhead::HeadMode mode, std::uint8_t code, int dots);
   // The printer's own shape for a code: each font dot one 9-pin dot, or `block` by `block`
   // dots at the LQ-1500's pin pitch.
   void printOwnCharacter(std::uint8_t code, int block);
@@ -289,10 +290,13 @@ Reading readProprinter(ByteSource& source, DotSink& sink, const ReadOptions& opt
 Reading readLq1500(ByteSource& source, DotSink& sink, const ReadOptions& options);
 
 // The LQ-1500's define command limits, which the guess also uses: the widest left space +
-// width + right space in draft, letter quality and proportional mode, and the widest width.
-inline constexpr int kLqDraftLimit = 12;
-inline constexpr int kLqLetterLimit = 36;
-inline constexpr int kLqProportionalLimit = 42;
-inline constexpr int kLqMaxWidth = 37;
+// width + right space in draft, letter quality and proportional mode, and the widest width,
+// as the LQ editor's codec describes its font types.
+inline constexpr int kLqDraftLimit = lq::codec::layoutOf(lq::FontType::kDraft).spacing_limit;
+inline constexpr int kLqLetterLimit =
+    lq::codec::layoutOf(lq::FontType::kLetterQuality).spacing_limit;
+inline constexpr int kLqProportionalLimit =
+    lq::codec::layoutOf(lq::FontType::kProportional).spacing_limit;
+inline constexpr int kLqMaxWidth = lq::codec::kMaxWidth;
 
 }  // namespace printview

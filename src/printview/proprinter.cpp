@@ -90,8 +90,8 @@ class ProprinterPrinter : public Printer {
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     if (download_active_ && cell.defined) {
-      constexpr font::HeadMode kMode = font::HeadMode::kProprinterDownload;
-      font::HeadGeometry head = font::headGeometry(kMode);
+      constexpr printhead::HeadMode kMode = printhead::HeadMode::kProprinterDownload;
+      printhead::HeadGeometry head = printhead::headGeometry(kMode);
       // Letter quality moves the head slowly enough for a pin to fire in every column.
       if (letter_quality_) head.drops_adjacent = false;
       printNinePinCell(cell, false, code, kMode, head);

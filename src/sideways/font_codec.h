@@ -3,6 +3,7 @@
 // bytes, as many as the font type has columns, raw, then the end mark 26. The file does not
 // say its font type; it is read with the column count of the type in use. Nothing here
 // touches a screen, a question or a file.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -11,12 +12,43 @@
 
 #include "font/end_mark.h"
 #include "pc/font_import.h"
+#include "printhead/matrix_layout.h"
 
 namespace sideways::codec {
 
 inline constexpr int kCodes = 256;
-inline constexpr int kMaxColumns = 17;
 using font::kEndMark;
+
+// A font type's matrix: a row per pin and a column per printed column, drawn lying down;
+// upright, a quarter of its columns lie below the baseline. Every code has its character.
+constexpr printhead::MatrixLayout typeLayout(int columns, int rows) {
+  return {.rows = rows,
+          .columns = columns,
+          .ascent = columns - columns / 4,
+          .descent = columns / 4,
+          .first_code = 0,
+          .last_code = kCodes - 1,
+          .slots = kCodes,
+          .head = printhead::HeadMode::kSideways,
+          .lying = true};
+}
+// Font types 1 to 7, tiny to line drawing.
+inline constexpr int kFontTypes = 7;
+inline constexpr std::array<printhead::MatrixLayout, kFontTypes> kTypeLayouts = {{
+    typeLayout(11, 4),
+    typeLayout(12, 4),
+    typeLayout(12, 5),
+    typeLayout(15, 5),
+    typeLayout(15, 7),
+    typeLayout(17, 7),
+    typeLayout(17, 7),
+}};
+inline constexpr int kMaxColumns =
+    std::max_element(kTypeLayouts.begin(), kTypeLayouts.end(),
+                     [](const auto& a, const auto& b) { return a.columns < b.columns; }) -> columns;
+// A column is one byte: a type has at most eight pins.
+static_assert(std::all_of(kTypeLayouts.begin(), kTypeLayouts.end(),
+                          [](const auto& l) { return l.rows <= 8; }));
 
 // Column j of a code at j (row 0 in bit 7); only the font type's first `columns` count.
 using Entry = std::array<std::uint8_t, kMaxColumns>;

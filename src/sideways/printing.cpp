@@ -16,10 +16,10 @@ constexpr std::uint8_t kBitImage = 'L';  // ESC L: double-density bit image
 
 void SidewaysEditor::testCharOnPrinter() {
   std::array<char, 4 + kMaxColumns> image{};
-  const auto columns = static_cast<std::size_t>(type_.columns);
+  const auto columns = static_cast<std::size_t>(type_.columns());
   image[0] = static_cast<char>(kEscape);
   image[1] = static_cast<char>(kBitImage);
-  image[2] = static_cast<char>(type_.columns);
+  image[2] = static_cast<char>(type_.columns());
   image[3] = 0;
   for (std::size_t j = 0; j < columns; ++j) {
     image[4 + j] = static_cast<char>(packColumn(static_cast<int>(j)));
@@ -34,14 +34,14 @@ void SidewaysEditor::printFont() {
   dialog().say("PRINTING...");
   pc::Printer& printer = machine().printer;
   const char prefix[] = {static_cast<char>(kEscape), static_cast<char>(kBitImage)};
-  const int count = kCodesPerBand * type_.columns;
+  const int count = kCodesPerBand * type_.columns();
   int code = 0;
   for (int band = 0; band < kBands; ++band) {
     printer.text(std::string_view(prefix, sizeof prefix));
     printer.sendByte(count % 256);
     printer.sendByte(count / 256);
     for (int k = 0; k < kCodesPerBand; ++k, ++code) {
-      for (int j = 0; j < type_.columns; ++j) printer.sendByte(table_.at(code, j));
+      for (int j = 0; j < type_.columns(); ++j) printer.sendByte(table_.at(code, j));
     }
     printer.endLine();
   }

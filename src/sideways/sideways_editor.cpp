@@ -1,15 +1,22 @@
 #include "sideways/sideways_editor.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
-#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 #include "matrix/startup.h"
 #include "pc/error.h"
 #include "textio/forms.h"
 
 namespace sideways {
+
+// The shared matrix holds every font type the codec describes.
+static_assert(std::all_of(codec::kTypeLayouts.begin(), codec::kTypeLayouts.end(),
+                          [](const auto& l) {
+                            return l.rows <= matrix::kGridRows && l.columns <= matrix::kGridCols;
+                          }));
+
 namespace {
 
 // {24}-{27} are the arrow glyphs of the PC character set.
@@ -39,8 +46,6 @@ constexpr std::array<std::string_view, 22> kPanel = {
     "HIT \\ (RET) To Cancel Command",
 };
 static_assert(kPanel[0].substr(kTitle.size()) == matrix::kNotice);
-
-static_assert(codec::kMaxColumns == kMaxColumns && codec::kCodes == kCodes);
 
 int fontTypeFromMenu(pc::Screen& screen, textio::Dialog& dialog) {
   for (;;) {
@@ -96,9 +101,9 @@ matrix::EditorState initialState(bool graphics, int font_type) {
   matrix::EditorState state;
   state.graphics = graphics;
   state.geometry = graphics ? matrix::kGraphicsGeometry : matrix::kTextGeometry;
-  state.last_row = t.rows - 1;
-  state.last_col = t.columns - 1;
-  state.load_limit = 256;
+  state.last_row = t.rows() - 1;
+  state.last_col = t.columns() - 1;
+  state.load_limit = t.layout.slots;
   state.last_slot = kCodes - 1;  // every code always exists
   state.remembered = 0;
   return state;
@@ -119,7 +124,7 @@ int SidewaysEditor::packColumn(int col) const {
 }
 
 bool SidewaysEditor::describeLook(matrix::PrintedLook& look) const {
-  font::describeLook(look, font::HeadMode::kSideways);
+  look.printBy(type_.layout.head);
   return true;
 }
 
@@ -156,9 +161,9 @@ void SidewaysEditor::afterDrawMatrix() {
   pc::Screen& s = screen();
   s.locate(kSizeLineRow, kSizeLineCol);
   s.writeItem(type_.name);
-  s.writeItem(textio::printForm(type_.columns));
+  s.writeItem(textio::printForm(type_.columns()));
   s.writeItem(" BY ");
-  s.writeItem(textio::printForm(type_.rows));
+  s.writeItem(textio::printForm(type_.rows()));
 }
 
 void SidewaysEditor::turnRow(bool on) {

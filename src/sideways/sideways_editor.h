@@ -13,27 +13,28 @@
 namespace sideways {
 
 inline constexpr std::string_view kTitle = "PIVOTYPE GLYPHCRAFT      2.3 ";
-inline constexpr int kCodes = 256;
-inline constexpr int kMaxColumns = 17;
+inline constexpr int kCodes = codec::kCodes;
+inline constexpr int kMaxColumns = codec::kMaxColumns;
 inline constexpr int kSizeLineRow = 20;
 inline constexpr int kSizeLineCol = 49;
 
 struct FontType {
-  std::string_view menu_line;  // "1=TINY"
-  std::string_view name;       // on the size line, with its two trailing blanks
-  int columns;
-  int rows;
+  std::string_view menu_line;      // "1=TINY"
+  std::string_view name;           // on the size line, with its two trailing blanks
+  printhead::MatrixLayout layout;  // the codec's
+  constexpr int columns() const { return layout.columns; }
+  constexpr int rows() const { return layout.rows; }
 };
 
-inline constexpr int kFontTypes = 7;
+inline constexpr int kFontTypes = codec::kFontTypes;
 inline constexpr std::array<FontType, kFontTypes> kFontTypeTable = {{
-    {"1=TINY", "TINY  ", 11, 4},
-    {"2=VERY SMALL", "VERY SMALL  ", 12, 4},
-    {"3=SMALL", "SMALL  ", 12, 5},
-    {"4=NORMAL", "NORMAL  ", 15, 5},
-    {"5=LARGE", "LARGE  ", 15, 7},
-    {"6=VERY LARGE", "VERY LARGE  ", 17, 7},
-    {"7=LINE DRAWING", "LINE DRAWING  ", 17, 7},
+    {"1=TINY", "TINY  ", codec::kTypeLayouts[0]},
+    {"2=VERY SMALL", "VERY SMALL  ", codec::kTypeLayouts[1]},
+    {"3=SMALL", "SMALL  ", codec::kTypeLayouts[2]},
+    {"4=NORMAL", "NORMAL  ", codec::kTypeLayouts[3]},
+    {"5=LARGE", "LARGE  ", codec::kTypeLayouts[4]},
+    {"6=VERY LARGE", "VERY LARGE  ", codec::kTypeLayouts[5]},
+    {"7=LINE DRAWING", "LINE DRAWING  ", codec::kTypeLayouts[6]},
 }};
 
 // Font type 1 to 7.

@@ -11,11 +11,28 @@
 
 #include "font/end_mark.h"
 #include "pc/font_import.h"
+#include "printhead/matrix_layout.h"
 
 namespace twopass::codec {
 
-inline constexpr int kCodes = 256;
-inline constexpr int kColumns = 24;
+// 16 rows of 24 columns, four of them below the baseline, printed in two passes of the head;
+// every code has its character.
+inline constexpr printhead::MatrixLayout kLayout{
+    .rows = 16,
+    .columns = 24,
+    .ascent = 12,
+    .descent = 4,
+    .first_code = 0,
+    .last_code = 255,
+    .slots = 256,
+    .head = printhead::HeadMode::kTwoPass,
+};
+static_assert(kLayout.ascent + kLayout.descent == kLayout.rows);
+// Each pass holds every other row: a column is one byte in each.
+static_assert(kLayout.rows == 2 * 8);
+
+inline constexpr int kCodes = kLayout.slots;
+inline constexpr int kColumns = kLayout.columns;
 inline constexpr int kRecordBytes = 2 * kColumns;  // 48
 inline constexpr std::size_t kDataBytes = kCodes * kRecordBytes;
 static_assert(kRecordBytes == 48 && kDataBytes == 12'288);

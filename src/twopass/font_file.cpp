@@ -25,7 +25,6 @@ int recordPosition(int index) {
   return record::kFirstPass + index;  // the second pass follows the first directly
 }
 static_assert(record::kSecondPass == record::kFirstPass + kColumns);
-static_assert(codec::kColumns == kColumns && codec::kCodes == kCodes);
 
 // A file that begins like a foreign font is the editor's only at the size of its own.
 constexpr std::array<std::size_t, 1> kOwnSizes = {codec::kDataBytes};

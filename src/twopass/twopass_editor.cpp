@@ -4,10 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "font/printed_look.h"
 #include "matrix/command_keys.h"
 
 namespace twopass {
+
+// The shared matrix holds the codec's layout.
+static_assert(codec::kLayout.rows <= matrix::kGridRows &&
+              codec::kLayout.columns <= matrix::kGridCols);
+
 namespace {
 
 // clang-format off
@@ -96,7 +100,7 @@ void TwoPassEditor::unpackSlot(int code) {
 }
 
 bool TwoPassEditor::describeLook(matrix::PrintedLook& look) const {
-  font::describeLook(look, font::HeadMode::kTwoPass);
+  look.printBy(codec::kLayout.head);
   return true;
 }
 

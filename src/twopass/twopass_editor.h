@@ -14,16 +14,16 @@ namespace twopass {
 inline constexpr std::string_view kTitle = "TWO PASS QUALITY GLYPHCRAFT  2.1    ";
 // The file an unsaved font is rescued to when the program is ended from outside.
 inline constexpr std::string_view kRescueStem = "glyphcraft-rescue-two-pass.fnt";
-inline constexpr int kCodes = 256;
-inline constexpr int kRows = 16;
-inline constexpr int kColumns = 24;
+inline constexpr int kCodes = codec::kLayout.slots;
+inline constexpr int kRows = codec::kLayout.rows;
+inline constexpr int kColumns = codec::kLayout.columns;
 inline constexpr int kLastCode = kCodes - 1;
 
 // A slot's record in the font-table storage; the slot of a character is its code.
 namespace record {
-inline constexpr int kCode = 3;         // equals the slot once stored or loaded
-inline constexpr int kFirstPass = 6;    // columns 0-23: even rows, row 0 in bit 7
-inline constexpr int kSecondPass = 30;  // columns 0-23: odd rows, row 1 in bit 7
+inline constexpr int kCode = font::define::kCode;  // equals the slot once stored or loaded
+inline constexpr int kFirstPass = 6;               // columns 0-23: even rows, row 0 in bit 7
+inline constexpr int kSecondPass = 30;             // columns 0-23: odd rows, row 1 in bit 7
 }  // namespace record
 
 enum class Pass { kFirst, kSecond };

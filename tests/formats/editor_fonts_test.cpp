@@ -8,9 +8,13 @@
 #include "formats/convert.h"
 #include "formats/format_error.h"
 #include "lq/font_codec.h"
+#include "lq/lq_editor.h"
 #include "normal/font_codec.h"
+#include "normal/normal_editor.h"
 #include "sideways/font_codec.h"
+#include "sideways/sideways_editor.h"
 #include "twopass/font_codec.h"
+#include "twopass/twopass_editor.h"
 
 namespace {
 
@@ -168,6 +172,85 @@ TEST(EditorFiles, TheirGlyphsStandOnTheMatrixTheEditorShows) {
       formats::readEditorFile(sideways::codec::encode(side, 11), Layout::kSideways, 1);
   EXPECT_EQ(fixtures::picture(tiny.glyphs[7].bitmap),
             "...#\n....\n....\n....\n....\n....\n....\n....\n....\n....\n#...\n");
+}
+
+// The rows and columns of ink a glyph has, or 0 and 0 for a blank one.
+std::pair<int, int> inkSize(const formats::Bitmap& b) {
+  int top = b.height(), bottom = -1, left = b.width(), right = -1;
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) {
+      if (!b.dot(x, y)) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  return bottom < 0 ? std::pair{0, 0} : std::pair{bottom - top + 1, right - left + 1};
+}
+
+formats::EditorTarget targetOf(Layout layout, int sideways_type = 0) {
+  formats::EditorTarget t;
+  t.layout = layout;
+  t.sideways_type = sideways_type;
+  return t;
+}
+
+TEST(EditorFiles, AFittedGlyphFillsTheMatrixTheEditorShows) {
+  struct Case {
+    formats::EditorTarget target;
+    matrix::EditorState shown;  // the editor's matrix at start-up in that layout
+  };
+  std::vector<Case> cases = {
+      {targetOf(Layout::kFx), normal::initialState(false)},
+      {targetOf(Layout::kProprinter), normal::initialState(true)},
+      {targetOf(Layout::kTwoPass), twopass::initialState()},
+      {targetOf(Layout::kLqDraft), lq::initialState(lq::FontType::kDraft)},
+      {targetOf(Layout::kLq), lq::initialState(lq::FontType::kLetterQuality)},
+      {targetOf(Layout::kLqProportional), lq::initialState(lq::FontType::kProportional)},
+  };
+  for (int type = 1; type <= sideways::kFontTypes; ++type) {
+    cases.push_back({targetOf(Layout::kSideways, type), sideways::initialState(false, type)});
+  }
+  // A solid glyph larger than any matrix, one source dot to a column: what the file keeps of
+  // it is the whole matrix, whichever way up the editor draws it.
+  formats::GlyphSet solid;
+  solid.ascent = 24;
+  solid.descent = 24;
+  formats::Glyph big;
+  big.code = 65;
+  big.bitmap = formats::Bitmap(48, 48);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) big.bitmap.set(x, y);
+  }
+  big.y_offset = -24;
+  big.advance = 48;
+  solid.glyphs = {big};
+  for (Case& c : cases) {
+    SCOPED_TRACE(std::string(formats::layoutName(c.target.layout)) + " " +
+                 std::to_string(c.target.sideways_type));
+    const bool lying = c.target.layout == Layout::kSideways;
+    const int rows = c.shown.last_row + 1;
+    const int columns = c.shown.last_col + 1;
+    const std::pair<int, int> upright = lying ? std::pair{columns, rows} : std::pair{rows, columns};
+    EXPECT_EQ(formats::matrixHeight(c.target), upright.first);
+    EXPECT_EQ(formats::matrixWidth(c.target), upright.second);
+    EXPECT_EQ(
+        formats::editorAscent(c.target) + formats::editorDescent(c.target),
+        upright.first + (c.target.layout == Layout::kFx || c.target.layout == Layout::kProprinter));
+    EXPECT_EQ(c.shown.load_limit, formats::matrixLayout(c.target).slots);
+
+    c.target.square_dots = true;
+    const formats::EditorOutput out = formats::writeEditorFile(solid, c.target);
+    EXPECT_EQ(out.glyphs, 1);
+    EXPECT_EQ(out.clipped, 1);
+    const formats::GlyphSet back =
+        formats::readEditorFile(out.bytes, c.target.layout, c.target.sideways_type);
+    const auto fitted = std::find_if(back.glyphs.begin(), back.glyphs.end(),
+                                     [](const formats::Glyph& g) { return g.code == 65; });
+    ASSERT_NE(fitted, back.glyphs.end());
+    EXPECT_EQ(inkSize(fitted->bitmap), upright);
+  }
 }
 
 formats::GlyphSet fontOf(int ascent, std::vector<formats::Glyph> glyphs) {

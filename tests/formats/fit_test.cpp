@@ -7,7 +7,6 @@
 #include <map>
 
 #include "fake_pc.h"
-#include "font/print_head.h"
 #include "font_fixtures.h"
 #include "formats/convert.h"
 #include "formats/editor_fonts.h"
@@ -16,6 +15,7 @@
 #include "launcher/print_command.h"
 #include "lq/font_codec.h"
 #include "normal/font_codec.h"
+#include "printhead/print_head.h"
 #include "printview/interpreter.h"
 #include "twopass/font_codec.h"
 #include "twopass/twopass_editor.h"
@@ -298,9 +298,9 @@ TEST(FittingOnPaper, Terminus16PrintsAtItsProportionsFromTheTwoPassEditor) {
 
   // 64 characters a band, 24 columns of 1/240 inch each; the bands' rows 1/144 inch apart on
   // average, their passes 1/216 inch apart.
-  constexpr std::int64_t kColumn = font::kColumn240;
+  constexpr std::int64_t kColumn = printhead::kColumn240;
   constexpr std::int64_t kCell = 24 * kColumn;
-  constexpr std::int64_t kRow = font::kNinePinPitch / 2;
+  constexpr std::int64_t kRow = printhead::kNinePinPitch / 2;
   std::vector<std::int64_t> ys;
   for (const printview::Dot& d : paper.dots) ys.push_back(d.y);
   std::sort(ys.begin(), ys.end());

@@ -199,7 +199,7 @@ TEST(NormalImport, ADamagedForeignFontIsRefusedAndTheFontStays) {
     editor.eraseMatrix();
     for (int slot = 0; slot < 3; ++slot) {
       const std::array<std::uint8_t, 11> columns = {static_cast<std::uint8_t>(slot + 1), 0x5A};
-      font::writeRecord(editor.font(), slot, 65 + slot, 139, columns);
+      normal::writeRecord(editor.font(), slot, 65 + slot, 139, columns);
     }
     editor.state().last_slot = 2;
     damaged::expectEachKeepsTheFont(

@@ -164,7 +164,7 @@ TEST_F(SidewaysTest, SaveCharacterPacksTheTypesRows) {
     e->handleKey(kInsert);  // the top dot of column 0
     pc().line("65");
     command(*e, f(6));
-    const int last = e->type().columns - 1;
+    const int last = e->type().columns() - 1;
     EXPECT_EQ(e->table().at(65, 0), 128) << c.type;
     EXPECT_EQ(e->table().at(65, last), c.packed_full_column) << c.type;
     for (int j = 1; j < last; ++j) EXPECT_EQ(e->table().at(65, j), 0);

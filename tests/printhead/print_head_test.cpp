@@ -1,4 +1,4 @@
-#include "font/print_head.h"
+#include "printhead/print_head.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace font {
+namespace printhead {
 namespace {
 
 TEST(PrintHead, PitchesAndProportions) {
@@ -80,4 +80,4 @@ TEST(PrintHead, TheRuleRunsOnFromTheColumnPrintedBefore) {
 }
 
 }  // namespace
-}  // namespace font
+}  // namespace printhead

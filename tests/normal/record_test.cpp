@@ -1,4 +1,4 @@
-#include "font/font_table.h"
+#include "normal/record.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 namespace {
 
-using font::record::kAttribute;
-using font::record::kCode;
-using font::record::kFirstColumn;
+using normal::record::kAttribute;
+using normal::record::kCode;
+using normal::record::kFirstColumn;
 
 struct FontTest : ::testing::Test {
   fake::Pc pc;
@@ -26,7 +26,7 @@ struct FontTest : ::testing::Test {
   void storeDot(int code, int row, int col) {
     editor.matrix().clear(7, 10);
     editor.matrix().set(row, col, true);
-    font::storeCharacter(editor, *table, code, 11, 128);
+    normal::storeCharacter(editor, *table, code, 11, 128);
   }
   std::vector<int> codes() const {
     std::vector<int> c;
@@ -37,10 +37,10 @@ struct FontTest : ::testing::Test {
 
 TEST_F(FontTest, PackingPutsRow0InBit7AndKeepsAll11Columns) {
   editor.matrix().set(0, 0, true);
-  font::storeCharacter(editor, *table, 65, 5, 0);
+  normal::storeCharacter(editor, *table, 65, 5, 0);
   editor.matrix().clear(7, 10);
   editor.matrix().set(7, 10, true);
-  font::storeCharacter(editor, *table, 66, 11, 128);
+  normal::storeCharacter(editor, *table, 66, 11, 128);
   const auto& a = table->record(0);
   EXPECT_EQ(std::vector<int>(a.begin(), a.begin() + 7),
             (std::vector<int>{27, 38, 0, 65, 65, 5, 128}));
@@ -84,7 +84,7 @@ TEST_F(FontTest, SortIsAscendingAndStable) {
   table->at(2, kFirstColumn) = 99;
   table->at(3, kCode) = 64;
   table->at(0, 18) = 7;  // travels with its record
-  font::sortFont(editor, *table);
+  normal::sortFont(editor, *table);
   EXPECT_EQ(codes(), (std::vector<int>{64, 65, 66, 66}));
   EXPECT_EQ(table->at(2, kFirstColumn), 128);
   EXPECT_EQ(table->at(2, 18), 7);
@@ -120,7 +120,7 @@ TEST_P(ReviewTest, ShowsCodesInOrder) {
   pc::Machine m{pc.screen, rec, pc.printer, pc.files};
   testing_support::TestEditor e(m, false);
   e.state().last_slot = editor.state().last_slot;
-  font::reviewFont(e, *table);
+  normal::reviewFont(e, *table);
   EXPECT_EQ(shown, c.shown);
 }
 
@@ -132,12 +132,12 @@ INSTANTIATE_TEST_SUITE_P(Starts, ReviewTest,
                                            ReviewCase{"+", "++", {65, 70, 80}}));
 
 TEST_F(FontTest, ReviewOfAnEmptyFontAndOfStartsOutsideTheCodes) {
-  font::reviewFont(editor, *table);
+  normal::reviewFont(editor, *table);
   EXPECT_EQ(pc.row(25), "   NO CHARACTERS IN FONT");
   storeDot(65, 0, 0);
   for (const char* start : {"-1", "256"}) {
     pc.line(start);
-    font::reviewFont(editor, *table);
+    normal::reviewFont(editor, *table);
     EXPECT_EQ(pc.row(25), "   ERROR") << start;
   }
   EXPECT_EQ(editor.state().remembered, 256);
@@ -146,7 +146,7 @@ TEST_F(FontTest, ReviewOfAnEmptyFontAndOfStartsOutsideTheCodes) {
 TEST_F(FontTest, ShowCharacterUnpacksEveryCell) {
   storeDot(65, 7, 10);
   editor.matrix().set(0, 0, true);
-  font::showCharacter(editor, *table, 0);
+  normal::showCharacter(editor, *table, 0);
   EXPECT_FALSE(editor.matrix().on(0, 0));
   EXPECT_TRUE(editor.matrix().on(7, 10));
   EXPECT_EQ(pc.row(12), std::string(48, ' ') + "..........*");

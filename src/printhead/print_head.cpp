@@ -1,9 +1,9 @@
-#include "font/print_head.h"
+#include "printhead/print_head.h"
 
 #include <bit>
 #include <cstddef>
 
-namespace font {
+namespace printhead {
 
 int printColumns(const HeadGeometry& head, std::span<const std::uint32_t> designed,
                  std::span<std::uint32_t> printed) {
@@ -22,4 +22,4 @@ int printColumns(const HeadGeometry& head, std::span<const std::uint32_t> design
   return dropped;
 }
 
-}  // namespace font
+}  // namespace printhead

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace font {
+namespace printhead {
 
 // The finest unit that holds every pitch as a whole number: 1/120, 1/240 and 1/360 inch
 // across; 1/72, 1/144, 1/180 and 1/216 inch down.
@@ -101,4 +101,4 @@ constexpr HeadGeometry eightPinImageGeometry(int mode) {
   }
 }
 
-}  // namespace font
+}  // namespace printhead
