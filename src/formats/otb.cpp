@@ -86,8 +86,6 @@ struct Os2Table {
   BeI16 subscript_x_size, subscript_y_size, subscript_x_offset, subscript_y_offset;
   BeI16 superscript_x_size, superscript_y_size, superscript_x_offset, superscript_y_offset;
   BeI16 strikeout_size, strikeout_position;
-  // Two words more than version 4's layout has; what follows stands four bytes late.
-  BeI16 extra_1, extra_2;
   BeI16 family_class;
   Bytes<10> panose;
   BeU32 unicode_range_1, unicode_range_2, unicode_range_3, unicode_range_4;
@@ -99,7 +97,7 @@ struct Os2Table {
   BeI16 x_height, cap_height;
   BeU16 default_char, break_char, max_context;
 };
-static_assert(sizeof(Os2Table) == 100);
+static_assert(sizeof(Os2Table) == 96);
 
 struct PostTable {
   BeU32 version, italic_angle;
@@ -602,10 +600,8 @@ std::string os2Table(const Font& f) {
       .superscript_y_size = 0,
       .superscript_x_offset = half,
       .superscript_y_offset = 0,
-      .strikeout_size = half,
-      .strikeout_position = 0,
-      .extra_1 = f.unit,
-      .extra_2 = f.ppem * f.unit / 3,
+      .strikeout_size = f.unit,
+      .strikeout_position = f.ppem * f.unit / 3,
       .family_class = 0,
       .panose = panose,
       .unicode_range_1 = 0x00000003,  // Basic Latin, Latin-1
