@@ -28,6 +28,11 @@ enum TableType : std::uint32_t {
   kGlyphNames = 128,
   kBdfAccelerators = 256,
 };
+// A table's format word: its kind in the high bits; in the low ones its byte and bit order
+// and, for bitmaps, the rows' padding and the scan unit, each as a power of two of bytes.
+constexpr std::uint32_t kGlyphPadBits = 0x3;
+constexpr std::uint32_t kScanUnitShift = 4;
+constexpr std::uint32_t kScanUnitBits = 0x3u << kScanUnitShift;
 constexpr std::uint32_t kByteMsbFirst = 1u << 2;
 constexpr std::uint32_t kBitMsbFirst = 1u << 3;
 constexpr std::uint32_t kCompressedMetrics = 0x100;
@@ -296,13 +301,15 @@ void readBitmaps(Table t, const std::vector<Metrics>& metrics, std::vector<Glyph
   std::array<std::uint32_t, 4> sizes{};
   for (std::uint32_t& s : sizes) s = t.u32();
   const std::uint32_t format = t.format();
-  const std::size_t pad = std::size_t{1} << (format & 3);
-  const std::size_t unit = std::size_t{1} << ((format >> 4) & 3);
+  // The bitmaps come in one size for each padding; the format's padding picks the one given.
+  const std::uint32_t pad_power = format & kGlyphPadBits;
+  const std::size_t pad = std::size_t{1} << pad_power;
+  const std::size_t unit = std::size_t{1} << ((format & kScanUnitBits) >> kScanUnitShift);
   if (unit > 4) t.bad("its scan unit is not 1, 2 or 4 bytes");
   const std::string_view data = t.rest();
-  if (sizes[format & 3] > data.size()) t.cut();
+  if (sizes[pad_power] > data.size()) t.cut();
   // X swaps the whole block in scan units, whatever the rows; so is it undone here.
-  std::string used(data.substr(0, sizes[format & 3]));
+  std::string used(data.substr(0, sizes[pad_power]));
   if ((format & kBitMsbFirst) == 0) {
     for (char& c : used) c = static_cast<char>(reversed(static_cast<std::uint8_t>(c)));
   }
