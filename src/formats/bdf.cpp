@@ -391,6 +391,116 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
+using Entries = std::vector<std::pair<const Glyph*, long>>;
+
+// What the font's head and properties say, with each name as XLFD would have it.
+struct BdfHead {
+  int pixel_size = 0, point_size = 0, res_x = 0, res_y = 0;
+  long count = 0, average_width = 0;
+  std::string foundry, family, weight, slant, setwidth, style, spacing, registry, encoding;
+};
+
+BdfHead headOf(const GlyphSet& set, const Entries& list) {
+  const Box cell = set.cell();
+  const FontNames& n = set.names;
+  BdfHead h;
+  h.pixel_size =
+      boundedSize(n.pixel_size > 0 ? n.pixel_size : std::max(1, set.ascent + set.descent));
+  // X's bitmap fonts are made for 75 dots an inch unless they say otherwise.
+  h.res_x = boundedSize(n.resolution_x > 0 ? n.resolution_x : 75);
+  h.res_y = boundedSize(n.resolution_y > 0 ? n.resolution_y : h.res_x);
+  h.point_size = boundedSize(
+      n.point_size > 0 ? n.point_size : (h.pixel_size * 7227L + h.res_y * 5) / (h.res_y * 10));
+  bool mono = true;
+  long advances = 0;
+  for (const auto& [g, c] : list) {
+    mono = mono && g->advance == cell.width;
+    advances += g->advance;
+  }
+  // In tenths of a dot, as the XLFD name gives it; console font converters size cells by it.
+  h.count = static_cast<long>(list.size());
+  h.average_width = h.count == 0 ? 0 : (advances * 10 + h.count / 2) / h.count;
+  h.foundry = xlfdField(n.foundry, "");
+  h.family = xlfdField(n.family.empty() ? set.name : n.family, "Glyphcraft");
+  h.weight = xlfdField(n.weight, "Medium");
+  h.slant = xlfdField(n.slant, "R");
+  h.setwidth = xlfdField(n.setwidth, "Normal");
+  h.style = xlfdField(n.add_style, "");
+  h.spacing = mono ? "C" : "P";
+  const bool native = !set.by_unicode && !n.registry.empty();
+  h.registry = native ? xlfdField(n.registry, "ISO10646") : "ISO10646";
+  h.encoding = native ? xlfdField(n.encoding, "0") : "1";
+  return h;
+}
+
+std::string num(long v) {
+  return std::to_string(v);
+}
+
+std::string xlfdName(const BdfHead& h) {
+  return "-" + h.foundry + "-" + h.family + "-" + h.weight + "-" + h.slant + "-" + h.setwidth +
+         "-" + h.style + "-" + num(h.pixel_size) + "-" + num(h.point_size) + "-" + num(h.res_x) +
+         "-" + num(h.res_y) + "-" + h.spacing + "-" + num(h.average_width) + "-" + h.registry +
+         "-" + h.encoding;
+}
+
+std::vector<std::string> properties(const GlyphSet& set, const BdfHead& h) {
+  const FontNames& n = set.names;
+  std::vector<std::string> props;
+  if (!h.foundry.empty()) props.push_back("FOUNDRY " + quoted(n.foundry));
+  props.push_back("FAMILY_NAME " + quoted(n.family.empty() ? h.family : n.family));
+  props.push_back("WEIGHT_NAME " + quoted(h.weight));
+  props.push_back("SLANT " + quoted(h.slant));
+  props.push_back("SETWIDTH_NAME " + quoted(h.setwidth));
+  props.push_back("ADD_STYLE_NAME " + quoted(h.style));
+  props.push_back("PIXEL_SIZE " + num(h.pixel_size));
+  props.push_back("POINT_SIZE " + num(h.point_size));
+  props.push_back("RESOLUTION_X " + num(h.res_x));
+  props.push_back("RESOLUTION_Y " + num(h.res_y));
+  props.push_back("SPACING " + quoted(h.spacing));
+  props.push_back("AVERAGE_WIDTH " + num(h.average_width));
+  props.push_back("CHARSET_REGISTRY " + quoted(h.registry));
+  props.push_back("CHARSET_ENCODING " + quoted(h.encoding));
+  if (!n.copyright.empty()) props.push_back("COPYRIGHT " + quoted(n.copyright));
+  if (!n.notice.empty()) props.push_back("NOTICE " + quoted(n.notice));
+  props.push_back("FONT_ASCENT " + num(set.ascent));
+  props.push_back("FONT_DESCENT " + num(set.descent));
+  return props;
+}
+
+void appendHead(std::string& out, const GlyphSet& set, const BdfHead& h) {
+  const Box cell = set.cell();
+  out += "STARTFONT 2.1\n";
+  out += "FONT " + xlfdName(h) + "\n";
+  out += "SIZE " + num((h.point_size + 5) / 10) + " " + num(h.res_x) + " " + num(h.res_y) + "\n";
+  out += "FONTBOUNDINGBOX " + num(cell.width) + " " + num(cell.height) + " " + num(cell.x) + " " +
+         num(cell.y) + "\n";
+  const std::vector<std::string> props = properties(set, h);
+  out += "STARTPROPERTIES " + num(static_cast<long>(props.size())) + "\n";
+  for (const std::string& p : props) out += p + "\n";
+  out += "ENDPROPERTIES\n";
+}
+
+void appendGlyph(std::string& out, const Glyph& g, long c, const std::string& name,
+                 const BdfHead& h) {
+  const Bitmap& b = g.bitmap;
+  out += "STARTCHAR " + name + "\n";
+  out += "ENCODING " + num(c) + "\n";
+  // The advance in thousandths of the point size, as X scales it.
+  out += "SWIDTH " +
+         num(static_cast<long>(g.advance) * 720000 /
+             std::max(1L, static_cast<long>(h.point_size) * h.res_x)) +
+         " 0\n";
+  out += "DWIDTH " + num(g.advance) + " 0\n";
+  // A glyph of no width has no rows to write either (a row of no digits would be empty).
+  const int height = b.width() == 0 ? 0 : b.height();
+  out += "BBX " + num(b.width()) + " " + num(height) + " " + num(g.x_offset) + " " +
+         num(g.y_offset) + "\n";
+  out += "BITMAP\n";
+  for (int y = 0; y < height; ++y) appendHexRow(out, b.row(y));
+  out += "ENDCHAR\n";
+}
+
 }  // namespace
 
 std::string writeBdf(const GlyphSet& set, const CodePage& page) {
@@ -399,73 +509,15 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
     throw FormatError("the font has a glyph or a height past " + std::to_string(kLargestGlyph) +
                       " dots, more than a BDF font may have");
   }
-  const Box cell = set.cell();
-  const FontNames& n = set.names;
-  const int pixel_size =
-      boundedSize(n.pixel_size > 0 ? n.pixel_size : std::max(1, set.ascent + set.descent));
-  // X's bitmap fonts are made for 75 dots an inch unless they say otherwise.
-  const int res_x = boundedSize(n.resolution_x > 0 ? n.resolution_x : 75);
-  const int res_y = boundedSize(n.resolution_y > 0 ? n.resolution_y : res_x);
-  const int point_size = boundedSize(
-      n.point_size > 0 ? n.point_size : (pixel_size * 7227L + res_y * 5) / (res_y * 10));
-  const auto list = entries(set, page);
-  bool mono = true;
-  long advances = 0;
-  for (const auto& [g, c] : list) {
-    mono = mono && g->advance == cell.width;
-    advances += g->advance;
-  }
-  // In tenths of a dot, as the XLFD name gives it; console font converters size cells by it.
-  const long count = static_cast<long>(list.size());
-  const long average_width = count == 0 ? 0 : (advances * 10 + count / 2) / count;
-  const std::string foundry = xlfdField(n.foundry, "");
-  const std::string family = xlfdField(n.family.empty() ? set.name : n.family, "Glyphcraft");
-  const std::string weight = xlfdField(n.weight, "Medium");
-  const std::string slant = xlfdField(n.slant, "R");
-  const std::string setwidth = xlfdField(n.setwidth, "Normal");
-  const std::string style = xlfdField(n.add_style, "");
-  const std::string spacing = mono ? "C" : "P";
-  auto num = [](long v) { return std::to_string(v); };
+  const Entries list = entries(set, page);
+  const BdfHead h = headOf(set, list);
   std::string out;
-  out.reserve(512 + list.size() * (96 + static_cast<std::size_t>(cell.height) * 8));
-  out += "STARTFONT 2.1\n";
-  const bool native = !set.by_unicode && !n.registry.empty();
-  const std::string registry = native ? xlfdField(n.registry, "ISO10646") : "ISO10646";
-  const std::string encoding = native ? xlfdField(n.encoding, "0") : "1";
-  out += "FONT -" + foundry + "-" + family + "-" + weight + "-" + slant + "-" + setwidth + "-" +
-         style + "-" + num(pixel_size) + "-" + num(point_size) + "-" + num(res_x) + "-" +
-         num(res_y) + "-" + spacing + "-" + num(average_width) + "-" + registry + "-" + encoding +
-         "\n";
-  out += "SIZE " + num((point_size + 5) / 10) + " " + num(res_x) + " " + num(res_y) + "\n";
-  out += "FONTBOUNDINGBOX " + num(cell.width) + " " + num(cell.height) + " " + num(cell.x) + " " +
-         num(cell.y) + "\n";
-  std::vector<std::string> props;
-  if (!foundry.empty()) props.push_back("FOUNDRY " + quoted(n.foundry));
-  props.push_back("FAMILY_NAME " + quoted(n.family.empty() ? family : n.family));
-  props.push_back("WEIGHT_NAME " + quoted(weight));
-  props.push_back("SLANT " + quoted(slant));
-  props.push_back("SETWIDTH_NAME " + quoted(setwidth));
-  props.push_back("ADD_STYLE_NAME " + quoted(style));
-  props.push_back("PIXEL_SIZE " + num(pixel_size));
-  props.push_back("POINT_SIZE " + num(point_size));
-  props.push_back("RESOLUTION_X " + num(res_x));
-  props.push_back("RESOLUTION_Y " + num(res_y));
-  props.push_back("SPACING " + quoted(spacing));
-  props.push_back("AVERAGE_WIDTH " + num(average_width));
-  props.push_back("CHARSET_REGISTRY " + quoted(registry));
-  props.push_back("CHARSET_ENCODING " + quoted(encoding));
-  if (!n.copyright.empty()) props.push_back("COPYRIGHT " + quoted(n.copyright));
-  if (!n.notice.empty()) props.push_back("NOTICE " + quoted(n.notice));
-  props.push_back("FONT_ASCENT " + num(set.ascent));
-  props.push_back("FONT_DESCENT " + num(set.descent));
-  out += "STARTPROPERTIES " + num(static_cast<long>(props.size())) + "\n";
-  for (const std::string& p : props) out += p + "\n";
-  out += "ENDPROPERTIES\n";
-  out += "CHARS " + num(count) + "\n";
+  out.reserve(512 + list.size() * (96 + static_cast<std::size_t>(set.cell().height) * 8));
+  appendHead(out, set, h);
+  out += "CHARS " + num(h.count) + "\n";
   std::string glyph_name;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& [g, c] = list[i];
-    const Bitmap& b = g->bitmap;
     // Every entry of a glyph shown under several characters has the glyph's one name, so
     // that it reads back as one glyph.
     if (i == 0 || list[i - 1].first != g) {
@@ -473,21 +525,7 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
                    : c < 0 ? "glyph" + num(static_cast<long>(g - set.glyphs.data()))
                            : glyphName(static_cast<char32_t>(c));
     }
-    out += "STARTCHAR " + glyph_name + "\n";
-    out += "ENCODING " + num(c) + "\n";
-    // The advance in thousandths of the point size, as X scales it.
-    out += "SWIDTH " +
-           num(static_cast<long>(g->advance) * 720000 /
-               std::max(1L, static_cast<long>(point_size) * res_x)) +
-           " 0\n";
-    out += "DWIDTH " + num(g->advance) + " 0\n";
-    // A glyph of no width has no rows to write either (a row of no digits would be empty).
-    const int height = b.width() == 0 ? 0 : b.height();
-    out += "BBX " + num(b.width()) + " " + num(height) + " " + num(g->x_offset) + " " +
-           num(g->y_offset) + "\n";
-    out += "BITMAP\n";
-    for (int y = 0; y < height; ++y) appendHexRow(out, b.row(y));
-    out += "ENDCHAR\n";
+    appendGlyph(out, *g, c, glyph_name, h);
   }
   out += "ENDFONT\n";
   return out;

@@ -1,44 +1,196 @@
 #include "formats/otb.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "formats/byte_layout.h"
 #include "formats/format_error.h"
 
 namespace formats {
 namespace {
 
-// Big-endian values appended to a table.
+// A table's bytes: layouts and runs of bytes appended in order.
 class Table {
  public:
-  void u8(int v) { bytes_ += static_cast<char>(v & 0xFF); }
-  void i8(int v) { u8(v); }
-  void u16(int v) {
-    u8(v >> 8);
-    u8(v);
+  template <ByteLayout L>
+  void put(const L& layout) {
+    appendLayout(bytes_, layout);
   }
-  void i16(int v) { u16(v); }
-  void u32(std::uint32_t v) {
-    u16(static_cast<int>(v >> 16));
-    u16(static_cast<int>(v & 0xFFFF));
-  }
-  void zeros(std::size_t n) { bytes_.append(n, '\0'); }
-  void tag(const char* t) { bytes_.append(t, 4); }
   void append(std::string_view b) { bytes_ += b; }
   void padTo4() {
     while (bytes_.size() % 4 != 0) bytes_ += '\0';
   }
   std::size_t size() const { return bytes_.size(); }
-  void put32(std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      bytes_[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
-  }
   const std::string& bytes() const { return bytes_; }
+  std::string& bytes() { return bytes_; }
 
  private:
   std::string bytes_;
 };
+
+// Each table's layout, its fields in the order the file has them.
+struct OffsetTable {
+  BeU32 sfnt_version;
+  BeU16 num_tables, search_range, entry_selector, range_shift;
+};
+static_assert(sizeof(OffsetTable) == 12);
+
+struct TableRecord {
+  Bytes<4> tag;
+  BeU32 checksum, offset, length;
+};
+static_assert(sizeof(TableRecord) == 16);
+
+struct HeadTable {
+  BeU32 version, font_revision, checksum_adjustment, magic_number;
+  BeU16 flags, units_per_em;
+  Bytes<8> created, modified;
+  BeI16 x_min, y_min, x_max, y_max;
+  BeU16 mac_style, lowest_rec_ppem;
+  BeI16 font_direction_hint, index_to_loc_format, glyph_data_format;
+};
+static_assert(sizeof(HeadTable) == 54);
+
+struct HheaTable {
+  BeU32 version;
+  BeI16 ascender, descender, line_gap;
+  BeU16 advance_width_max;
+  BeI16 min_left_side_bearing, min_right_side_bearing, x_max_extent;
+  BeI16 caret_slope_rise, caret_slope_run, caret_offset;
+  Bytes<8> reserved;
+  BeI16 metric_data_format;
+  BeU16 number_of_h_metrics;
+};
+static_assert(sizeof(HheaTable) == 36);
+
+struct LongHorMetric {
+  BeU16 advance_width;
+  BeI16 lsb;
+};
+static_assert(sizeof(LongHorMetric) == 4);
+
+// Version 0.5: the glyph count alone, as a font without outlines has.
+struct MaxpTable {
+  BeU32 version;
+  BeU16 num_glyphs;
+};
+static_assert(sizeof(MaxpTable) == 6);
+
+struct Os2Table {
+  BeU16 version;
+  BeI16 x_avg_char_width;
+  BeU16 weight_class, width_class, fs_type;
+  BeI16 subscript_x_size, subscript_y_size, subscript_x_offset, subscript_y_offset;
+  BeI16 superscript_x_size, superscript_y_size, superscript_x_offset, superscript_y_offset;
+  BeI16 strikeout_size, strikeout_position;
+  BeI16 family_class;
+  Bytes<10> panose;
+  BeU32 unicode_range_1, unicode_range_2, unicode_range_3, unicode_range_4;
+  Bytes<4> vendor_id;
+  BeU16 fs_selection, first_char_index, last_char_index;
+  BeI16 typo_ascender, typo_descender, typo_line_gap;
+  BeU16 win_ascent, win_descent;
+  BeU32 code_page_range_1, code_page_range_2;
+  BeI16 x_height, cap_height;
+  BeU16 default_char, break_char, max_context;
+};
+static_assert(sizeof(Os2Table) == 96);
+
+struct PostTable {
+  BeU32 version, italic_angle;
+  BeI16 underline_position, underline_thickness;
+  BeU32 is_fixed_pitch, min_mem_type42, max_mem_type42, min_mem_type1, max_mem_type1;
+};
+static_assert(sizeof(PostTable) == 32);
+
+struct CmapHeader {
+  BeU16 version, num_tables;
+};
+static_assert(sizeof(CmapHeader) == 4);
+
+struct EncodingRecord {
+  BeU16 platform_id, encoding_id;
+  BeU32 offset;
+};
+static_assert(sizeof(EncodingRecord) == 8);
+
+// Format 4's head; its four arrays of segments follow.
+struct CmapFormat4 {
+  BeU16 format, length, language, seg_count_x2, search_range, entry_selector, range_shift;
+};
+static_assert(sizeof(CmapFormat4) == 14);
+
+struct CmapFormat12 {
+  BeU16 format, reserved;
+  BeU32 length, language, num_groups;
+};
+static_assert(sizeof(CmapFormat12) == 16);
+
+struct SequentialMapGroup {
+  BeU32 start_char_code, end_char_code, start_glyph_id;
+};
+static_assert(sizeof(SequentialMapGroup) == 12);
+
+struct NameHeader {
+  BeU16 version, count, storage_offset;
+};
+static_assert(sizeof(NameHeader) == 6);
+
+struct NameRecord {
+  BeU16 platform_id, encoding_id, language_id, name_id, length, string_offset;
+};
+static_assert(sizeof(NameRecord) == 12);
+
+// EBLC and EBDT both begin with their version.
+struct BitmapTableHeader {
+  BeU32 version;
+};
+static_assert(sizeof(BitmapTableHeader) == 4);
+
+struct EblcHeader {
+  BeU32 version, num_sizes;
+};
+static_assert(sizeof(EblcHeader) == 8);
+
+struct SbitLineMetrics {
+  I8 ascender, descender;
+  U8 width_max;
+  I8 caret_slope_numerator, caret_slope_denominator, caret_offset;
+  I8 min_origin_sb, min_advance_sb, max_before_bl, min_after_bl;
+  Bytes<2> pad;
+};
+static_assert(sizeof(SbitLineMetrics) == 12);
+
+struct BitmapSize {
+  BeU32 index_sub_table_array_offset, index_tables_size, number_of_index_sub_tables, color_ref;
+  SbitLineMetrics hori, vert;
+  BeU16 start_glyph_index, end_glyph_index;
+  U8 ppem_x, ppem_y, bit_depth;
+  I8 flags;
+};
+static_assert(sizeof(BitmapSize) == 48);
+
+struct IndexSubTableArray {
+  BeU16 first_glyph_index, last_glyph_index;
+  BeU32 additional_offset_to_index_subtable;
+};
+static_assert(sizeof(IndexSubTableArray) == 8);
+
+struct IndexSubHeader {
+  BeU16 index_format, image_format;
+  BeU32 image_data_offset;
+};
+static_assert(sizeof(IndexSubHeader) == 8);
+
+struct SmallGlyphMetrics {
+  U8 height, width;
+  I8 bearing_x, bearing_y;
+  U8 advance;
+};
+static_assert(sizeof(SmallGlyphMetrics) == 5);
 
 std::uint32_t checksum(const std::string& b) {
   std::uint32_t sum = 0;
@@ -92,18 +244,18 @@ std::string postscriptName(std::string_view family, std::string_view style) {
 
 std::string nameTable(const std::vector<std::pair<int, std::string>>& names) {
   Table t;
-  t.u16(0);
-  t.u16(static_cast<int>(names.size()));
-  t.u16(6 + 12 * static_cast<int>(names.size()));
+  t.put(NameHeader{.version = 0,
+                   .count = names.size(),
+                   .storage_offset = sizeof(NameHeader) + sizeof(NameRecord) * names.size()});
   std::string strings;
   for (const auto& [id, text] : names) {
     const std::string s = utf16(text);
-    t.u16(3);       // Windows
-    t.u16(1);       // Unicode BMP
-    t.u16(0x0409);  // English
-    t.u16(id);
-    t.u16(static_cast<int>(s.size()));
-    t.u16(static_cast<int>(strings.size()));
+    t.put(NameRecord{.platform_id = 3,       // Windows
+                     .encoding_id = 1,       // Unicode BMP
+                     .language_id = 0x0409,  // English
+                     .name_id = id,
+                     .length = s.size(),
+                     .string_offset = strings.size()});
     strings += s;
   }
   t.append(strings);
@@ -130,62 +282,97 @@ std::vector<Run> runs(const std::map<char32_t, int>& cmap, char32_t below) {
   return out;
 }
 
-std::string cmapTable(const std::map<char32_t, int>& cmap) {
-  // Format 4 for the Basic Multilingual Plane, format 12 for everything.
-  std::vector<Run> bmp = runs(cmap, 0xFFFF);
-  bmp.push_back({0xFFFF, 0xFFFF, 0});  // the closing segment every format 4 table has
-  const int segments = static_cast<int>(bmp.size());
-  Table f4;
-  f4.u16(4);
-  f4.u16(16 + 8 * segments);
-  f4.u16(0);
-  f4.u16(2 * segments);
+// The binary search fields of a table of `count` entries of `size` bytes.
+struct Search {
+  int range = 1, selector = 0, shift = 0;
+};
+
+Search binarySearch(int count, int size) {
   int power = 1, log = 0;
-  while (power * 2 <= segments) {
+  while (power * 2 <= count) {
     power *= 2;
     ++log;
   }
-  f4.u16(2 * power);
-  f4.u16(log);
-  f4.u16(2 * segments - 2 * power);
-  for (const Run& r : bmp) f4.u16(static_cast<int>(r.last));
-  f4.u16(0);
-  for (const Run& r : bmp) f4.u16(static_cast<int>(r.first));
-  for (const Run& r : bmp) {
-    f4.u16(r.first == 0xFFFF ? 1 : (r.glyph - static_cast<int>(r.first)) & 0xFFFF);
-  }
-  for (std::size_t i = 0; i < bmp.size(); ++i) f4.u16(0);
+  return {size * power, log, size * (count - power)};
+}
 
-  const std::vector<Run> all = runs(cmap, 0x110000);
-  Table f12;
-  f12.u16(12);
-  f12.u16(0);
-  f12.u32(static_cast<std::uint32_t>(16 + 12 * all.size()));
-  f12.u32(0);
-  f12.u32(static_cast<std::uint32_t>(all.size()));
-  for (const Run& r : all) {
-    f12.u32(r.first);
-    f12.u32(r.last);
-    f12.u32(static_cast<std::uint32_t>(r.glyph));
-  }
-
+// Format 4 for the Basic Multilingual Plane.
+std::string cmapFormat4(const std::map<char32_t, int>& cmap) {
+  std::vector<Run> bmp = runs(cmap, 0xFFFF);
+  bmp.push_back({0xFFFF, 0xFFFF, 0});  // the closing segment every format 4 table has
+  const int segments = static_cast<int>(bmp.size());
+  const Search search = binarySearch(segments, 2);
   Table t;
-  t.u16(0);
-  t.u16(2);
-  t.u16(3);
-  t.u16(1);
-  t.u32(4 + 16);
-  t.u16(3);
-  t.u16(10);
-  t.u32(static_cast<std::uint32_t>(4 + 16 + f4.size()));
-  t.append(f4.bytes());
-  t.append(f12.bytes());
+  t.put(CmapFormat4{.format = 4,
+                    .length = sizeof(CmapFormat4) + 2 + 8 * bmp.size(),
+                    .language = 0,
+                    .seg_count_x2 = 2 * segments,
+                    .search_range = search.range,
+                    .entry_selector = search.selector,
+                    .range_shift = search.shift});
+  for (const Run& r : bmp) t.put(BeU16{r.last});
+  t.put(BeU16{0});  // reserved
+  for (const Run& r : bmp) t.put(BeU16{r.first});
+  for (const Run& r : bmp) {
+    t.put(BeU16{r.first == 0xFFFF ? 1 : r.glyph - static_cast<int>(r.first)});
+  }
+  for (std::size_t i = 0; i < bmp.size(); ++i) t.put(BeU16{0});  // no range offsets
   return t.bytes();
 }
 
-}  // namespace
+// Format 12 for every character.
+std::string cmapFormat12(const std::map<char32_t, int>& cmap) {
+  const std::vector<Run> all = runs(cmap, 0x110000);
+  Table t;
+  t.put(CmapFormat12{.format = 12,
+                     .reserved = 0,
+                     .length = sizeof(CmapFormat12) + sizeof(SequentialMapGroup) * all.size(),
+                     .language = 0,
+                     .num_groups = all.size()});
+  for (const Run& r : all) {
+    t.put(SequentialMapGroup{
+        .start_char_code = r.first, .end_char_code = r.last, .start_glyph_id = r.glyph});
+  }
+  return t.bytes();
+}
 
-OtbOutput writeOtb(const GlyphSet& set, const CodePage& page) {
+std::string cmapTable(const std::map<char32_t, int>& cmap) {
+  const std::string f4 = cmapFormat4(cmap);
+  const std::size_t f4_at = sizeof(CmapHeader) + 2 * sizeof(EncodingRecord);
+  Table t;
+  t.put(CmapHeader{.version = 0, .num_tables = 2});
+  t.put(EncodingRecord{.platform_id = 3, .encoding_id = 1, .offset = f4_at});
+  t.put(EncodingRecord{.platform_id = 3, .encoding_id = 10, .offset = f4_at + f4.size()});
+  t.append(f4);
+  t.append(cmapFormat12(cmap));
+  return t.bytes();
+}
+
+// Extents over every glyph, in dots.
+struct Extents {
+  int x_min = 0, y_min = 0, x_max = 0, y_max = 0, widest = 0, min_lsb = 0, min_rsb = 0;
+  int max_extent = 0;
+  bool mono = true;
+  long advances = 0;
+  int first_advance = -1;
+};
+
+struct Style {
+  std::string family, name;
+  bool bold = false, italic = false;
+};
+
+// What every table is written from.
+struct Font {
+  std::vector<Entry> entries;
+  std::map<char32_t, int> cmap;
+  Extents extents;
+  Style style;
+  std::string copyright;
+  int ppem = 1, unit = 1, upem = 1, num_glyphs = 0, ascent = 0, descent = 0;
+};
+
+std::vector<Entry> glyphEntries(const GlyphSet& set, const CodePage& page) {
   std::vector<Entry> entries(1);  // .notdef
   for (const Glyph& g : set.glyphs) {
     if (set.by_unicode) {
@@ -199,243 +386,327 @@ OtbOutput writeOtb(const GlyphSet& set, const CodePage& page) {
   }
   if (entries.size() == 1) throw FormatError("the font has no glyph to write");
   for (std::size_t i = 1; i < entries.size(); ++i) checkFits(*entries[i].glyph);
-  const FontNames& n = set.names;
-  const int ppem = std::clamp(n.pixel_size > 0 ? n.pixel_size : set.ascent + set.descent, 1, 255);
-  // Whole font units a dot, so that every advance is exact.
-  const int unit = std::max(1, 1024 / ppem);
-  const int upem = ppem * unit;
-  const int num_glyphs = static_cast<int>(entries.size());
+  return entries;
+}
 
+std::map<char32_t, int> characterMap(const std::vector<Entry>& entries) {
   std::map<char32_t, int> cmap;
-  for (int i = 1; i < num_glyphs; ++i) {
-    for (char32_t c : entries[static_cast<std::size_t>(i)].chars) {
-      if (c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) cmap.emplace(c, i);
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    for (char32_t c : entries[i].chars) {
+      if (c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) cmap.emplace(c, static_cast<int>(i));
     }
   }
+  return cmap;
+}
 
-  // Extents over every glyph, in dots.
-  int x_min = 0, y_min = 0, x_max = 0, y_max = 0, widest = 0, min_lsb = 0, min_rsb = 0;
-  int max_extent = 0;
-  bool mono = true;
-  long advances = 0;
-  int first_advance = -1;
-  for (int i = 1; i < num_glyphs; ++i) {
-    const Glyph& g = *entries[static_cast<std::size_t>(i)].glyph;
-    widest = std::max(widest, g.advance);
-    advances += g.advance;
-    if (first_advance < 0) first_advance = g.advance;
-    mono = mono && g.advance == first_advance;
+Extents extentsOf(const std::vector<Entry>& entries) {
+  Extents x;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const Glyph& g = *entries[i].glyph;
+    x.widest = std::max(x.widest, g.advance);
+    x.advances += g.advance;
+    if (x.first_advance < 0) x.first_advance = g.advance;
+    x.mono = x.mono && g.advance == x.first_advance;
     if (g.bitmap.width() == 0 || g.bitmap.height() == 0) continue;
-    x_min = std::min(x_min, g.x_offset);
-    y_min = std::min(y_min, g.y_offset);
-    x_max = std::max(x_max, g.right());
-    y_max = std::max(y_max, g.top());
-    min_lsb = std::min(min_lsb, g.x_offset);
-    min_rsb = std::min(min_rsb, g.advance - g.right());
-    max_extent = std::max(max_extent, g.right());
+    x.x_min = std::min(x.x_min, g.x_offset);
+    x.y_min = std::min(x.y_min, g.y_offset);
+    x.x_max = std::max(x.x_max, g.right());
+    x.y_max = std::max(x.y_max, g.top());
+    x.min_lsb = std::min(x.min_lsb, g.x_offset);
+    x.min_rsb = std::min(x.min_rsb, g.advance - g.right());
+    x.max_extent = std::max(x.max_extent, g.right());
   }
-  const int ascent = std::clamp(set.ascent, -127, 127);
-  const int descent = std::clamp(set.descent, -127, 127);
+  return x;
+}
 
-  // EBDT: each glyph's small metrics and byte-aligned rows; EBLC: where each one starts.
-  Table ebdt;
-  ebdt.u32(0x00020000);
-  std::vector<std::uint32_t> offsets;
-  for (const Entry& e : entries) {
-    offsets.push_back(static_cast<std::uint32_t>(ebdt.size() - 4));
+Style styleOf(const GlyphSet& set) {
+  const FontNames& n = set.names;
+  Style s;
+  s.family = n.family.empty() ? (set.name.empty() ? "Glyphcraft" : set.name) : n.family;
+  s.bold = n.weight == "Bold" || n.weight == "bold";
+  s.italic = n.slant == "I" || n.slant == "O" || n.slant == "i" || n.slant == "o";
+  s.name = s.bold && s.italic ? "Bold Italic" : s.bold ? "Bold" : s.italic ? "Italic" : "Regular";
+  return s;
+}
+
+Font fontOf(const GlyphSet& set, const CodePage& page) {
+  Font f;
+  f.entries = glyphEntries(set, page);
+  f.cmap = characterMap(f.entries);
+  f.extents = extentsOf(f.entries);
+  f.style = styleOf(set);
+  f.copyright = set.names.copyright;
+  const int pixel_size = set.names.pixel_size;
+  f.ppem = std::clamp(pixel_size > 0 ? pixel_size : set.ascent + set.descent, 1, 255);
+  // Whole font units a dot, so that every advance is exact.
+  f.unit = std::max(1, 1024 / f.ppem);
+  f.upem = f.ppem * f.unit;
+  f.num_glyphs = static_cast<int>(f.entries.size());
+  f.ascent = std::clamp(set.ascent, -127, 127);
+  f.descent = std::clamp(set.descent, -127, 127);
+  return f;
+}
+
+// EBDT: each glyph's small metrics and byte-aligned rows. `offsets` gets where each glyph
+// starts, and where the last one ends, counted from the end of the table's version.
+std::string ebdtTable(const Font& f, std::vector<std::uint32_t>& offsets) {
+  Table t;
+  t.put(BitmapTableHeader{.version = 0x00020000});
+  for (const Entry& e : f.entries) {
+    offsets.push_back(static_cast<std::uint32_t>(t.size() - sizeof(BitmapTableHeader)));
     if (e.glyph == nullptr) continue;
     const Glyph& g = *e.glyph;
-    ebdt.u8(g.bitmap.height());
-    ebdt.u8(g.bitmap.width());
-    ebdt.i8(g.x_offset);
-    ebdt.i8(g.top());
-    ebdt.u8(g.advance);
+    t.put(SmallGlyphMetrics{.height = g.bitmap.height(),
+                            .width = g.bitmap.width(),
+                            .bearing_x = g.x_offset,
+                            .bearing_y = g.top(),
+                            .advance = g.advance});
     const auto& bits = g.bitmap.bytes();
-    ebdt.append(std::string_view(reinterpret_cast<const char*>(bits.data()), bits.size()));
+    t.append(std::string_view(reinterpret_cast<const char*>(bits.data()), bits.size()));
   }
-  offsets.push_back(static_cast<std::uint32_t>(ebdt.size() - 4));
+  offsets.push_back(static_cast<std::uint32_t>(t.size() - sizeof(BitmapTableHeader)));
+  return t.bytes();
+}
 
-  Table eblc;
-  eblc.u32(0x00020000);
-  eblc.u32(1);  // one strike
-  const std::uint32_t array_offset = 8 + 48;
-  const std::uint32_t subtable_size = 8 + 4 * static_cast<std::uint32_t>(offsets.size());
-  eblc.u32(array_offset);
-  eblc.u32(8 + subtable_size);
-  eblc.u32(1);  // one index subtable
-  eblc.u32(0);
-  auto lineMetrics = [&](bool horizontal) {
-    eblc.i8(horizontal ? ascent : ppem / 2);
-    eblc.i8(horizontal ? -descent : -(ppem / 2));
-    eblc.u8(std::min(widest, 255));
-    eblc.i8(horizontal ? 1 : 0);  // caret slope: upright
-    eblc.i8(horizontal ? 0 : 1);
-    eblc.i8(0);
-    eblc.i8(std::clamp(min_lsb, -128, 127));
-    eblc.i8(std::clamp(min_rsb, -128, 127));
-    eblc.i8(std::clamp(y_max, -128, 127));
-    eblc.i8(std::clamp(y_min, -128, 127));
-    eblc.zeros(2);
-  };
-  lineMetrics(true);
-  lineMetrics(false);
-  eblc.u16(0);
-  eblc.u16(num_glyphs - 1);
-  eblc.u8(ppem);
-  eblc.u8(ppem);
-  eblc.u8(1);  // one bit a dot
-  eblc.i8(1);  // horizontal metrics
-  // The index subtable array, then the subtable: format 1 (an offset a glyph), images of
-  // format 1 (small metrics, byte-aligned rows).
-  eblc.u16(0);
-  eblc.u16(num_glyphs - 1);
-  eblc.u32(8);
-  eblc.u16(1);
-  eblc.u16(1);
-  eblc.u32(4);  // the images start after EBDT's version
-  for (std::uint32_t o : offsets) eblc.u32(o);
+int clampI8(int v) {
+  return std::clamp(v, -128, 127);
+}
 
-  const std::string family =
-      n.family.empty() ? (set.name.empty() ? "Glyphcraft" : set.name) : n.family;
-  const bool bold = n.weight == "Bold" || n.weight == "bold";
-  const bool italic = n.slant == "I" || n.slant == "O" || n.slant == "i" || n.slant == "o";
-  const std::string style = bold && italic ? "Bold Italic"
-                            : bold         ? "Bold"
-                            : italic       ? "Italic"
-                                           : "Regular";
+SbitLineMetrics lineMetrics(const Font& f, bool horizontal) {
+  const Extents& x = f.extents;
+  return {.ascender = horizontal ? f.ascent : f.ppem / 2,
+          .descender = horizontal ? -f.descent : -(f.ppem / 2),
+          .width_max = std::min(x.widest, 255),
+          .caret_slope_numerator = horizontal ? 1 : 0,  // upright
+          .caret_slope_denominator = horizontal ? 0 : 1,
+          .caret_offset = 0,
+          .min_origin_sb = clampI8(x.min_lsb),
+          .min_advance_sb = clampI8(x.min_rsb),
+          .max_before_bl = clampI8(x.y_max),
+          .min_after_bl = clampI8(x.y_min),
+          .pad = {}};
+}
 
-  Table head;
-  head.u32(0x00010000);
-  head.u32(0x00010000);
-  head.u32(0);  // checkSumAdjustment, set once the file is whole
-  head.u32(0x5F0F3CF5);
-  head.u16(0x000B);  // baseline at 0, left sidebearing at 0, integer scaling
-  head.u16(upem);
-  head.zeros(16);  // created, modified: left unset so that the same font gives the same file
-  head.i16(x_min * unit);
-  head.i16(y_min * unit);
-  head.i16(x_max * unit);
-  head.i16(y_max * unit);
-  head.u16((bold ? 1 : 0) | (italic ? 2 : 0));
-  head.u16(ppem);
-  head.i16(2);
-  head.i16(0);
-  head.i16(0);
+// EBLC: one strike of one index subtable, format 1 (an offset a glyph), over images of
+// format 1 (small metrics, byte-aligned rows).
+std::string eblcTable(const Font& f, const std::vector<std::uint32_t>& offsets) {
+  const std::size_t subtable_size = sizeof(IndexSubHeader) + 4 * offsets.size();
+  const int last_glyph = f.num_glyphs - 1;
+  Table t;
+  t.put(EblcHeader{.version = 0x00020000, .num_sizes = 1});
+  t.put(BitmapSize{.index_sub_table_array_offset = sizeof(EblcHeader) + sizeof(BitmapSize),
+                   .index_tables_size = sizeof(IndexSubTableArray) + subtable_size,
+                   .number_of_index_sub_tables = 1,
+                   .color_ref = 0,
+                   .hori = lineMetrics(f, true),
+                   .vert = lineMetrics(f, false),
+                   .start_glyph_index = 0,
+                   .end_glyph_index = last_glyph,
+                   .ppem_x = f.ppem,
+                   .ppem_y = f.ppem,
+                   .bit_depth = 1,
+                   .flags = 1});  // horizontal metrics
+  t.put(IndexSubTableArray{.first_glyph_index = 0,
+                           .last_glyph_index = last_glyph,
+                           .additional_offset_to_index_subtable = sizeof(IndexSubTableArray)});
+  // The images start after EBDT's version.
+  t.put(IndexSubHeader{
+      .index_format = 1, .image_format = 1, .image_data_offset = sizeof(BitmapTableHeader)});
+  for (std::uint32_t o : offsets) t.put(BeU32{o});
+  return t.bytes();
+}
 
-  Table hhea;
-  hhea.u32(0x00010000);
-  hhea.i16(ascent * unit);
-  hhea.i16(-descent * unit);
-  hhea.i16(0);
-  hhea.u16(widest * unit);
-  hhea.i16(min_lsb * unit);
-  hhea.i16(min_rsb * unit);
-  hhea.i16(max_extent * unit);
-  hhea.i16(1);
-  hhea.i16(0);
-  hhea.i16(0);
-  hhea.zeros(8);
-  hhea.i16(0);
-  hhea.u16(num_glyphs);
+std::string headTable(const Font& f) {
+  const Extents& x = f.extents;
+  Table t;
+  t.put(HeadTable{.version = 0x00010000,
+                  .font_revision = 0x00010000,
+                  .checksum_adjustment = 0,  // set once the file is whole
+                  .magic_number = 0x5F0F3CF5,
+                  .flags = 0x000B,  // baseline at 0, left sidebearing at 0, integer scaling
+                  .units_per_em = f.upem,
+                  // Left unset so that the same font gives the same file.
+                  .created = {},
+                  .modified = {},
+                  .x_min = x.x_min * f.unit,
+                  .y_min = x.y_min * f.unit,
+                  .x_max = x.x_max * f.unit,
+                  .y_max = x.y_max * f.unit,
+                  .mac_style = (f.style.bold ? 1 : 0) | (f.style.italic ? 2 : 0),
+                  .lowest_rec_ppem = f.ppem,
+                  .font_direction_hint = 2,
+                  .index_to_loc_format = 0,
+                  .glyph_data_format = 0});
+  return t.bytes();
+}
 
-  Table hmtx;
-  for (const Entry& e : entries) {
-    hmtx.u16(e.glyph ? e.glyph->advance * unit : first_advance * unit);
-    hmtx.i16(e.glyph ? e.glyph->x_offset * unit : 0);
+std::string hheaTable(const Font& f) {
+  const Extents& x = f.extents;
+  Table t;
+  t.put(HheaTable{.version = 0x00010000,
+                  .ascender = f.ascent * f.unit,
+                  .descender = -f.descent * f.unit,
+                  .line_gap = 0,
+                  .advance_width_max = x.widest * f.unit,
+                  .min_left_side_bearing = x.min_lsb * f.unit,
+                  .min_right_side_bearing = x.min_rsb * f.unit,
+                  .x_max_extent = x.max_extent * f.unit,
+                  .caret_slope_rise = 1,
+                  .caret_slope_run = 0,
+                  .caret_offset = 0,
+                  .reserved = {},
+                  .metric_data_format = 0,
+                  .number_of_h_metrics = f.num_glyphs});
+  return t.bytes();
+}
+
+std::string hmtxTable(const Font& f) {
+  Table t;
+  for (const Entry& e : f.entries) {
+    t.put(LongHorMetric{
+        .advance_width = (e.glyph ? e.glyph->advance : f.extents.first_advance) * f.unit,
+        .lsb = e.glyph ? e.glyph->x_offset * f.unit : 0});
   }
+  return t.bytes();
+}
 
-  Table maxp;
-  maxp.u32(0x00005000);
-  maxp.u16(num_glyphs);
+std::string maxpTable(const Font& f) {
+  Table t;
+  t.put(MaxpTable{.version = 0x00005000, .num_glyphs = f.num_glyphs});
+  return t.bytes();
+}
 
-  const char32_t first_char = cmap.empty() ? 0 : cmap.begin()->first;
-  const char32_t last_char = cmap.empty() ? 0 : cmap.rbegin()->first;
-  Table os2;
-  os2.u16(4);
-  os2.i16(static_cast<int>(advances * unit / std::max(1, num_glyphs - 1)));
-  os2.u16(bold ? 700 : 400);
-  os2.u16(5);  // normal width
-  os2.u16(0);  // installable without restriction
-  for (int i = 0; i < 10; ++i) os2.i16(i % 2 == 0 ? ppem * unit / 2 : 0);  // sub- and superscripts
-  os2.i16(unit);                                                           // strikeout size
-  os2.i16(ppem * unit / 3);
-  os2.i16(0);
+std::string os2Table(const Font& f) {
+  const Extents& x = f.extents;
+  const bool bold = f.style.bold, italic = f.style.italic;
+  const int half = f.ppem * f.unit / 2;
+  const char32_t first_char = f.cmap.empty() ? 0 : f.cmap.begin()->first;
+  const char32_t last_char = f.cmap.empty() ? 0 : f.cmap.rbegin()->first;
   // PANOSE: a Latin text face, monospaced when every advance is one.
-  const int panose[10] = {2, 0, 5, bold ? 8 : 6, mono ? 9 : 0, 0, 0, 0, 0, 0};
-  for (int p : panose) os2.u8(p);
-  os2.u32(0x00000003);  // Basic Latin, Latin-1
-  os2.u32(0);
-  os2.u32(0);
-  os2.u32(0);
-  os2.tag("GLYC");
-  os2.u16((bold ? 0x20 : 0) | (italic ? 0x01 : 0) | (!bold && !italic ? 0x40 : 0));
-  os2.u16(static_cast<int>(std::min<char32_t>(first_char, 0xFFFF)));
-  os2.u16(static_cast<int>(std::min<char32_t>(last_char, 0xFFFF)));
-  os2.i16(ascent * unit);
-  os2.i16(-descent * unit);
-  os2.i16(0);
-  os2.u16(std::max(0, y_max) * unit);
-  os2.u16(std::max(0, -y_min) * unit);
-  os2.u32(1);  // code page 1252
-  os2.u32(0);
-  os2.i16(ppem * unit / 2);
-  os2.i16(ascent * unit);
-  os2.u16(0);
-  os2.u16(32);
-  os2.u16(1);
+  const Bytes<10> panose = {2, 0, 5, static_cast<std::uint8_t>(bold ? 8 : 6),
+                            static_cast<std::uint8_t>(x.mono ? 9 : 0)};
+  Table t;
+  t.put(Os2Table{
+      .version = 4,
+      .x_avg_char_width = x.advances * f.unit / std::max(1, f.num_glyphs - 1),
+      .weight_class = bold ? 700 : 400,
+      .width_class = 5,  // normal width
+      .fs_type = 0,      // installable without restriction
+      .subscript_x_size = half,
+      .subscript_y_size = 0,
+      .subscript_x_offset = half,
+      .subscript_y_offset = 0,
+      .superscript_x_size = half,
+      .superscript_y_size = 0,
+      .superscript_x_offset = half,
+      .superscript_y_offset = 0,
+      .strikeout_size = f.unit,
+      .strikeout_position = f.ppem * f.unit / 3,
+      .family_class = 0,
+      .panose = panose,
+      .unicode_range_1 = 0x00000003,  // Basic Latin, Latin-1
+      .unicode_range_2 = 0,
+      .unicode_range_3 = 0,
+      .unicode_range_4 = 0,
+      .vendor_id = tag("GLYC"),
+      .fs_selection = (bold ? 0x20 : 0) | (italic ? 0x01 : 0) | (!bold && !italic ? 0x40 : 0),
+      .first_char_index = std::min<char32_t>(first_char, 0xFFFF),
+      .last_char_index = std::min<char32_t>(last_char, 0xFFFF),
+      .typo_ascender = f.ascent * f.unit,
+      .typo_descender = -f.descent * f.unit,
+      .typo_line_gap = 0,
+      .win_ascent = std::max(0, x.y_max) * f.unit,
+      .win_descent = std::max(0, -x.y_min) * f.unit,
+      .code_page_range_1 = 1,  // code page 1252
+      .code_page_range_2 = 0,
+      .x_height = half,
+      .cap_height = f.ascent * f.unit,
+      .default_char = 0,
+      .break_char = 32,
+      .max_context = 1});
+  return t.bytes();
+}
 
-  Table post;
-  post.u32(0x00030000);
-  post.u32(0);
-  post.i16(-descent * unit / 2);
-  post.i16(unit);
-  post.u32(mono ? 1 : 0);
-  post.zeros(16);
+std::string postTable(const Font& f) {
+  Table t;
+  t.put(PostTable{.version = 0x00030000,
+                  .italic_angle = 0,
+                  .underline_position = -f.descent * f.unit / 2,
+                  .underline_thickness = f.unit,
+                  .is_fixed_pitch = f.extents.mono ? 1 : 0,
+                  .min_mem_type42 = 0,
+                  .max_mem_type42 = 0,
+                  .min_mem_type1 = 0,
+                  .max_mem_type1 = 0});
+  return t.bytes();
+}
 
+std::vector<std::pair<int, std::string>> fontNames(const Font& f) {
+  const std::string& family = f.style.family;
+  const std::string& style = f.style.name;
   std::vector<std::pair<int, std::string>> names;
-  if (!n.copyright.empty()) names.emplace_back(0, n.copyright);
+  if (!f.copyright.empty()) names.emplace_back(0, f.copyright);
   names.emplace_back(1, family);
   names.emplace_back(2, style);
-  names.emplace_back(3, family + " " + style + " " + std::to_string(ppem));
+  names.emplace_back(3, family + " " + style + " " + std::to_string(f.ppem));
   names.emplace_back(4, style == "Regular" ? family : family + " " + style);
   names.emplace_back(5, "Version 1.0");
   names.emplace_back(6, postscriptName(family, style));
+  return names;
+}
 
-  // Sorted by tag, as the table directory must be.
-  const std::vector<std::pair<const char*, std::string>> tables = {
-      {"EBDT", ebdt.bytes()},    {"EBLC", eblc.bytes()}, {"OS/2", os2.bytes()},
-      {"cmap", cmapTable(cmap)}, {"head", head.bytes()}, {"hhea", hhea.bytes()},
-      {"hmtx", hmtx.bytes()},    {"maxp", maxp.bytes()}, {"name", nameTable(names)},
-      {"post", post.bytes()},
-  };
-  const int count = static_cast<int>(tables.size());
-  int power = 1, log = 0;
-  while (power * 2 <= count) {
-    power *= 2;
-    ++log;
-  }
+using Tables = std::vector<std::pair<const char*, std::string>>;
+
+// The table directory and the tables, each on a four-byte boundary; the head's checksum
+// adjustment makes the whole file's checksum the one the format fixes.
+std::string fontFile(const Tables& tables) {
+  const Search search = binarySearch(static_cast<int>(tables.size()), sizeof(TableRecord));
   Table file;
-  file.u32(0x00010000);
-  file.u16(count);
-  file.u16(16 * power);
-  file.u16(log);
-  file.u16(16 * (count - power));
-  std::size_t offset = 12 + 16 * tables.size();
+  file.put(OffsetTable{.sfnt_version = 0x00010000,
+                       .num_tables = tables.size(),
+                       .search_range = search.range,
+                       .entry_selector = search.selector,
+                       .range_shift = search.shift});
+  std::size_t offset = sizeof(OffsetTable) + sizeof(TableRecord) * tables.size();
   std::size_t head_at = 0;
-  for (const auto& [tag, bytes] : tables) {
-    file.tag(tag);
-    file.u32(checksum(bytes));
-    file.u32(static_cast<std::uint32_t>(offset));
-    file.u32(static_cast<std::uint32_t>(bytes.size()));
-    if (std::string_view(tag) == "head") head_at = offset;
+  for (const auto& [name, bytes] : tables) {
+    Bytes<4> record_tag{};
+    std::copy_n(name, 4, record_tag.begin());
+    file.put(TableRecord{
+        .tag = record_tag, .checksum = checksum(bytes), .offset = offset, .length = bytes.size()});
+    if (std::string_view(name) == "head") head_at = offset;
     offset += (bytes.size() + 3) / 4 * 4;
   }
-  for (const auto& [tag, bytes] : tables) {
+  for (const auto& [name, bytes] : tables) {
     file.append(bytes);
     file.padTo4();
   }
-  file.put32(head_at + 8, 0xB1B0AFBAu - checksum(file.bytes()));
-  return OtbOutput{file.bytes(), num_glyphs - 1};
+  const BeU32 adjustment{0xB1B0AFBAu - checksum(file.bytes())};
+  std::memcpy(file.bytes().data() + head_at + offsetof(HeadTable, checksum_adjustment), &adjustment,
+              sizeof adjustment);
+  return file.bytes();
+}
+
+}  // namespace
+
+OtbOutput writeOtb(const GlyphSet& set, const CodePage& page) {
+  const Font f = fontOf(set, page);
+  std::vector<std::uint32_t> offsets;
+  std::string ebdt = ebdtTable(f, offsets);
+  // Sorted by tag, as the table directory must be.
+  const Tables tables = {
+      {"EBDT", std::move(ebdt)},
+      {"EBLC", eblcTable(f, offsets)},
+      {"OS/2", os2Table(f)},
+      {"cmap", cmapTable(f.cmap)},
+      {"head", headTable(f)},
+      {"hhea", hheaTable(f)},
+      {"hmtx", hmtxTable(f)},
+      {"maxp", maxpTable(f)},
+      {"name", nameTable(fontNames(f))},
+      {"post", postTable(f)},
+  };
+  return OtbOutput{fontFile(tables), f.num_glyphs - 1};
 }
 
 }  // namespace formats

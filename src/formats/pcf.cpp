@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/bdf.h"
+#include "formats/byte_layout.h"
 #include "formats/format_error.h"
 #include "formats/limits.h"
 
@@ -27,6 +28,11 @@ enum TableType : std::uint32_t {
   kGlyphNames = 128,
   kBdfAccelerators = 256,
 };
+// A table's format word: its kind in the high bits; in the low ones its byte and bit order
+// and, for bitmaps, the rows' padding and the scan unit, each as a power of two of bytes.
+constexpr std::uint32_t kGlyphPadBits = 0x3;
+constexpr std::uint32_t kScanUnitShift = 4;
+constexpr std::uint32_t kScanUnitBits = 0x3u << kScanUnitShift;
 constexpr std::uint32_t kByteMsbFirst = 1u << 2;
 constexpr std::uint32_t kBitMsbFirst = 1u << 3;
 constexpr std::uint32_t kCompressedMetrics = 0x100;
@@ -39,13 +45,68 @@ constexpr std::uint16_t kNoGlyph = 0xFFFF;
   throw FormatError("PCF " + what);
 }
 
+// The file's head and table of contents, always least significant byte first.
+struct PcfHeader {
+  Bytes<4> magic;
+  LeU32 table_count;
+};
+static_assert(sizeof(PcfHeader) == 8);
+
+struct TocEntry {
+  LeU32 type, format, size, offset;
+};
+static_assert(sizeof(TocEntry) == 16);
+
+// Records inside a table, in the byte order its format gives.
+template <std::endian Order>
+struct MetricsRecord {
+  Field<std::int16_t, Order> left, right, width, ascent, descent;
+  Field<std::uint16_t, Order> attributes;
+};
+static_assert(sizeof(MetricsRecord<std::endian::big>) == 12);
+
+// Each value biased by 0x80.
+template <std::endian>
+struct CompressedMetrics {
+  U8 left, right, width, ascent, descent;
+};
+static_assert(sizeof(CompressedMetrics<std::endian::big>) == 5);
+
+template <std::endian Order>
+struct PropertyRecord {
+  Field<std::uint32_t, Order> name;
+  U8 is_string;
+  Field<std::int32_t, Order> value;
+};
+static_assert(sizeof(PropertyRecord<std::endian::big>) == 9);
+
+// The head of an accelerator table, as far as the font's height.
+template <std::endian Order>
+struct AcceleratorsHead {
+  Bytes<8> flags;
+  Field<std::int32_t, Order> font_ascent, font_descent;
+};
+static_assert(sizeof(AcceleratorsHead<std::endian::big>) == 16);
+
+template <std::endian Order>
+struct EncodingsHead {
+  Field<std::int16_t, Order> min_byte2, max_byte2, min_byte1, max_byte1, default_char;
+};
+static_assert(sizeof(EncodingsHead<std::endian::big>) == 10);
+
+template <std::endian Order>
+using Word16 = Field<std::uint16_t, Order>;
+template <std::endian Order>
+using Word32 = Field<std::uint32_t, Order>;
+
 // One table's bytes, read in its own byte order; every read is checked against its end.
 class Table {
  public:
   Table(std::string_view bytes, std::string_view what) : bytes_(bytes), what_(what) {
-    format_ = static_cast<std::uint32_t>(at(0)) | static_cast<std::uint32_t>(at(1)) << 8 |
-              static_cast<std::uint32_t>(at(2)) << 16 | static_cast<std::uint32_t>(at(3)) << 24;
-    pos_ = 4;
+    // The format word is always least significant byte first; it gives the order of the rest.
+    if (!holdsLayout<LeU32>(bytes_, 0)) cut();
+    format_ = layoutAt<LeU32>(bytes_, 0);
+    pos_ = sizeof(LeU32);
   }
   std::uint32_t format() const { return format_; }
   std::size_t pos() const { return pos_; }
@@ -54,23 +115,24 @@ class Table {
     if (to > bytes_.size()) cut();
     pos_ = to;
   }
+  // The next record, in the table's byte order, handed to `take`.
+  template <template <std::endian> class Record, class Take>
+  auto record(Take take) {
+    using Big = Record<std::endian::big>;
+    using Little = Record<std::endian::little>;
+    static_assert(sizeof(Big) == sizeof(Little));
+    if (!holdsLayout<Big>(bytes_, pos_)) cut();
+    const std::size_t from = pos_;
+    pos_ += sizeof(Big);
+    return msb() ? take(layoutAt<Big>(bytes_, from)) : take(layoutAt<Little>(bytes_, from));
+  }
   std::uint8_t u8() { return at(pos_++); }
   std::uint16_t u16() {
-    const std::uint16_t a = at(pos_), b = at(pos_ + 1);
-    pos_ += 2;
-    return static_cast<std::uint16_t>(msb() ? a << 8 | b : b << 8 | a);
+    return record<Word16>([](auto v) { return static_cast<std::uint16_t>(v); });
   }
-  std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
   std::uint32_t u32() {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const std::uint32_t byte = at(pos_ + static_cast<std::size_t>(i));
-      v |= msb() ? byte << (8 * (3 - i)) : byte << (8 * i);
-    }
-    pos_ += 4;
-    return v;
+    return record<Word32>([](auto v) { return static_cast<std::uint32_t>(v); });
   }
-  std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
   // A count of items of `each` bytes that must fit in what is left.
   std::size_t count(std::uint32_t n, std::size_t each) {
     if (each != 0 && n > (bytes_.size() - std::min(pos_, bytes_.size())) / each) cut();
@@ -94,14 +156,6 @@ class Table {
   std::size_t pos_ = 0;
 };
 
-std::uint32_t le32(std::string_view b, std::size_t i) {
-  std::uint32_t v = 0;
-  for (int k = 0; k < 4; ++k)
-    v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[i + static_cast<std::size_t>(k)]))
-         << (8 * k);
-  return v;
-}
-
 struct Metrics {
   int left = 0, right = 0, width = 0, ascent = 0, descent = 0;
 };
@@ -109,25 +163,21 @@ struct Metrics {
 std::vector<Metrics> readMetrics(Table t) {
   std::vector<Metrics> out;
   if ((t.format() & kFormatMask) == kCompressedMetrics) {
-    const std::size_t n = t.count(t.u16(), 5);
+    const std::size_t n = t.count(t.u16(), sizeof(CompressedMetrics<std::endian::big>));
     out.resize(n);
     for (Metrics& m : out) {
-      m.left = t.u8() - 0x80;
-      m.right = t.u8() - 0x80;
-      m.width = t.u8() - 0x80;
-      m.ascent = t.u8() - 0x80;
-      m.descent = t.u8() - 0x80;
+      m = t.record<CompressedMetrics>([](const auto& r) {
+        return Metrics{r.left - 0x80, r.right - 0x80, r.width - 0x80, r.ascent - 0x80,
+                       r.descent - 0x80};
+      });
     }
   } else {
-    const std::size_t n = t.count(t.u32(), 12);
+    const std::size_t n = t.count(t.u32(), sizeof(MetricsRecord<std::endian::big>));
     out.resize(n);
     for (Metrics& m : out) {
-      m.left = t.i16();
-      m.right = t.i16();
-      m.width = t.i16();
-      m.ascent = t.i16();
-      m.descent = t.i16();
-      t.u16();  // attributes
+      m = t.record<MetricsRecord>([](const auto& r) {
+        return Metrics{r.left, r.right, r.width, r.ascent, r.descent};
+      });
     }
   }
   for (const Metrics& m : out) {
@@ -148,7 +198,7 @@ struct Property {
 };
 
 std::vector<Property> readProperties(Table t) {
-  const std::size_t n = t.count(t.u32(), 9);
+  const std::size_t n = t.count(t.u32(), sizeof(PropertyRecord<std::endian::big>));
   struct Raw {
     std::uint32_t name;
     bool is_string;
@@ -156,9 +206,9 @@ std::vector<Property> readProperties(Table t) {
   };
   std::vector<Raw> raw(n);
   for (Raw& r : raw) {
-    r.name = t.u32();
-    r.is_string = t.u8() != 0;
-    r.value = t.i32();
+    r = t.record<PropertyRecord>([](const auto& p) {
+      return Raw{p.name, p.is_string != 0, p.value};
+    });
   }
   if (n % 4 != 0) t.seek(t.pos() + 4 - n % 4);
   const std::uint32_t string_size = t.u32();
@@ -228,9 +278,9 @@ void applyProperties(const std::vector<Property>& props, GlyphSet& set, std::str
 
 // The font's ascent and descent from an accelerator table.
 void readAccelerators(Table t, std::optional<int>& ascent, std::optional<int>& descent) {
-  for (int i = 0; i < 8; ++i) t.u8();  // the flags
-  const std::int32_t a = t.i32();
-  const std::int32_t d = t.i32();
+  const auto [a, d] = t.record<AcceleratorsHead>([](const auto& h) {
+    return std::pair<std::int32_t, std::int32_t>{h.font_ascent, h.font_descent};
+  });
   if (!withinGlyph(a) || !withinGlyph(d)) t.bad("the font's height is out of range");
   if (!ascent) ascent = a;
   if (!descent) descent = d;
@@ -251,13 +301,15 @@ void readBitmaps(Table t, const std::vector<Metrics>& metrics, std::vector<Glyph
   std::array<std::uint32_t, 4> sizes{};
   for (std::uint32_t& s : sizes) s = t.u32();
   const std::uint32_t format = t.format();
-  const std::size_t pad = std::size_t{1} << (format & 3);
-  const std::size_t unit = std::size_t{1} << ((format >> 4) & 3);
+  // The bitmaps come in one size for each padding; the format's padding picks the one given.
+  const std::uint32_t pad_power = format & kGlyphPadBits;
+  const std::size_t pad = std::size_t{1} << pad_power;
+  const std::size_t unit = std::size_t{1} << ((format & kScanUnitBits) >> kScanUnitShift);
   if (unit > 4) t.bad("its scan unit is not 1, 2 or 4 bytes");
   const std::string_view data = t.rest();
-  if (sizes[format & 3] > data.size()) t.cut();
+  if (sizes[pad_power] > data.size()) t.cut();
   // X swaps the whole block in scan units, whatever the rows; so is it undone here.
-  std::string used(data.substr(0, sizes[format & 3]));
+  std::string used(data.substr(0, sizes[pad_power]));
   if ((format & kBitMsbFirst) == 0) {
     for (char& c : used) c = static_cast<char>(reversed(static_cast<std::uint8_t>(c)));
   }
@@ -303,11 +355,9 @@ void readBitmaps(Table t, const std::vector<Metrics>& metrics, std::vector<Glyph
 // Each glyph's code; -1 for one no code reaches (the first code wins for a glyph reached
 // twice).
 void readEncodings(Table t, std::vector<Glyph>& glyphs) {
-  const int min2 = t.i16();
-  const int max2 = t.i16();
-  const int min1 = t.i16();
-  const int max1 = t.i16();
-  t.i16();  // the default character
+  const auto [min2, max2, min1, max1] = t.record<EncodingsHead>([](const auto& h) {
+    return std::array<int, 4>{h.min_byte2, h.max_byte2, h.min_byte1, h.max_byte1};
+  });
   if (min2 < 0 || max2 > 255 || min2 > max2 || min1 < 0 || max1 > 255 || min1 > max1) {
     t.bad("its code ranges are out of order");
   }
@@ -351,21 +401,37 @@ bool looksLikePcf(std::string_view bytes) {
   return bytes.substr(0, kMagic.size()) == kMagic;
 }
 
-GlyphSet readPcf(std::string_view bytes, StopCheck* check) {
+namespace {
+
+constexpr std::size_t kTableKinds = 9;
+constexpr std::array<std::string_view, kTableKinds> kNames = {
+    "properties", "accelerators", "metrics",     "bitmaps",         "ink metrics",
+    "encodings",  "widths",       "glyph names", "BDF accelerators"};
+
+// Each table's bytes, by the bit of its type.
+using Contents = std::array<std::optional<std::string_view>, kTableKinds>;
+
+std::size_t bitOf(std::uint32_t type) {
+  std::size_t bit = 0;
+  while ((1u << bit) != type) ++bit;
+  return bit;
+}
+
+Contents readContents(std::string_view bytes) {
   if (!looksLikePcf(bytes)) fail("magic missing");
-  if (bytes.size() < 8) fail("header cut short");
-  const std::uint32_t count = le32(bytes, 4);
+  if (!holdsLayout<PcfHeader>(bytes, 0)) fail("header cut short");
+  const std::uint32_t count = layoutAt<PcfHeader>(bytes, 0).table_count;
   if (count == 0 || count > kMostTables) fail("table count out of range");
-  if (bytes.size() < 8 + 16 * static_cast<std::size_t>(count)) fail("table of contents cut short");
-  std::array<std::optional<std::string_view>, 9> tables;  // by the bit of their type
-  static constexpr std::array<std::string_view, 9> kNames = {
-      "properties", "accelerators", "metrics",     "bitmaps",         "ink metrics",
-      "encodings",  "widths",       "glyph names", "BDF accelerators"};
+  if (bytes.size() < sizeof(PcfHeader) + sizeof(TocEntry) * static_cast<std::size_t>(count)) {
+    fail("table of contents cut short");
+  }
+  Contents tables;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t at = 8 + 16 * static_cast<std::size_t>(i);
-    const std::uint32_t type = le32(bytes, at);
-    std::uint32_t size = le32(bytes, at + 8);
-    const std::uint32_t offset = le32(bytes, at + 12);
+    const auto entry = layoutAt<TocEntry>(
+        bytes, sizeof(PcfHeader) + sizeof(TocEntry) * static_cast<std::size_t>(i));
+    const std::uint32_t type = entry.type;
+    std::uint32_t size = entry.size;
+    const std::uint32_t offset = entry.offset;
     if (offset > bytes.size() || bytes.size() - offset < 4 || size < 4) {
       fail("table " + std::to_string(i + 1) + " lies outside the file");
     }
@@ -375,21 +441,28 @@ GlyphSet readPcf(std::string_view bytes, StopCheck* check) {
     if (type == 0 || (type & (type - 1)) != 0 || type > kBdfAccelerators) {
       fail("table " + std::to_string(i + 1) + " is of no known type");
     }
-    std::size_t bit = 0;
-    while ((1u << bit) != type) ++bit;
+    const std::size_t bit = bitOf(type);
     if (tables[bit]) fail(std::string(kNames[bit]) + " table given twice");
     tables[bit] = bytes.substr(offset, size);
     // A table's own format word must be the one the contents list gives.
-    if (le32(bytes, offset) != le32(bytes, at + 4)) {
+    if (layoutAt<LeU32>(bytes, offset) != entry.format) {
       fail(std::string(kNames[bit]) + " table's format differs from the contents'");
     }
   }
-  auto table = [&](TableType type) -> std::optional<Table> {
-    std::size_t bit = 0;
-    while ((1u << bit) != type) ++bit;
-    if (!tables[bit]) return std::nullopt;
-    return Table(*tables[bit], kNames[bit]);
-  };
+  return tables;
+}
+
+std::optional<Table> tableOf(const Contents& tables, TableType type) {
+  const std::size_t bit = bitOf(type);
+  if (!tables[bit]) return std::nullopt;
+  return Table(*tables[bit], kNames[bit]);
+}
+
+}  // namespace
+
+GlyphSet readPcf(std::string_view bytes, StopCheck* check) {
+  const Contents tables = readContents(bytes);
+  auto table = [&](TableType type) { return tableOf(tables, type); };
   const auto metrics_table = table(kMetrics);
   const auto bitmaps_table = table(kBitmaps);
   if (!metrics_table || !bitmaps_table) fail("font without metrics or bitmaps");

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "formats/byte_layout.h"
 #include "formats/format_error.h"
 #include "formats/input.h"
 #include "pc/utf8.h"
@@ -12,13 +13,26 @@
 namespace formats {
 namespace {
 
-constexpr std::array<std::uint8_t, 2> kPsf1Magic = {0x36, 0x04};
-constexpr std::array<std::uint8_t, 4> kPsf2Magic = {0x72, 0xB5, 0x4A, 0x86};
+constexpr Bytes<2> kPsf1Magic = {0x36, 0x04};
+constexpr Bytes<4> kPsf2Magic = {0x72, 0xB5, 0x4A, 0x86};
+
+struct Psf1Header {
+  Bytes<2> magic;
+  U8 mode;
+  U8 charsize;  // the glyphs' height, one byte a row
+};
+static_assert(sizeof(Psf1Header) == 4);
+
+struct Psf2Header {
+  Bytes<4> magic;
+  LeU32 version, header_size, flags, length, charsize, height, width;
+};
+static_assert(sizeof(Psf2Header) == 32);
+
 constexpr std::uint8_t kPsf1Has512 = 0x01;
 constexpr std::uint8_t kPsf1HasTable = 0x02;
 constexpr std::uint8_t kPsf1HasSequences = 0x04;
 constexpr std::uint32_t kPsf2HasTable = 0x01;
-constexpr std::size_t kPsf2HeaderSize = 32;
 constexpr std::uint16_t kPsf1Separator = 0xFFFF;
 constexpr std::uint16_t kPsf1StartSequence = 0xFFFE;
 constexpr std::uint8_t kPsf2Separator = 0xFF;
@@ -30,11 +44,6 @@ constexpr int kPsfLargestSide = 256;
 
 std::uint8_t byteAt(std::string_view b, std::size_t i) {
   return static_cast<std::uint8_t>(b[i]);
-}
-
-std::uint32_t le32(std::string_view b, std::size_t i) {
-  return static_cast<std::uint32_t>(byteAt(b, i)) | byteAt(b, i + 1) << 8 | byteAt(b, i + 2) << 16 |
-         static_cast<std::uint32_t>(byteAt(b, i + 3)) << 24;
 }
 
 template <std::size_t N>
@@ -56,27 +65,29 @@ struct Layout {
 };
 
 Layout psf1Layout(std::string_view b) {
-  if (b.size() < 4) throw FormatError("PSF1 header cut short");
-  const std::uint8_t mode = byteAt(b, 2);
+  if (!holdsLayout<Psf1Header>(b, 0)) throw FormatError("PSF1 header cut short");
+  const auto h = layoutAt<Psf1Header>(b, 0);
+  const std::uint8_t mode = h.mode;
   Layout l;
   l.glyphs = (mode & kPsf1Has512) ? 512 : 256;
   l.width = 8;
-  l.height = byteAt(b, 3);
-  l.data = 4;
+  l.height = h.charsize;
+  l.data = sizeof(Psf1Header);
   l.charsize = static_cast<std::size_t>(l.height);
   l.table = (mode & (kPsf1HasTable | kPsf1HasSequences)) != 0;
   return l;
 }
 
 Layout psf2Layout(std::string_view b) {
-  if (b.size() < kPsf2HeaderSize) throw FormatError("PSF2 header cut short");
+  if (!holdsLayout<Psf2Header>(b, 0)) throw FormatError("PSF2 header cut short");
+  const auto h = layoutAt<Psf2Header>(b, 0);
   Layout l;
-  const std::uint32_t header = le32(b, 8);
-  const std::uint32_t count = le32(b, 16);
-  const std::uint32_t charsize = le32(b, 20);
-  const std::uint32_t height = le32(b, 24);
-  const std::uint32_t width = le32(b, 28);
-  if (header < kPsf2HeaderSize || header > b.size()) throw FormatError("PSF2 header size wrong");
+  const std::uint32_t header = h.header_size;
+  const std::uint32_t count = h.length;
+  const std::uint32_t charsize = h.charsize;
+  const std::uint32_t height = h.height;
+  const std::uint32_t width = h.width;
+  if (header < sizeof(Psf2Header) || header > b.size()) throw FormatError("PSF2 header size wrong");
   if (width == 0 || width > kPsfLargestSide || height == 0 || height > kPsfLargestSide ||
       count == 0 || count > kPsf2MostGlyphs) {
     throw FormatError("PSF2 glyph size or count out of range");
@@ -87,7 +98,7 @@ Layout psf2Layout(std::string_view b) {
   l.height = static_cast<int>(height);
   l.data = header;
   l.charsize = charsize;
-  l.table = (le32(b, 12) & kPsf2HasTable) != 0;
+  l.table = (h.flags & kPsf2HasTable) != 0;
   return l;
 }
 
@@ -116,10 +127,9 @@ std::size_t readTable(std::string_view b, std::size_t pos, bool psf2, std::vecto
         if (!c) throw FormatError("PSF2 Unicode table holds a byte that is not UTF-8");
         if (!in_sequence) g.unicode.push_back(*c);
       } else {
-        if (pos + 1 >= b.size()) throw FormatError("PSF1 Unicode table cut short");
-        const std::uint16_t v =
-            static_cast<std::uint16_t>(byteAt(b, pos) | byteAt(b, pos + 1) << 8);
-        pos += 2;
+        if (!holdsLayout<LeU16>(b, pos)) throw FormatError("PSF1 Unicode table cut short");
+        const std::uint16_t v = layoutAt<LeU16>(b, pos);
+        pos += sizeof(LeU16);
         if (v == kPsf1Separator) break;
         if (v == kPsf1StartSequence) {
           in_sequence = true;
@@ -133,10 +143,6 @@ std::size_t readTable(std::string_view b, std::size_t pos, bool psf2, std::vecto
     pace.advance(pos - entry);
   }
   return pos;
-}
-
-void appendLe32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -238,14 +244,14 @@ namespace {
 
 void appendPsf2Header(std::string& out, std::uint32_t count, const Box& cell) {
   const auto stride = static_cast<std::uint32_t>((cell.width + 7) / 8);
-  out.append(reinterpret_cast<const char*>(kPsf2Magic.data()), kPsf2Magic.size());
-  appendLe32(out, 0);  // version
-  appendLe32(out, kPsf2HeaderSize);
-  appendLe32(out, kPsf2HasTable);
-  appendLe32(out, count);
-  appendLe32(out, stride * static_cast<std::uint32_t>(cell.height));
-  appendLe32(out, static_cast<std::uint32_t>(cell.height));
-  appendLe32(out, static_cast<std::uint32_t>(cell.width));
+  appendLayout(out, Psf2Header{.magic = kPsf2Magic,
+                               .version = 0,
+                               .header_size = sizeof(Psf2Header),
+                               .flags = kPsf2HasTable,
+                               .length = count,
+                               .charsize = stride * static_cast<std::uint32_t>(cell.height),
+                               .height = cell.height,
+                               .width = cell.width});
 }
 
 bool sameGlyph(const Glyph& a, const Glyph& b) {
@@ -310,19 +316,16 @@ PsfOutput writePsf1(const GlyphSet& set, const CodePage& page) {
   cell.height = std::clamp(cell.height, 1, 255);
   Cells cells = cellsByCode(set);
   PsfOutput out;
-  out.bytes.append(reinterpret_cast<const char*>(kPsf1Magic.data()), kPsf1Magic.size());
-  out.bytes += static_cast<char>(kPsf1HasTable);
-  out.bytes += static_cast<char>(cell.height);
+  appendLayout(out.bytes,
+               Psf1Header{.magic = kPsf1Magic, .mode = kPsf1HasTable, .charsize = cell.height});
   appendGlyphs(out.bytes, cells, cell);
   for (int code = 0; code < kCodes; ++code) {
     const char32_t c = page.toUnicode(code);
     // The old table holds only the first 65,534 characters.
     if (cells.glyph[static_cast<std::size_t>(code)] && c < kPsf1StartSequence) {
-      out.bytes += static_cast<char>(c & 0xFF);
-      out.bytes += static_cast<char>(c >> 8);
+      appendLayout(out.bytes, LeU16{c});
     }
-    out.bytes += static_cast<char>(0xFF);
-    out.bytes += static_cast<char>(0xFF);
+    appendLayout(out.bytes, LeU16{kPsf1Separator});
   }
   out.clipped = cells.clipped;
   return out;

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include <gtest/gtest.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <memory>
 
@@ -82,6 +83,44 @@ TEST(Otb, FreeTypeReadsBackEveryGlyphUnderEachCharacter) {
       EXPECT_EQ(fixtures::picture(back), fixtures::picture(g.bitmap));
     }
   }
+}
+
+// Desktops take a face's weight, style, vendor and line spacing from OS/2 as FreeType reads
+// it, at the offsets the format fixes.
+TEST(Otb, TheOs2TableReadsBackFieldByField) {
+  const formats::OtbOutput otb = formats::writeOtb(sample(), kPc);
+  Library ft;
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(ft.lib, reinterpret_cast<const FT_Byte*>(otb.bytes.data()),
+                               static_cast<FT_Long>(otb.bytes.size()), 0, &face),
+            0);
+  const std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> done(face, FT_Done_Face);
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  ASSERT_NE(os2, nullptr);
+  const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+  ASSERT_NE(head, nullptr);
+  const int unit = head->Units_Per_EM / 12;  // the sample's 12 dots to the em
+  ASSERT_GT(unit, 0);
+  EXPECT_EQ(os2->version, 4);
+  EXPECT_EQ(os2->usWeightClass, 700);
+  EXPECT_EQ(os2->yStrikeoutSize, unit);
+  EXPECT_EQ(os2->yStrikeoutPosition, 12 * unit / 3);
+  EXPECT_EQ(os2->sFamilyClass, 0);
+  EXPECT_EQ(os2->panose[0], 2);  // a Latin text face
+  EXPECT_EQ(os2->panose[3], 8);  // bold
+  EXPECT_EQ(os2->ulUnicodeRange1, 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(os2->achVendID), 4), "GLYC");
+  EXPECT_EQ(os2->fsSelection, 0x20);  // bold
+  EXPECT_EQ(os2->usFirstCharIndex, 0x20);
+  EXPECT_EQ(os2->usLastCharIndex, 0xFFFF);
+  EXPECT_EQ(os2->sTypoAscender, 9 * unit);
+  EXPECT_EQ(os2->sTypoDescender, -3 * unit);
+  EXPECT_EQ(os2->usWinAscent, 9 * unit);
+  EXPECT_EQ(os2->usWinDescent, 3 * unit);
+  EXPECT_EQ(os2->ulCodePageRange1, 1u);
+  EXPECT_EQ(os2->sCapHeight, 9 * unit);
+  EXPECT_EQ(os2->usBreakChar, 32);
+  EXPECT_EQ(os2->usMaxContext, 1);
 }
 
 TEST(Otb, ABitmapFontAtASizeItLacksNamesTheSizesItHas) {
