@@ -90,12 +90,11 @@ std::size_t ReadFile::read(std::uint8_t* into, std::size_t size) noexcept {
 }
 
 std::size_t StreamSource::read(std::uint8_t* into, std::size_t size) {
-  if (!in_ || size == 0) return 0;
+  if (error_ != 0 || size == 0) return 0;
   errno = 0;
   in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
-  const auto got = static_cast<std::size_t>(in_.gcount());
-  if (got == 0 && in_.bad()) error_ = errno != 0 ? errno : EIO;
-  return got;
+  if (in_.bad()) error_ = errno != 0 ? errno : EIO;
+  return static_cast<std::size_t>(in_.gcount());
 }
 
 std::string scratchFolder() {
