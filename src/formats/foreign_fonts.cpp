@@ -16,20 +16,6 @@ namespace {
 
 using Kind = pc::ImportResult::Kind;
 
-// Ctrl-C and the ending signals, as the console raises them (pc::Break, pc::Hangup): they
-// unwind the reader like any error and reach the editor as they would from a key wait.
-class ConsoleCheck : public StopCheck {
- public:
-  explicit ConsoleCheck(pc::Console& console) : console_(console) {}
-  bool stopRequested() override {
-    console_.checkInterrupt();
-    return false;
-  }
-
- private:
-  pc::Console& console_;
-};
-
 // Drawn at the height of the editor's matrix, as the converter draws it by default; a font of
 // bitmap strikes only, from its largest strike within that height, since F3 asks no size.
 Rendered drawToFit(std::string_view bytes, int height, const CodePage& page, StopCheck* check) {
@@ -60,7 +46,7 @@ bool ForeignFonts::mayRead(std::string_view head) const {
 
 pc::ImportResult ForeignFonts::import(pc::InputFile& file, const pc::FontLayout& layout,
                                       pc::Console& console) {
-  ConsoleCheck check(console);
+  pc::ConsoleStop check(console);
   std::string bytes;
   try {
     bytes = readBounded(file, &check);

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "pc/console.h"
+
 namespace pc {
 
 class ByteSource {
@@ -48,6 +50,22 @@ class StopCheck {
   // True once the user has asked the work to end. An editor's check throws pc::Break or
   // pc::Hangup itself, so that they reach the editor as they would from a key wait.
   virtual bool stopRequested() = 0;
+};
+
+// Ctrl-C and the ending signals as an editor's console raises them (pc::Break, pc::Hangup):
+// they unwind the reader like any error and reach the editor as they would from a key wait.
+// A command without a terminal gives no check: the signal's own action ends it, at once, even
+// in a read that waits on a pipe.
+class ConsoleStop : public StopCheck {
+ public:
+  explicit ConsoleStop(Console& console) : console_(console) {}
+  bool stopRequested() override {
+    console_.checkInterrupt();
+    return false;
+  }
+
+ private:
+  Console& console_;
 };
 
 // The work was ended by a StopCheck: not a fault of the input.
