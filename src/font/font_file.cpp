@@ -11,8 +11,8 @@
 namespace font {
 namespace {
 
-// Checks for Ctrl-C this often while a file is read.
-constexpr std::size_t kInterruptCheckBytes = 4096;
+// Checks for Ctrl-C this often while a file is read, as every reader of outside bytes does.
+constexpr std::size_t kInterruptCheckBytes = pc::kStopCheckBytes;
 // Row 25 is 80 columns; the longest message leaves room for a short file name before it.
 constexpr std::size_t kRowColumns = 80;
 constexpr std::size_t kLongestMessage = 64;

@@ -16,39 +16,6 @@ namespace {
 
 using Kind = pc::ImportResult::Kind;
 
-// The editor's input file as a source of outside input; its length is not known beforehand.
-class FileSource : public ByteSource {
- public:
-  explicit FileSource(pc::InputFile& file) : file_(file) {}
-  std::optional<std::uint64_t> size() override { return file_.size(); }
-  std::size_t read(char* buffer, std::size_t capacity) override {
-    std::size_t n = 0;
-    while (n < capacity) {
-      const std::optional<std::uint8_t> b = file_.next();
-      if (!b) break;
-      buffer[n++] = static_cast<char>(*b);
-    }
-    return n;
-  }
-
- private:
-  pc::InputFile& file_;
-};
-
-// Ctrl-C and the ending signals, as the console raises them (pc::Break, pc::Hangup): they
-// unwind the reader like any error and reach the editor as they would from a key wait.
-class ConsoleCheck : public StopCheck {
- public:
-  explicit ConsoleCheck(pc::Console& console) : console_(console) {}
-  bool stopRequested() override {
-    console_.checkInterrupt();
-    return false;
-  }
-
- private:
-  pc::Console& console_;
-};
-
 // Drawn at the height of the editor's matrix, as the converter draws it by default; a font of
 // bitmap strikes only, from its largest strike within that height, since F3 asks no size.
 Rendered drawToFit(std::string_view bytes, int height, const CodePage& page, StopCheck* check) {
@@ -79,11 +46,10 @@ bool ForeignFonts::mayRead(std::string_view head) const {
 
 pc::ImportResult ForeignFonts::import(pc::InputFile& file, const pc::FontLayout& layout,
                                       pc::Console& console) {
-  ConsoleCheck check(console);
-  FileSource source(file);
+  pc::ConsoleStop check(console);
   std::string bytes;
   try {
-    bytes = readBounded(source, &check);
+    bytes = readBounded(file, &check);
   } catch (const FormatError& e) {
     return own(e.what());
   }

@@ -13,12 +13,17 @@ std::string readBounded(ByteSource& source, StopCheck* check) {
   std::string bytes;
   if (size) bytes.reserve(static_cast<std::size_t>(*size));
   Pace pace(check);
-  std::array<char, kStopCheckBytes> chunk{};
+  std::array<std::uint8_t, kStopCheckBytes> chunk{};
   for (;;) {
     const std::size_t got = source.read(chunk.data(), chunk.size());
-    if (got == 0) return bytes;
+    if (got == 0) {
+      if (const int e = source.error(); e != 0) {
+        throw FormatError("cannot read it: " + pc::readFailure(e));
+      }
+      return bytes;
+    }
     if (bytes.size() + got > kLargestFontFile) throw FormatError(kTooLarge);
-    bytes.append(chunk.data(), got);
+    bytes.append(reinterpret_cast<const char*>(chunk.data()), got);
     pace.advance(got);
   }
 }

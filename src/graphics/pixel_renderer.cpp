@@ -1,7 +1,6 @@
 #include "graphics/pixel_renderer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "graphics/layers.h"
@@ -240,10 +239,10 @@ class AskingRenderer : public term::Renderer {
 
 }  // namespace
 
-std::unique_ptr<term::Renderer> chooseRenderer(pc::Screen& screen, std::string* why_text) {
+std::unique_ptr<term::Renderer> chooseRenderer(pc::Screen& screen, std::string* why_text,
+                                               std::string_view choice) {
   if (!term::onTerminal()) return nullptr;
-  const char* choice = std::getenv("GLYPHCRAFT_PIXELS");
-  const std::string forced = choice != nullptr ? choice : "";
+  const std::string forced(choice);
   // The console's own text renderer: nothing to ask.
   if (forced == "off") return nullptr;
   return std::make_unique<AskingRenderer>(screen, forced, why_text);

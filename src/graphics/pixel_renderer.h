@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "graphics/layers.h"
 #include "graphics/updater.h"
@@ -85,12 +86,17 @@ class PixelRenderer : public term::Renderer {
 // asks whether the terminal shows sixel or kitty graphics, its cell size and its sixel
 // image limit (waiting at most 800 ms; keys typed meanwhile go to the console's input
 // sink), and draws pixels when it can. Null when standard input or output is no terminal.
-// GLYPHCRAFT_PIXELS=off keeps the text rendition without asking; =sixel or =kitty takes
-// that protocol without the device question (the cell size is still asked).
+// `choice` is the user's (the program reads it from GLYPHCRAFT_PIXELS, kPixelsEnvVariable):
+// "off" keeps the text rendition without asking; "sixel" or "kitty" takes that protocol
+// without the device question (the cell size is still asked); anything else asks.
 //
 // When the graphics mode had to be shown as text on a terminal that was asked, `why_text`
 // (when given; it must outlive the renderer) receives one line saying why, for the program
 // to print on standard error once the terminal is restored.
-std::unique_ptr<term::Renderer> chooseRenderer(pc::Screen& screen, std::string* why_text = nullptr);
+std::unique_ptr<term::Renderer> chooseRenderer(pc::Screen& screen, std::string* why_text = nullptr,
+                                               std::string_view choice = {});
+
+// Where the program finds the user's choice of pixels.
+inline constexpr const char* kPixelsEnvVariable = "GLYPHCRAFT_PIXELS";
 
 }  // namespace graphics

@@ -2,13 +2,10 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 
 #include "formats/format_error.h"
 #include "formats/input.h"
+#include "pc/host/file_io.h"
 
 namespace launcher {
 
@@ -57,48 +54,17 @@ int answerHelpOrVersion(bool help, std::string_view name, std::string_view usage
   return 0;
 }
 
-namespace {
-
-// A file or standard input, its size known up front when it is a regular file.
-class StreamSource : public formats::ByteSource {
- public:
-  StreamSource(std::istream& in, std::optional<std::uint64_t> size) : in_(in), size_(size) {}
-  std::optional<std::uint64_t> size() override { return size_; }
-  std::size_t read(char* buffer, std::size_t capacity) override {
-    in_.read(buffer, static_cast<std::streamsize>(capacity));
-    const auto got = static_cast<std::size_t>(in_.gcount());
-    if (got == 0 && in_.bad()) {
-      throw formats::FormatError(std::string("cannot read it: ") + std::strerror(errno));
-    }
-    return got;
-  }
-
- private:
-  std::istream& in_;
-  std::optional<std::uint64_t> size_;
-};
-
-}  // namespace
-
 std::string readInput(const std::string& path, std::istream& standard_input) {
   if (path == "-") {
-    StreamSource source(standard_input, std::nullopt);
+    pc::StreamSource source(standard_input);
     return formats::readBounded(source);
   }
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!ec && std::filesystem::is_directory(status)) {
-    throw formats::FormatError("cannot read it: it is a folder");
+  pc::ReadFile file(path);
+  if (const int e = file.error(); e != 0) {
+    throw formats::FormatError((e == EISDIR ? "cannot read it: " : "cannot open it: ") +
+                               pc::readFailure(e));
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw formats::FormatError(std::string("cannot open it: ") + std::strerror(errno));
-  std::optional<std::uint64_t> size;
-  if (!ec && std::filesystem::is_regular_file(status)) {
-    size = std::filesystem::file_size(path, ec);
-    if (ec) size.reset();
-  }
-  StreamSource source(in, size);
-  return formats::readBounded(source);
+  return formats::readBounded(file);
 }
 
 std::string inputName(const std::string& input) {

@@ -5,6 +5,16 @@
 
 namespace pc {
 
+std::size_t InputFile::read(std::uint8_t* into, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size) {
+    const std::optional<std::uint8_t> b = next();
+    if (!b) break;
+    into[n++] = *b;
+  }
+  return n;
+}
+
 Files::Slot& Files::slot(int number) {
   if (number < 1 || number > kMaxNumber) raise(ErrorNumber::kBadFileName);
   return slots_[number - 1];

@@ -8,15 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "pc/byte_source.h"
+
 namespace pc {
 
-class InputFile {
+// A file an editor reads: a byte source that is also read a byte at a time (byte read, item
+// read). Throws pc::Error on a device failure, where other sources give error().
+class InputFile : public ByteSource {
  public:
-  virtual ~InputFile() = default;
-  // The next byte, or nothing at the physical end. Throws pc::Error on a device failure.
+  // The next byte, or nothing at the physical end.
   virtual std::optional<std::uint8_t> next() = 0;
-  // The whole length, where it is known before reading (a regular file on the host).
-  virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
+  // By next(), for a file that is no faster read in pieces.
+  std::size_t read(std::uint8_t* into, std::size_t size) override;
 };
 
 // Written beside its target; the target is replaced only by commit(), so a failed save

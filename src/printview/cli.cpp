@@ -170,28 +170,6 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
-class FileSource : public ByteSource {
- public:
-  explicit FileSource(pc::ReadFile& file) : file_(file) {}
-  std::size_t read(std::uint8_t* into, std::size_t size) override { return file_.read(into, size); }
-
- private:
-  pc::ReadFile& file_;
-};
-
-class StreamSource : public ByteSource {
- public:
-  explicit StreamSource(std::istream& in) : in_(in) {}
-  std::size_t read(std::uint8_t* into, std::size_t size) override {
-    if (!in_) return 0;
-    in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in_.gcount());
-  }
-
- private:
-  std::istream& in_;
-};
-
 // Names an existing target that is not a regular file (after symlinks), or nothing.
 std::optional<std::string> specialFile(const std::string& path) {
   switch (pc::pathKind(path)) {
@@ -270,8 +248,7 @@ struct Input {
   std::string name;  // for messages
   bool from_stdin = false;
   std::optional<pc::ReadFile> file;  // INPUT, or standard input read as it comes
-  std::optional<FileSource> file_source;
-  std::optional<StreamSource> stream_source;
+  std::optional<pc::StreamSource> stream_source;
   std::optional<ReplayedSource> replayed;
   ByteSource* source = nullptr;
 
@@ -286,8 +263,7 @@ bool openInput(const Options& o, Console& c, Input& in) {
     in.file.emplace(o.input);
     if (in.file->error() != 0) {
       const int e = in.file->error();
-      c.err << "printview: cannot read " << o.input << ": "
-            << (e == EISDIR ? std::string("it is a folder") : errorText(e)) << "\n";
+      c.err << "printview: cannot read " << o.input << ": " << pc::readFailure(e) << "\n";
       return false;
     }
   } else if (!c.in_path.empty()) {
@@ -296,7 +272,7 @@ bool openInput(const Options& o, Console& c, Input& in) {
     if (in.file->error() != 0) in.file.reset();
   }
   if (in.file) {
-    in.source = &in.file_source.emplace(*in.file);
+    in.source = &*in.file;
   } else {
     in.source = &in.stream_source.emplace(c.in);
   }
@@ -336,8 +312,7 @@ Family choosePrinter(const Options& o, Input& in, Console& c) {
   Guess guess;
   if (in.regular()) {
     pc::ReadFile again(o.input);
-    FileSource source(again);
-    guess = guessFamily(source);
+    guess = guessFamily(again);
   } else {
     // Read once: what the guess reads, its look-ahead at most, is kept in memory and read again
     // before the rest of the stream, which is drawn as it comes.
@@ -463,13 +438,9 @@ void sayProblems(const Reading& reading, const std::string& name, Console& c) {
 // What the reading found, after what could be drawn of it, and the exit status.
 int report(const Options& o, const Input& in, const Reading& reading, int pages,
            const PageWriter& writer, Console& c) {
-  const int read_error = in.file ? in.file->error() : 0;
-  const bool read_failed = read_error != 0 || (in.from_stdin && !in.file && c.in.bad());
   sayProblems(reading, in.name, c);
-  if (read_failed) {
-    c.err << "printview: cannot read " << in.name;
-    if (read_error != 0) c.err << ": " << errorText(read_error);
-    c.err << "\n";
+  if (const int e = in.source->error(); e != 0) {
+    c.err << "printview: cannot read " << in.name << ": " << pc::readFailure(e) << "\n";
     return 1;
   }
   if (writer.written() == 0) {

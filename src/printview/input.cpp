@@ -5,13 +5,6 @@
 
 namespace printview {
 
-std::size_t SpanSource::read(std::uint8_t* into, std::size_t size) {
-  const std::size_t n = std::min(size, bytes_.size());
-  if (n > 0) std::memcpy(into, bytes_.data(), n);
-  bytes_ = bytes_.subspan(n);
-  return n;
-}
-
 std::size_t ReplayedSource::read(std::uint8_t* into, std::size_t size) {
   if (keeping_) {
     const std::size_t n = inner_.read(into, size);

@@ -3,27 +3,16 @@
 // command being read and no more, so that memory does not grow with the stream.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
+
+#include "pc/byte_source.h"
 
 namespace printview {
 
-// Where the bytes come from: a file, standard input, or bytes in memory.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Up to `size` bytes into `into`; 0 only at the end (or when reading failed).
-  virtual std::size_t read(std::uint8_t* into, std::size_t size) = 0;
-};
-
-class SpanSource : public ByteSource {
- public:
-  explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::size_t read(std::uint8_t* into, std::size_t size) override;
-
- private:
-  std::span<const std::uint8_t> bytes_;
-};
+// Where the bytes come from: a file, standard input, or bytes in memory. Read as they come,
+// without a bound on the stream's length; a failure ends the stream and is said afterwards.
+using pc::ByteSource;
+using pc::SpanSource;
 
 // A stream that can be read only once (a pipe), read twice: what is read while keep() holds
 // is kept in memory, and once replay() is called it is handed out again before the rest of the
@@ -33,6 +22,7 @@ class ReplayedSource : public ByteSource {
  public:
   explicit ReplayedSource(ByteSource& inner) : inner_(inner) {}
   std::size_t read(std::uint8_t* into, std::size_t size) override;
+  int error() const override { return inner_.error(); }
   void replay() { keeping_ = false; }
   std::size_t kept() const { return kept_.size(); }
 

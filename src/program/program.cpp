@@ -235,8 +235,10 @@ int runOnTerminal(const ProgramText& text, const CommandLine& line,
   };
   try {
     // The terminal is asked what it shows when the graphics mode first appears.
-    term::TerminalConsole console(screen, graphics::chooseRenderer(screen, &pixels_note),
-                                  pc::Screen::kCols, min_rows);
+    const char* pixels = std::getenv(graphics::kPixelsEnvVariable);
+    term::TerminalConsole console(
+        screen, graphics::chooseRenderer(screen, &pixels_note, pixels != nullptr ? pixels : ""),
+        pc::Screen::kCols, min_rows);
     const Watching watching(port, showing_printer, fs, console);
     const char* shot = std::getenv(graphics::kScreenshotEnvVariable);
     graphics::ScreenshotConsole shots(console, screen, shot ? shot : "",

@@ -20,6 +20,7 @@
 #include "formats/psf.h"
 #include "formats/recognise.h"
 #include "launcher/convert_command.h"
+#include "pc/host/file_io.h"
 
 namespace {
 
@@ -310,15 +311,7 @@ TEST(Bounds, EveryReaderStopsWhenAsked) {
        [&](formats::StopCheck* c) {
          EndlessBuffer endless("", 'x');
          std::istream in(&endless);
-         struct Source : formats::ByteSource {
-           std::istream& in;
-           explicit Source(std::istream& i) : in(i) {}
-           std::optional<std::uint64_t> size() override { return std::nullopt; }
-           std::size_t read(char* b, std::size_t n) override {
-             in.read(b, static_cast<std::streamsize>(n));
-             return static_cast<std::size_t>(in.gcount());
-           }
-         } source(in);
+         pc::StreamSource source(in);
          formats::readBounded(source, c);
        }},
   };

@@ -173,9 +173,11 @@ TEST_F(ConvertCommand, NothingWrittenExitsOne) {
   std::filesystem::create_directory(file("folder.bdf"));
   const struct {
     std::vector<std::string> args;
-    std::string_view says;
+    std::string says;
   } cases[] = {
       {{file("missing.bdf"), file("o.png")}, "cannot open it: No such file or directory"},
+      {{file("folder.bdf"), file("o.png")},
+       file("folder.bdf") + ": cannot read it: it is a folder; nothing written"},
       {{file("junk"), file("o.png")}, "the format cannot be told from the content"},
       {{"--to", "proprinter", file("box.bdf"), file("o.fnt")},
        "no glyph of the font fits the proprinter layout"},
@@ -187,6 +189,31 @@ TEST_F(ConvertCommand, NothingWrittenExitsOne) {
   }
   EXPECT_FALSE(std::filesystem::exists(file("o.png")));
   EXPECT_FALSE(std::filesystem::exists(file("o.fnt")));
+}
+
+// Standard input that breaks after a part of a font.
+class BreakingInput : public std::streambuf {
+ public:
+  explicit BreakingInput(std::string bytes) : bytes_(std::move(bytes)) {
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("the pipe broke"); }
+
+ private:
+  std::string bytes_;
+};
+
+TEST_F(ConvertCommand, AStandardInputThatBreaksIsSaidAndNothingIsWritten) {
+  BreakingInput breaking(smallBdf().substr(0, 40));
+  std::istream broken(&breaking);
+  EXPECT_EQ(launcher::runConvert({"convert", "--to", "bdf", "-", file("o.bdf")}, broken, out, err),
+            1);
+  EXPECT_NE(err.str().find("glyphcraft convert: standard input: cannot read it: "),
+            std::string::npos)
+      << err.str();
+  EXPECT_FALSE(std::filesystem::exists(file("o.bdf")));
 }
 
 TEST_F(ConvertCommand, WritesTheFormatAskedForAndReports) {

@@ -50,12 +50,17 @@ std::string ownDirectory() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-ReadFile::ReadFile(const std::string& path) noexcept {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+ReadFile::ReadFile(const std::string& path, Opening opening) noexcept {
+  const int flags =
+      O_RDONLY | O_CLOEXEC | (opening == Opening::kRegularOnly ? O_NOCTTY | O_NONBLOCK : 0);
+  do {
+    fd_ = ::open(path.c_str(), flags);
+  } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
     error_ = errno;
     return;
   }
+  // Looked at through the descriptor: the name may have changed since the caller looked.
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
     error_ = errno;
@@ -63,6 +68,7 @@ ReadFile::ReadFile(const std::string& path) noexcept {
     error_ = EISDIR;
   } else {
     regular_ = S_ISREG(st.st_mode);
+    if (regular_) size_ = static_cast<std::uint64_t>(st.st_size);
   }
 }
 
@@ -81,6 +87,14 @@ std::size_t ReadFile::read(std::uint8_t* into, std::size_t size) noexcept {
     }
     return static_cast<std::size_t>(n);
   }
+}
+
+std::size_t StreamSource::read(std::uint8_t* into, std::size_t size) {
+  if (error_ != 0 || size == 0) return 0;
+  errno = 0;
+  in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
+  if (in_.bad()) error_ = errno != 0 ? errno : EIO;
+  return static_cast<std::size_t>(in_.gcount());
 }
 
 std::string scratchFolder() {

@@ -3,8 +3,12 @@
 // pieces, and what kind of thing a path names.
 #include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "pc/byte_source.h"
 
 namespace pc {
 
@@ -22,25 +26,47 @@ bool isExecutableFile(const std::string& path) noexcept;
 // The folder that holds the running program; empty when unknown.
 std::string ownDirectory();
 
-// A file read from its start in pieces, closed by its owner. A folder is refused.
-class ReadFile {
+// The one reader of a file on the host: from its start in pieces, closed by its owner. A
+// folder is refused (EISDIR).
+class ReadFile : public ByteSource {
  public:
-  // Opens `path`; error() says why it could not (EISDIR for a folder).
-  explicit ReadFile(const std::string& path) noexcept;
-  ~ReadFile();
+  enum class Opening {
+    kAny,          // a file, a pipe, a device: whatever the path opens
+    kRegularOnly,  // never waits at the open (a pipe swapped in is not waited for) nor takes a
+                   // terminal; regular() says whether it may be read
+  };
+  // Opens `path`; error() says why it could not.
+  explicit ReadFile(const std::string& path, Opening opening = Opening::kAny) noexcept;
+  ~ReadFile() override;
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
 
-  int error() const { return error_; }
+  int error() const override { return error_; }
   // A regular file (not a pipe or a device).
   bool regular() const { return regular_; }
   // Up to `size` bytes into `into`: how many, 0 at the end; on failure 0 with error() set.
-  std::size_t read(std::uint8_t* into, std::size_t size) noexcept;
+  std::size_t read(std::uint8_t* into, std::size_t size) noexcept override;
+  // A regular file's length as it was opened.
+  std::optional<std::uint64_t> size() const override { return size_; }
 
  private:
   int fd_ = -1;
   int error_ = 0;
   bool regular_ = false;
+  std::optional<std::uint64_t> size_;
+};
+
+// A stream the program was given (standard input as a stream, a test's bytes) as a source. Its
+// failure is EIO when the system said nothing more.
+class StreamSource : public ByteSource {
+ public:
+  explicit StreamSource(std::istream& in) : in_(in) {}
+  std::size_t read(std::uint8_t* into, std::size_t size) override;
+  int error() const override { return error_; }
+
+ private:
+  std::istream& in_;
+  int error_ = 0;
 };
 
 // The folder scratch files are made in: $TMPDIR, else /tmp.

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string_view>
 
@@ -20,50 +22,43 @@
 namespace pc {
 namespace {
 
-void closeQuietly(int fd) {
-  if (fd >= 0) ::close(fd);
-}
-
+// An editor's input file: the host's file reader, its failures as the editor's error numbers.
 class HostInputFile : public InputFile {
  public:
-  explicit HostInputFile(int fd) : fd_(fd) {}
-  ~HostInputFile() override { closeQuietly(fd_); }
-  HostInputFile(const HostInputFile&) = delete;
-  HostInputFile& operator=(const HostInputFile&) = delete;
-
-  std::optional<std::uint64_t> size() const override {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+  explicit HostInputFile(const std::string& path) : file_(path, ReadFile::Opening::kRegularOnly) {
+    if (file_.error() != 0) raiseHostError(file_.error(), HostOp::kOpenRead);
+    if (!file_.regular()) throw Error(ErrorNumber::kBadFileName);
   }
+
+  std::optional<std::uint64_t> size() const override { return file_.size(); }
 
   std::optional<std::uint8_t> next() override {
     if (pos_ == len_) {
-      if (at_end_) return std::nullopt;
-      fill();
-      if (pos_ == len_) return std::nullopt;
+      len_ = read(buf_.data(), buf_.size());
+      pos_ = 0;
+      if (len_ == 0) return std::nullopt;
     }
     return buf_[pos_++];
   }
 
- private:
-  void fill() {
-    for (;;) {
-      const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) raiseHostError(errno, HostOp::kTransfer);
-      pos_ = 0;
-      len_ = static_cast<std::size_t>(n);
-      at_end_ = n == 0;
-      return;
+  // What next() holds first, then straight from the file.
+  std::size_t read(std::uint8_t* into, std::size_t size) override {
+    if (pos_ < len_) {
+      const std::size_t n = std::min(size, len_ - pos_);
+      std::memcpy(into, buf_.data() + pos_, n);
+      pos_ += n;
+      return n;
     }
+    const std::size_t n = file_.read(into, size);
+    if (n == 0 && file_.error() != 0) raiseHostError(file_.error(), HostOp::kTransfer);
+    return n;
   }
 
-  int fd_;
+ private:
+  ReadFile file_;
   std::array<std::uint8_t, 8192> buf_{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  bool at_end_ = false;
 };
 
 // Writes all of `data` to `fd`, or throws the mapped error.
@@ -118,25 +113,6 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Opens `name` for reading only when it is a regular file: a pipe, a device or a folder is
-// refused at once, before it could block or give bytes for ever.
-int openRegularForReading(const std::string& name) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) raiseHostError(errno, HostOp::kOpenRead);
-  if (!S_ISREG(st.st_mode)) throw Error(ErrorNumber::kBadFileName);
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) raiseHostError(errno, HostOp::kOpenRead);
-  // Looked at again through the descriptor: the name may have changed in between.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw Error(ErrorNumber::kBadFileName);
-  }
-  return fd;
-}
-
 }  // namespace
 
 std::string hostPathFor(const std::string& name) {
@@ -167,7 +143,11 @@ std::string hostPathFor(const std::string& name) {
 std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
   const std::string path = hostPathFor(name);
   if (path.empty()) throw Error(ErrorNumber::kBadFileName);
-  return std::make_unique<HostInputFile>(openRegularForReading(path));
+  // A folder, a pipe or a device is refused before it is opened: 64.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) raiseHostError(errno, HostOp::kOpenRead);
+  if (!S_ISREG(st.st_mode)) throw Error(ErrorNumber::kBadFileName);
+  return std::make_unique<HostInputFile>(path);
 }
 
 std::unique_ptr<OutputFile> HostFileSystem::openWrite(const std::string& name) {

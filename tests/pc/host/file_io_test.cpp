@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <fstream>
+#include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "host_test_dir.h"
@@ -51,6 +53,7 @@ TEST(FileIo, AFileIsReadInPiecesToItsEnd) {
   }
   EXPECT_EQ(file.error(), 0);
   EXPECT_EQ(got, text);
+  EXPECT_EQ(file.size(), text.size());
 }
 
 TEST(FileIo, WhatCannotBeReadSaysWhy) {
@@ -60,8 +63,56 @@ TEST(FileIo, WhatCannotBeReadSaysWhy) {
   pc::ReadFile device("/dev/null");
   EXPECT_EQ(device.error(), 0);
   EXPECT_FALSE(device.regular());
+  EXPECT_EQ(device.size(), std::nullopt);
   std::uint8_t byte;
   EXPECT_EQ(device.read(&byte, 1), 0u);
+  EXPECT_EQ(pc::readFailure(EISDIR), "it is a folder");
+  EXPECT_EQ(pc::readFailure(ENOENT), "No such file or directory");
+}
+
+// An editor asks only for regular files: a pipe put where a file was must not hold it at the
+// open until someone writes to the pipe.
+TEST(FileIo, ARegularOnlyOpenDoesNotWaitForAPipe) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+  pc::ReadFile fifo(dir.path("fifo"), pc::ReadFile::Opening::kRegularOnly);
+  EXPECT_EQ(fifo.error(), 0);
+  EXPECT_FALSE(fifo.regular());
+  EXPECT_EQ(fifo.size(), std::nullopt);
+}
+
+// A stream that gives some bytes and then breaks.
+class Breaking : public std::streambuf {
+ public:
+  explicit Breaking(std::string bytes) : bytes_(std::move(bytes)) {
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("broken"); }
+
+ private:
+  std::string bytes_;
+};
+
+TEST(FileIo, AStreamIsReadToItsEndOrItsFailure) {
+  std::istringstream whole("abc");
+  pc::StreamSource good(whole);
+  std::uint8_t piece[2];
+  EXPECT_EQ(good.read(piece, 2), 2u);
+  EXPECT_EQ(good.read(piece, 2), 1u);
+  EXPECT_EQ(good.read(piece, 2), 0u);
+  EXPECT_EQ(good.error(), 0);
+
+  Breaking breaking("xyz");
+  std::istream in(&breaking);
+  pc::StreamSource bad(in);
+  std::uint8_t more[8];
+  EXPECT_EQ(bad.read(more, 3), 3u);  // what came before the failure
+  EXPECT_EQ(bad.error(), 0);
+  EXPECT_EQ(bad.read(more, sizeof more), 0u);
+  EXPECT_NE(bad.error(), 0);
+  EXPECT_EQ(bad.read(more, sizeof more), 0u);  // and it stays failed
 }
 
 TEST(FileIo, WriteAllWritesEverythingOrGivesTheErrorNumber) {

@@ -91,6 +91,29 @@ TEST_F(HostFilesTest, ReadStreamsEveryByteThenEnds) {
   EXPECT_EQ(in->next(), std::nullopt);
 }
 
+// The editor reads a signature a byte at a time and hands the file to an import that reads in
+// pieces: the bytes already held come first, none twice and none lost.
+TEST_F(HostFilesTest, BytesAndPiecesReadOnFromEachOther) {
+  std::string bytes;
+  for (int i = 0; i < 30000; ++i) bytes.push_back(static_cast<char>(i * 13 + i / 256));
+  writeWhole(dir_.path("IN.FNT"), bytes);
+  auto in = fs_.openRead(dir_.path("IN.FNT"));
+  std::string got;
+  std::uint8_t piece[5000];
+  for (int turn = 0;; ++turn) {
+    if (turn % 2 == 0) {
+      for (int i = 0; i < 3; ++i) {
+        if (auto b = in->next()) got.push_back(static_cast<char>(*b));
+      }
+    }
+    const std::size_t n = in->read(piece, sizeof piece);
+    if (n == 0) break;
+    got.append(reinterpret_cast<const char*>(piece), n);
+  }
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(in->next(), std::nullopt);
+}
+
 TEST_F(HostFilesTest, NamesAreRelativeToTheWorkingDirectory) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir_.root());
