@@ -76,6 +76,11 @@ TerminalConsole::TerminalConsole(const pc::Screen& screen, std::unique_ptr<Rende
   }
   set_term(session_);
   g_console_exists = true;
+  // Until curses has once been left and resumed it takes itself for a program of the terminfo
+  // level and sends every cursor movement at once, a write for each line of the first screen;
+  // leaving it before anything is drawn makes each frame one write.
+  endwin();
+  refresh();
   // Only what the terminal's description says it understands.
   mouse_ = terminal_type::mouseModes();
   window_operations_ = terminal_type::takesWindowOperations();
