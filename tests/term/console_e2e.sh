@@ -229,9 +229,10 @@ if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
   wait_for BLINKED
   t send-keys -t main x
   wait_file "$WORK/$NAME/status"
-  phases=$(grep -c ', 10) = 0 (Timeout)' "$WORK/$NAME/trace" || true)
+  # A phase's wait is 10 ms less what its frame took, so a slow machine polls for a little less.
+  phases=$(grep -Ec ', ([1-9]|10)\) = 0 \(Timeout\)' "$WORK/$NAME/trace" || true)
   [ "$phases" -ge 30 ] || fail "blink: only $phases timed waits"
-  between=$(awk '/, 10\) = 0 \(Timeout\)/ { seen = 1; n += pending; pending = 0; next }
+  between=$(awk '/, ([1-9]|10)\) = 0 \(Timeout\)/ { seen = 1; n += pending; pending = 0; next }
                  seen && /rt_sigaction/ { pending++ }
                  END { print n + 0 }' "$WORK/$NAME/trace")
   [ "$between" = 0 ] || fail "blink: $between signal-action calls between the phases"

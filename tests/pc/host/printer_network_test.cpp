@@ -481,8 +481,11 @@ TEST_F(CupsPrinter, FailureAtEveryStepGivesItsNumberCallsTheJobOffAndThePortPrin
       EXPECT_TRUE(test_servers::within(2000, [&] { return cups_.processesOfJob(job) == 0; }));
     }
     proxy.release();
-    EXPECT_TRUE(test_servers::within(2000, [&] { return proxy.connections() == 0; }));
-    EXPECT_TRUE(test_servers::within(2000, [&] { return openDescriptors() == fds; }));
+    // Bounds for what is let go, not for how fast: a loaded machine under the sanitizers closes
+    // the last connection late.
+    EXPECT_TRUE(test_servers::within(5000, [&] { return proxy.connections() == 0; }));
+    EXPECT_TRUE(test_servers::within(5000, [&] { return openDescriptors() == fds; }))
+        << openDescriptors() << " descriptors open, " << fds << " before";
 
     cups_.openGate();
     EXPECT_NO_THROW({
