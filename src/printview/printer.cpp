@@ -17,6 +17,7 @@ namespace {
 // The printer's own characters: font columns 1/60 inch apart, rows a pin apart (9-pin) or
 // `block` LQ pins apart.
 constexpr std::int64_t kGlyphColumnStep = k60th;
+constexpr std::int64_t kMinFormLength = kUnitsPerInch / 2;
 
 // Controls that act even when codes 0-31 are made printable.
 bool isControl(std::uint8_t c) {
@@ -174,7 +175,7 @@ void Printer::dot(std::int64_t x, std::int64_t y) {
 void Printer::feed(std::int64_t units) {
   y_ += units;
   if (units > 0) moved_ = true;
-  if (pageOf(y_) >= kMaxPages) {
+  if (reading_.forms.pageOf(y_) >= kMaxPages) {
     fail("the paper runs past " + std::to_string(kMaxPages) + " pages");
   }
 }
@@ -184,12 +185,21 @@ void Printer::formFeed() {
   feed(form_length_ - into_form);
 }
 
+void Printer::topOfFormHere() {
+  top_of_form_ = y_;
+  const int page = reading_.forms.pageOf(y_);
+  const std::int64_t end = y_ + form_length_ - kTopMargin;
+  reading_.forms.cut(page, end, form_length_);
+  sink_.cutForms(page, end, form_length_);
+}
+
 void Printer::formLength(std::uint8_t c, int max_lines, int max_inches) {
   const auto n = parameter(c);
   if (!n) return;
   if (*n != 0) {
     const std::int64_t length = *n * line_spacing_;
-    if (*n > max_lines || length == 0) {
+    // A sheet shorter than half an inch would put its first line's pins past its end.
+    if (*n > max_lines || length < kMinFormLength) {
       warn(commandName(c) + " " + std::to_string(*n) + ": a form of " +
            textio::countText(*n, "line", "lines") + " at this spacing cannot be set, ignored");
       return;
@@ -216,9 +226,10 @@ void Printer::wrapFor(std::int64_t advance) {
 }
 
 void Printer::resetLayout() {
+  // As at power-on: the head at the first column.
   left_ = 0;
   right_ = lineLength();
-  x_ = std::max(x_, left_);
+  x_ = 0;
   defaultTabs();
   vtabs_.clear();
 }

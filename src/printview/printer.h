@@ -179,7 +179,9 @@ class Printer {
   // ESC C n (n lines at the present spacing, 1 to max_lines) or ESC C 0 n (n inches, 1 to
   // max_inches): the form length, with its top of form at the present line.
   void formLength(std::uint8_t c, int max_lines, int max_inches);
-  void topOfFormHere() { top_of_form_ = y_; }
+  // The top of form at the present line: the sheet it is on ends a quarter inch above the next
+  // top of form.
+  void topOfFormHere();
   // Forms of 11 inches again, the first one starting at the present line.
   void resetForm() {
     form_length_ = kPageLength;

@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"LessThanTwoColumnsApartIgnored", Family::kFx, {ESC, 'l', 79}, 0, 0, true},
         PlaceCase{"PastThePrintLineIgnored", Family::kFx,
                   Bytes{ESC, 'Q', 81} + text(std::string(81, 'x')), kColumn, kSixth, true},
+        PlaceCase{"ResetStartsTheLineAtColumnZero", Family::kFx, Bytes{ESC, 'l', 10, CR, ESC, '@'},
+                  0, 0},
         PlaceCase{"ResetRestoresTheMargins", Family::kFx,
                   Bytes{ESC, 'l', 10, ESC, 'Q', 20, ESC, '@', CR} + text(std::string(20, 'x')),
                   20 * kColumn, 0}),
