@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -30,6 +32,8 @@ constexpr const char* kUsage =
     "  --dpi N          pixels per inch, 72 to 1440 (default 720)\n"
     "  --pages A-B      only pages A to B (also A, A- or -B)\n"
     "  --compression N  PNG or PDF compression 0 to 9 (default 1, the fastest)\n"
+    "  --paper INCHES   the paper's width, 3 to 16 (default 8.5; over 10 is a wide\n"
+    "                   carriage of 136 columns, e.g. 14.875)\n"
     "  --as-designed    also draw the dots the printer leaves out\n"
     "  --help, --version\n";
 
@@ -43,6 +47,7 @@ struct Options {
   int first_page = 1;
   int last_page = std::numeric_limits<int>::max();
   int compression = kDefaultCompression;
+  std::int64_t paper_width = kPaperWidth;
   ReadOptions read;
   std::string input;
   std::optional<std::string> output;
@@ -62,6 +67,17 @@ std::optional<int> parseNumber(std::string_view text, int low, int high) {
     return std::nullopt;
   }
   return value;
+}
+
+// Inches as a decimal number ("8.5", "14.875") within the widths a carriage takes, in paper
+// units.
+std::optional<std::int64_t> parseInches(std::string_view text) {
+  double inches = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), inches);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  const auto units = static_cast<std::int64_t>(std::lround(inches * kUnitsPerInch));
+  if (!(inches >= 0) || units < kMinPaperWidth || units > kMaxPaperWidth) return std::nullopt;
+  return units;
 }
 
 // "A-B", "A", "A-" or "-B", pages counted from 1.
@@ -91,12 +107,13 @@ bool endsWith(const std::string& s, std::string_view tail) {
 
 // Nonzero: exit with it (a message was given); 0 and done set: help or version answered.
 int parseArguments(const std::vector<std::string>& args, Options& o, Console& c, bool& done) {
-  enum : int { kPrinter = 256, kFormat, kDpi, kPages, kCompression, kAsDesigned, kVersion };
+  enum : int { kPrinter = 256, kFormat, kDpi, kPages, kCompression, kPaper, kAsDesigned, kVersion };
   static constexpr pc::OptionSpec kLong[] = {{"printer", true, kPrinter},
                                              {"format", true, kFormat},
                                              {"dpi", true, kDpi},
                                              {"pages", true, kPages},
                                              {"compression", true, kCompression},
+                                             {"paper", true, kPaper},
                                              {"as-designed", false, kAsDesigned},
                                              {"help", false, 'h'},
                                              {"version", false, kVersion}};
@@ -145,6 +162,14 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
         const auto n = parseNumber(value, 0, 9);
         if (!n) return wrong("--compression needs a number from 0 to 9, not \"" + value + "\"");
         o.compression = *n;
+        break;
+      }
+      case kPaper: {
+        const auto width = parseInches(value);
+        if (!width)
+          return wrong("--paper needs a width from 3 to 16 inches, not \"" + value + "\"");
+        o.paper_width = *width;
+        o.read.line_length = lineLengthFor(*width);
         break;
       }
       case kAsDesigned:
@@ -475,7 +500,7 @@ int run(const Options& o, Console& c) {
   PageRasteriser rasteriser(
       family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch, o.dpi,
       [&](int page, const PageImage& image, bool final) { writer.done(page, image, final); },
-      [&](int page) { return writer.wanted(page); });
+      [&](int page) { return writer.wanted(page); }, o.paper_width);
   Reading reading;
   try {
     reading = interpret(*in.source, family, rasteriser, o.read);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "printview/printer_codes.h"
 
@@ -15,19 +16,21 @@ using namespace codes;
 // ESC C's limits: forms of 1 to 127 lines or 1 to 22 inches.
 constexpr int kMaxFormLines = 127;
 constexpr int kMaxFormInches = 22;
+// ESC D takes up to 32 tab stops, ESC B 16.
+constexpr std::size_t kMaxTabs = 32;
+constexpr std::size_t kMaxVerticalTabs = 16;
 
 constexpr SkipTable kEscpSkips = [] {
   SkipTable t;
   // MSB and paper-out switches, italics, bold, double strike, pitches, cancel skip over
   // perforation and script, one line left to right, ESC SO and ESC SI.
   t.add("#4589<=>EFGHMOPTg\x0E\x0F", {SkipKind::kFixed, 0});
-  // Master select, underline, channel, skip over perforation, margins, international set,
+  // Master select, underline, channel, skip over perforation, international set,
   // script, direction, double width, justification, immediate print, reverse feed, typeface,
   // character style, colour, half speed, character table, double height, ESC EM.
-  t.add("!-/NQRSUWaijklmqrstw\x19", {SkipKind::kFixed, 1});
+  t.add("!-/NRSUWaijkmqrstw\x19", {SkipKind::kFixed, 1});
   // Tab or skip by columns and lines, an image mode reassigned.
   t.add("ef?", {SkipKind::kFixed, 2});
-  t.add("BD", {SkipKind::kUntilNul, 0});   // vertical and horizontal tab stops
   t.add("b", {SkipKind::kOneThenNul, 0});  // a channel's vertical tab stops
   t.add("^", {SkipKind::kImage9, 0});      // 9-dot image
   return t;
@@ -83,23 +86,60 @@ bool EscpPrinter::command(std::uint8_t c) {
       return true;
     case kAbsolutePosition:
       if (!have(pos_, 2, commandName(c))) return true;
-      x_ = word(pos_) * k60th;
+      // Counted from the left margin; past the right one the head stays.
+      moveTo(leftMargin() + word(pos_) * k60th);
       pos_ += 2;
       return true;
     case kRelativePosition: {
       if (!have(pos_, 2, commandName(c))) return true;
       const auto steps = static_cast<std::int16_t>(static_cast<std::uint16_t>(word(pos_)));
       pos_ += 2;
-      x_ = std::max<std::int64_t>(0, x_ + steps * relativeStep());
+      moveTo(x_ + steps * relativeStep());
+      return true;
+    }
+    case kSetLeftMargin:
+    case kSetRightMargin:
+      margin(c);
+      return true;
+    case kHorizontalTabs: {
+      // Columns counted from the left margin.
+      std::vector<std::int64_t> stops;
+      for (const int n : stopList(c, kMaxTabs)) stops.push_back(leftMargin() + n * kTextCell);
+      setTabs(std::move(stops));
+      return true;
+    }
+    case kVerticalTabs: {
+      // Lines at the present spacing below the top of form.
+      std::vector<std::int64_t> stops;
+      for (const int n : stopList(c, kMaxVerticalTabs)) stops.push_back(n * line_spacing_);
+      setVerticalTabs(std::move(stops));
       return true;
     }
     case kReset:
       line_spacing_ = kSixthInch;
       download_active_ = high_printable_ = low_printable_ = proportional_ = false;
+      resetLayout();
+      resetForm();
       return true;
     default:
       return false;
   }
+}
+
+// ESC l n: the first column to print in; ESC Q n: the last column. Either puts the tabs
+// back at every 8 columns from the left margin.
+void EscpPrinter::margin(std::uint8_t c) {
+  const auto n = parameter(c);
+  if (!n) return;
+  const std::int64_t at = *n * kTextCell;
+  const bool left = c == kSetLeftMargin;
+  if (!setMargins(left ? at : leftMargin(), left ? rightMargin() : at)) {
+    warn(commandName(c) + " " + std::to_string(*n) +
+         ": the margins would leave less than two columns between them or pass the " +
+         std::to_string(lineLength() / kTextCell) + "-column line, ignored");
+    return;
+  }
+  defaultTabs();
 }
 
 void EscpPrinter::imageMode() {

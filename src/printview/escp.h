@@ -44,6 +44,7 @@ class EscpPrinter : public Printer {
 
  private:
   void imageMode();
+  void margin(std::uint8_t c);
 
   LineUnits units_;
 };

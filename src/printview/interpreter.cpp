@@ -19,9 +19,44 @@ const char* familyName(Family family) {
   return "?";
 }
 
+std::size_t FormLayout::runOf(int page) const {
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), page,
+                                      [](int p, const Run& r) { return p < r.first; });
+  return static_cast<std::size_t>(after - runs_.begin()) - 1;
+}
+
+int FormLayout::pageOf(std::int64_t y) const {
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), y,
+                                      [](std::int64_t at, const Run& r) { return at < r.top; });
+  if (after == runs_.begin()) return 0;  // above the first sheet's edge: on it all the same
+  const Run& run = *(after - 1);
+  return run.first + static_cast<int>((y - run.top) / run.length);
+}
+
+std::int64_t FormLayout::pageTop(int page) const {
+  const Run& run = runs_[runOf(page)];
+  return run.top + (page - run.first) * run.length;
+}
+
+std::int64_t FormLayout::pageLength(int page) const {
+  const std::size_t i = runOf(page);
+  if (i + 1 < runs_.size() && runs_[i + 1].first == page + 1) {
+    return runs_[i + 1].top - pageTop(page);
+  }
+  return runs_[i].length;
+}
+
+void FormLayout::cut(int page, std::int64_t end, std::int64_t length) {
+  while (runs_.size() > 1 && runs_.back().first > page) runs_.pop_back();
+  const Run& last = runs_.back();
+  // The same pages again: nothing to keep.
+  if (last.length == length && pageTop(page) + length == end) return;
+  runs_.push_back({page + 1, end, length});
+}
+
 int pageCount(const Paper& paper) {
   int last = 0;
-  for (const Dot& d : paper.dots) last = std::max(last, pageOf(d.y));
+  for (const Dot& d : paper.dots) last = std::max(last, paper.forms.pageOf(d.y));
   return last + 1;
 }
 

@@ -33,6 +33,9 @@ struct ReadOptions {
   // Draw every dot the stream asks for, also those the printer cannot print (adjacent dots
   // of one pin in the FX's fast and quadruple-density images).
   bool as_designed = false;
+  // The print line the carriage holds, from the head's left stop: 80 columns at 10 an inch,
+  // 136 on the wide carriages.
+  std::int64_t line_length = kLineLength;
 };
 
 // Reads the whole stream as the printer would, handing each dot to `dots` as it is printed.

@@ -14,10 +14,10 @@ using namespace codes;
 
 namespace {
 
-constexpr int kTabColumns = 8;
 // The printer's own characters: font columns 1/60 inch apart, rows a pin apart (9-pin) or
 // `block` LQ pins apart.
 constexpr std::int64_t kGlyphColumnStep = k60th;
+constexpr std::int64_t kMinFormLength = kUnitsPerInch / 2;
 
 // Controls that act even when codes 0-31 are made printable.
 bool isControl(std::uint8_t c) {
@@ -94,6 +94,7 @@ std::optional<std::uint8_t> imageCommandMode(std::uint8_t c) {
 Printer::Printer(ByteSource& source, Family family, DotSink& sink, const ReadOptions& options,
                  const SkipTable& skips)
     : family_(family), options_(options), in_(source), sink_(sink), skips_(skips) {
+  resetLayout();
   reading_.family = family;
   reading_.dot_diameter = family == Family::kLq1500 ? kLqPinPitch : kNinePinPitch;
 }
@@ -163,7 +164,7 @@ bool Printer::lineSpacingCommand(std::uint8_t c, std::int64_t unit) {
 }
 
 void Printer::dot(std::int64_t x, std::int64_t y) {
-  if (x < 0 || x >= kLineLength) return;  // past the right end of the line: not printed
+  if (x < 0 || x >= lineLength()) return;  // past the right end of the line: not printed
   if (moved_) {
     ++line_;
     moved_ = false;
@@ -174,7 +175,7 @@ void Printer::dot(std::int64_t x, std::int64_t y) {
 void Printer::feed(std::int64_t units) {
   y_ += units;
   if (units > 0) moved_ = true;
-  if (pageOf(y_) >= kMaxPages) {
+  if (reading_.forms.pageOf(y_) >= kMaxPages) {
     fail("the paper runs past " + std::to_string(kMaxPages) + " pages");
   }
 }
@@ -184,12 +185,21 @@ void Printer::formFeed() {
   feed(form_length_ - into_form);
 }
 
+void Printer::topOfFormHere() {
+  top_of_form_ = y_;
+  const int page = reading_.forms.pageOf(y_);
+  const std::int64_t end = y_ + form_length_ - kTopMargin;
+  reading_.forms.cut(page, end, form_length_);
+  sink_.cutForms(page, end, form_length_);
+}
+
 void Printer::formLength(std::uint8_t c, int max_lines, int max_inches) {
   const auto n = parameter(c);
   if (!n) return;
   if (*n != 0) {
     const std::int64_t length = *n * line_spacing_;
-    if (*n > max_lines || length == 0) {
+    // A sheet shorter than half an inch would put its first line's pins past its end.
+    if (*n > max_lines || length < kMinFormLength) {
       warn(commandName(c) + " " + std::to_string(*n) + ": a form of " +
            textio::countText(*n, "line", "lines") + " at this spacing cannot be set, ignored");
       return;
@@ -209,9 +219,69 @@ void Printer::formLength(std::uint8_t c, int max_lines, int max_inches) {
 }
 
 void Printer::wrapFor(std::int64_t advance) {
-  if (x_ + advance > kLineLength && x_ > 0) {
-    x_ = 0;
+  if (x_ + advance > right_ && x_ > left_) {
+    x_ = left_;
     feed(line_spacing_);
+  }
+}
+
+void Printer::resetLayout() {
+  // As at power-on: the head at the first column.
+  left_ = 0;
+  right_ = lineLength();
+  x_ = 0;
+  defaultTabs();
+  vtabs_.clear();
+}
+
+bool Printer::setMargins(std::int64_t left, std::int64_t right) {
+  if (left < 0 || right > lineLength() || right - left < kMinPrintWidth) return false;
+  // A line not yet begun begins at the new margin.
+  if (x_ == left_ || x_ < left) x_ = left;
+  left_ = left;
+  right_ = right;
+  return true;
+}
+
+void Printer::defaultTabs() {
+  htabs_.clear();
+  for (std::int64_t x = left_ + kTabColumns * kTextCell; x < right_; x += kTabColumns * kTextCell) {
+    htabs_.push_back(x);
+  }
+}
+
+std::vector<int> Printer::stopList(std::uint8_t c, std::size_t most) {
+  std::vector<int> stops;
+  const std::string name = commandName(c);
+  while (in_.ensure(pos_, 1) && at(pos_) != 0) {
+    const int n = at(pos_);
+    if ((stops.empty() || n > stops.back()) && stops.size() < most) stops.push_back(n);
+    in_.release(++pos_);
+  }
+  if (have(pos_, 1, name)) ++pos_;
+  return stops;
+}
+
+void Printer::moveTo(std::int64_t x) {
+  if (x <= right_) x_ = std::max(left_, x);
+}
+
+void Printer::horizontalTab() {
+  const auto next = std::upper_bound(htabs_.begin(), htabs_.end(), x_);
+  // No stop ahead on the line: the head stays.
+  if (next != htabs_.end() && *next < right_) x_ = *next;
+}
+
+void Printer::verticalTab() {
+  const std::int64_t into_form = (y_ - top_of_form_) % form_length_;
+  const auto next = std::upper_bound(vtabs_.begin(), vtabs_.end(), into_form);
+  if (feedReturns()) x_ = left_;
+  if (vtabs_.empty()) {
+    feed(line_spacing_);  // with no stops set a vertical tab is a line feed
+  } else if (next != vtabs_.end() && *next < form_length_) {
+    feed(*next - into_form);
+  } else {
+    formFeed();  // past the last stop: the next form's first
   }
 }
 
@@ -239,25 +309,25 @@ bool Printer::printable(std::uint8_t c) const {
 void Printer::control(std::uint8_t c) {
   switch (c) {
     case kCarriageReturn:
-      x_ = 0;
+      x_ = left_;
       break;
     case kLineFeed:
-    case kVerticalTab:
-      if (feedReturns()) x_ = 0;
+      if (feedReturns()) x_ = left_;
       feed(line_spacing_);
       break;
+    case kVerticalTab:
+      verticalTab();
+      break;
     case kFormFeed:
-      if (feedReturns()) x_ = 0;
+      if (feedReturns()) x_ = left_;
       formFeed();
       break;
     case kBackspace:
-      x_ = std::max<std::int64_t>(0, x_ - kTextCell);
+      x_ = std::max(left_, x_ - kTextCell);
       break;
-    case kTab: {
-      const std::int64_t stop = kTabColumns * kTextCell;
-      x_ = (x_ / stop + 1) * stop;
+    case kTab:
+      horizontalTab();
       break;
-    }
     default:
       break;  // bell, pitch and select codes change nothing on the paper here
   }
@@ -334,7 +404,7 @@ int Printer::followHead(const printhead::HeadGeometry& head, std::int64_t x,
   printhead::printColumns(head, designed, printed, follows ? trail_.pins : 0);
   int dropped = 0;
   for (std::size_t i = 0; i < designed.size(); ++i) {
-    if (x + static_cast<std::int64_t>(i) * pitch >= kLineLength) break;  // not printed at all
+    if (x + static_cast<std::int64_t>(i) * pitch >= lineLength()) break;  // not printed at all
     dropped += std::popcount(designed[i] ^ printed[i]);
   }
   trail_ = {true, x + static_cast<std::int64_t>(designed.size() - 1) * pitch, y_, pitch,

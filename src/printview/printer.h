@@ -41,6 +41,9 @@ inline constexpr std::int64_t kSixthInch = kUnitsPerInch / 6;
 inline constexpr std::int64_t kTextCell = kUnitsPerInch / 10;
 inline constexpr int kNinePinCellColumns = 12;
 inline constexpr int kNinePinDataColumns = normal::codec::kColumns;
+// The narrowest print line margins may leave: one double-width character at 10 an inch.
+inline constexpr std::int64_t kMinPrintWidth = 2 * kTextCell;
+inline constexpr int kTabColumns = 8;
 
 // "ESC A" or "ESC 0x03": a command as messages name it.
 std::string commandName(std::uint8_t c);
@@ -176,8 +179,37 @@ class Printer {
   // ESC C n (n lines at the present spacing, 1 to max_lines) or ESC C 0 n (n inches, 1 to
   // max_inches): the form length, with its top of form at the present line.
   void formLength(std::uint8_t c, int max_lines, int max_inches);
-  void topOfFormHere() { top_of_form_ = y_; }
+  // The top of form at the present line: the sheet it is on ends a quarter inch above the next
+  // top of form.
+  void topOfFormHere();
+  // Forms of 11 inches again, the first one starting at the present line.
+  void resetForm() {
+    form_length_ = kPageLength;
+    topOfFormHere();
+  }
+  // Before a character or cell `advance` wide: past the right margin the line goes on at the
+  // left margin of the next one.
   void wrapFor(std::int64_t advance);
+
+  // ---- margins and tabs (print positions from the head's left stop)
+  // The margins the printer was switched on with: the whole print line, tabs every 8 columns.
+  void resetLayout();
+  // Margins leaving at least kMinPrintWidth between them within the print line; false, and
+  // nothing changed, otherwise. The head never stands left of the left margin.
+  bool setMargins(std::int64_t left, std::int64_t right);
+  std::int64_t leftMargin() const { return left_; }
+  std::int64_t rightMargin() const { return right_; }
+  // A tab command's column or line numbers: the bytes up to its 0, those that do not rise
+  // above the one before left out, at most `most` of them.
+  std::vector<int> stopList(std::uint8_t c, std::size_t most);
+  // Stops at these print positions (ascending), or every 8 columns from the left margin.
+  void setTabs(std::vector<std::int64_t> stops) { htabs_ = std::move(stops); }
+  void defaultTabs();
+  // Vertical stops, as distances below the top of form (ascending).
+  void setVerticalTabs(std::vector<std::int64_t> stops) { vtabs_ = std::move(stops); }
+  // The head to a position on the line, or nothing when that is past the right margin.
+  void moveTo(std::int64_t x);
+  std::int64_t lineLength() const { return options_.line_length; }
   // Printed lines count from 1: the first dot after the paper moved starts the next one.
   int printedLine() const { return line_; }
 
@@ -233,6 +265,8 @@ class Printer {
  private:
   void step();
   void control(std::uint8_t c);
+  void horizontalTab();
+  void verticalTab();
   void escape();
   bool printable(std::uint8_t c) const;
 
@@ -247,6 +281,10 @@ class Printer {
   std::bitset<256> reported_;
   std::int64_t form_length_ = kPageLength;
   std::int64_t top_of_form_ = 0;
+  std::int64_t left_ = 0;
+  std::int64_t right_ = kLineLength;
+  std::vector<std::int64_t> htabs_;
+  std::vector<std::int64_t> vtabs_;
   // The column the head printed last under the adjacent-dot rule.
   struct Trail {
     bool valid = false;
@@ -277,7 +315,7 @@ void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytes_pe
     pos_ += per;
     in_.release(pos_);
   }
-  x_ = std::min(kLineLength, x_ + static_cast<std::int64_t>(available) * pitch);
+  x_ = std::min(lineLength(), x_ + static_cast<std::int64_t>(available) * pitch);
   if (available < columns) {
     fail("truncated " + name + ": " + textio::countText(columns, "column", "columns") +
          " announced, " + std::to_string(available) + " in the input");

@@ -13,6 +13,9 @@
 //   ESC C n, ESC C 0 n                 form length n lines, n inches (1-255); top of form at
 //                                      the present line
 //   ESC 4                              top of form at the present line
+//   ESC X n1 n2                        margins: print from column n1 to column n2 (0: as
+//                                      they are)
+//   ESC D n1 ... 0, ESC B n1 ... 0     tab stops at columns, vertical ones at lines (from 1)
 //
 // In draft a pin cannot fire in two neighbouring columns of a download character: the
 // printers of this family leave out horizontally adjacent dots, so a dot whose pin fired in
@@ -20,6 +23,10 @@
 // followed by a blank column, so the rule starts afresh with every character.
 //
 // A line feed leaves the head where it is: returning it is the carriage return's job.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "printview/printer.h"
 #include "printview/printer_codes.h"
 #include "textio/forms.h"
@@ -31,6 +38,8 @@ using namespace codes;
 
 constexpr int kMaxFormLines = 255;
 constexpr int kMaxFormInches = 255;
+constexpr std::size_t kMaxTabs = 28;
+constexpr std::size_t kMaxVerticalTabs = 64;
 
 constexpr SkipTable kProprinterSkips = [] {
   SkipTable t;
@@ -40,8 +49,6 @@ constexpr SkipTable kProprinterSkips = [] {
   // Underline, automatic line feed, overline, skip over perforation, script, direction, double
   // width, proportional, deselect, one character of any code.
   t.add("-5_NSUWPQ^", {SkipKind::kFixed, 1});
-  t.add("X", {SkipKind::kFixed, 2});         // left and right margin
-  t.add("BD", {SkipKind::kUntilNul, 0});     // vertical and horizontal tab stops
   t.add("\\", {SkipKind::kCountedData, 0});  // print all characters
   return t;
 }();
@@ -80,6 +87,21 @@ class ProprinterPrinter : public Printer {
       case kTopOfForm:
         topOfFormHere();
         return true;
+      case kMargins:
+        margins();
+        return true;
+      case kHorizontalTabs: {
+        std::vector<std::int64_t> stops;
+        for (const int n : stopList(c, kMaxTabs)) stops.push_back((n - 1) * kTextCell);
+        setTabs(std::move(stops));
+        return true;
+      }
+      case kVerticalTabs: {
+        std::vector<std::int64_t> stops;
+        for (const int n : stopList(c, kMaxVerticalTabs)) stops.push_back((n - 1) * line_spacing_);
+        setVerticalTabs(std::move(stops));
+        return true;
+      }
       default:
         return false;
     }
@@ -97,6 +119,22 @@ class ProprinterPrinter : public Printer {
       printNinePinCell(cell, false, code, kMode, head);
     } else {
       printOwnCharacter(code, 1);
+    }
+  }
+
+  // Columns count from 1; column n2 is the last one printed in.
+  void margins() {
+    const std::string name = commandName(kMargins);
+    if (!have(pos_, 2, name)) return;
+    const int n1 = at(pos_);
+    const int n2 = at(pos_ + 1);
+    pos_ += 2;
+    const std::int64_t left = n1 == 0 ? leftMargin() : (n1 - 1) * kTextCell;
+    // A right margin past the line's end is the line's end.
+    const std::int64_t right = n2 == 0 ? rightMargin() : std::min(lineLength(), n2 * kTextCell);
+    if (!setMargins(left, right)) {
+      warn(name + " " + std::to_string(n1) + " " + std::to_string(n2) +
+           ": the margins would leave less than two columns between them, ignored");
     }
   }
 

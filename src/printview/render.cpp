@@ -32,7 +32,8 @@ PageImage blankImage(int width, int height, int dpi) {
 
 }  // namespace
 
-PageRasteriser::PageRasteriser(std::int64_t dot_diameter, int dpi, PageDone done, PageWanted wanted)
+PageRasteriser::PageRasteriser(std::int64_t dot_diameter, int dpi, PageDone done, PageWanted wanted,
+                               std::int64_t paper_width)
     : dpi_(dpi),
       done_(std::move(done)),
       wanted_(std::move(wanted)),
@@ -42,7 +43,7 @@ PageRasteriser::PageRasteriser(std::int64_t dot_diameter, int dpi, PageDone done
   phases_ = std::min(exact, kMaxPhases);
   shapes_.resize(static_cast<std::size_t>(phases_ * phases_));
   // The page's bits are made when first needed: counting pages alone takes no picture.
-  page_ = blankImage(pixels(kPaperWidth, dpi), 0, dpi);
+  page_ = blankImage(pixels(paper_width, dpi), 0, dpi);
   page_.height = pixels(kPageLength, dpi);
   // The next page's top as far down as a dot of the current line can reach.
   band_units_ = kMaxPinReach;
@@ -153,11 +154,11 @@ void PageRasteriser::stamp(PageImage& image, std::int64_t units_across, std::int
 void PageRasteriser::dot(std::int64_t x, std::int64_t y) {
   // Most dots fall on the page being drawn, far enough above its end that the head is on it.
   const std::int64_t on_current = y - page_top_;
-  if (on_current >= 0 && on_current < kPageLength - band_units_) {
+  if (on_current >= 0 && on_current < page_length_ - band_units_) {
     drawOnCurrent(x + kLeftMargin, on_current);
     return;
   }
-  const int page = pageOf(y);
+  const int page = forms_.pageOf(y);
   if (page >= kMaxPages) return;
   if (page < current_) {
     ++misplaced_;
@@ -166,9 +167,9 @@ void PageRasteriser::dot(std::int64_t x, std::int64_t y) {
   // The head's top pin is at most band_units_ above this dot and no later dot comes above it:
   // the pages before the one that pin is on are finished, and this dot may fall on the page
   // after that one, however many pages the paper moved since the last dot.
-  const int head_page = pageOf(std::max<std::int64_t>(0, y - band_units_));
+  const int head_page = forms_.pageOf(std::max<std::int64_t>(0, y - band_units_));
   while (current_ < head_page) nextPage();
-  const std::int64_t down = y - (static_cast<std::int64_t>(page) * kPageLength - kTopMargin);
+  const std::int64_t down = y - forms_.pageTop(page);
   if (page == current_) {
     drawOnCurrent(x + kLeftMargin, down);
     return;
@@ -177,6 +178,26 @@ void PageRasteriser::dot(std::int64_t x, std::int64_t y) {
   if (next_wanted_) {
     stamp(band_, x + kLeftMargin, down);
     band_drawn_ = true;
+  }
+}
+
+void PageRasteriser::cutForms(int page, std::int64_t end, std::int64_t length) {
+  forms_.cut(page, end, length);
+  fitPage();
+}
+
+void PageRasteriser::setForms(const FormLayout& forms) {
+  forms_ = forms;
+  fitPage();
+}
+
+void PageRasteriser::fitPage() {
+  page_top_ = forms_.pageTop(current_);
+  page_length_ = forms_.pageLength(current_);
+  page_.height = pixels(page_length_, dpi_);
+  // The rows kept are those above the cut, which is below every dot.
+  if (!page_.bits.empty()) {
+    page_.bits.resize(page_.stride * static_cast<std::size_t>(page_.height), std::uint8_t{0xFF});
   }
 }
 
@@ -202,6 +223,8 @@ void PageRasteriser::nextPage() {
   }
   // Only drawn pictures are cleared: runs of blank or unwanted pages cost nothing.
   if (page_drawn_) std::fill(page_.bits.begin(), page_.bits.end(), std::uint8_t{0xFF});
+  ++current_;
+  fitPage();
   page_drawn_ = band_drawn_;
   if (band_drawn_) {
     ensurePage();
@@ -211,8 +234,6 @@ void PageRasteriser::nextPage() {
   }
   lowest_ = band_lowest_;
   band_lowest_ = -1;
-  ++current_;
-  page_top_ += kPageLength;
   current_wanted_ = next_wanted_;
   next_wanted_ = !wanted_ || wanted_(current_ + 1);
 }
@@ -243,6 +264,7 @@ std::vector<PageImage> renderPages(const Paper& paper, int dpi) {
     copy.bits.resize(copy.stride * static_cast<std::size_t>(copy.height));
     pages.push_back(std::move(copy));
   });
+  rasteriser.setForms(paper.forms);
   for (const Dot& d : paper.dots) rasteriser.dot(d.x, d.y);
   rasteriser.finish();
   return pages;
@@ -257,6 +279,7 @@ PageImage renderPage(const Paper& paper, int page, int dpi) {
         result.bits.resize(result.stride * static_cast<std::size_t>(result.height));
       },
       [page](int p) { return p == page; });
+  rasteriser.setForms(paper.forms);
   for (const Dot& d : paper.dots) rasteriser.dot(d.x, d.y);
   rasteriser.finish();
   return result;

@@ -39,8 +39,9 @@ struct PageImage {
 };
 
 // Draws dots onto pages as they arrive and hands each page on once it is complete: when a dot
-// shows the head has left it, or at finish(). Pages are 11 inches long, except the last, which ends
-// a quarter inch below its lowest dot; blank pages between printed ones are drawn, blank paper
+// shows the head has left it, or at finish(). Pages are the forms the printer sets (11 inches
+// unless it sets another length) and the paper's width, except the last, which ends a quarter
+// inch below its lowest dot; blank pages between printed ones are drawn, blank paper
 // after the last dot is not. Memory: one page and a band of the next one, however long the
 // stream.
 //
@@ -53,12 +54,16 @@ class PageRasteriser : public DotSink {
   // Pages for which wanted(page) is false are only counted, not drawn.
   using PageWanted = std::function<bool(int page)>;
 
-  PageRasteriser(std::int64_t dot_diameter, int dpi, PageDone done, PageWanted wanted = {});
+  PageRasteriser(std::int64_t dot_diameter, int dpi, PageDone done, PageWanted wanted = {},
+                 std::int64_t paper_width = kPaperWidth);
   ~PageRasteriser() override;
   PageRasteriser(const PageRasteriser&) = delete;
   PageRasteriser& operator=(const PageRasteriser&) = delete;
 
   void dot(std::int64_t x, std::int64_t y) override;
+  void cutForms(int page, std::int64_t end, std::int64_t length) override;
+  // The pages of a stream already read, before its first dot.
+  void setForms(const FormLayout& forms);
   // Hands on the remaining pages; the last is cropped. Call once, after the last dot.
   void finish();
   // Pages of the paper, blank ones between printed ones included: known after finish().
@@ -87,6 +92,8 @@ class PageRasteriser : public DotSink {
   void drawOnCurrent(std::int64_t units_across, std::int64_t units_down);
   void nextPage();
   void ensurePage();
+  // The current page's picture as long as its form.
+  void fitPage();
 
   int dpi_;
   PageDone done_;
@@ -97,7 +104,9 @@ class PageRasteriser : public DotSink {
   PageImage page_;  // the page being drawn, full height
   PageImage band_;  // the top of the page after it
   int current_ = 0;
+  FormLayout forms_;
   std::int64_t page_top_ = -kTopMargin;  // the current page's top edge in print positions
+  std::int64_t page_length_ = kPageLength;
   bool current_wanted_ = true;
   bool next_wanted_ = true;
   std::int64_t lowest_ = -1;       // lowest dot centre on the current page, units below its top

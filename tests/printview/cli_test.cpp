@@ -219,7 +219,11 @@ TEST_F(Command, BadArgumentsSayWhatIsWrong) {
         Bad{{"--dpi=1441", in}, "--dpi needs"}, Bad{{"--dpi", "300x", in}, "--dpi needs"},
         Bad{{"--pages", "3-2", in}, "--pages needs A-B"},
         Bad{{"--pages", "0", in}, "--pages needs"}, Bad{{"--pages", "-", in}, "--pages needs"},
-        Bad{{"--compression", "10", in}, "--compression needs"}}) {
+        Bad{{"--compression", "10", in}, "--compression needs"},
+        Bad{{"--paper", "2.9", in}, "--paper needs a width from 3 to 16 inches"},
+        Bad{{"--paper", "16.5", in}, "--paper needs"},
+        Bad{{"--paper", "wide", in}, "--paper needs"},
+        Bad{{"--paper", "8.5in", in}, "--paper needs"}}) {
     EXPECT_EQ(run(bad.args), 2) << bad.message;
     EXPECT_NE(err_.str().find(std::string("printview: ") + bad.message), std::string::npos)
         << err_.str();
@@ -338,6 +342,58 @@ TEST_F(Command, AGuessFarIntoAPipeRendersAsTheSameFileDoes) {
   const std::string from_file{std::istreambuf_iterator<char>(kept),
                               std::istreambuf_iterator<char>()};
   EXPECT_TRUE(out_.str() == from_file) << "the pictures differ";
+}
+
+// Drawn as it is read, each form is a page of its own length, in PNG and in PDF alike.
+TEST_F(Command, PagesAreTheFormsTheStreamSets) {
+  const std::string in =
+      write("forms.prn", Bytes{ESC, 'C', 0, 3} << twoPages() << Bytes{'\f', ESC, '@', '\f'}
+                                               << bitImage('L', Bytes{0x80}));
+  ASSERT_EQ(run({in, file("forms.png")}), 0) << err_.str();
+  EXPECT_EQ(readPng("forms-1.png").height, 3u * 720);
+  EXPECT_EQ(readPng("forms-2.png").height, 3u * 720);
+  EXPECT_EQ(readPng("forms-3.png").height, 11u * 720);
+  EXPECT_TRUE(readPng("forms-4.png").ink(180, 180));
+  ASSERT_EQ(run({in, file("forms.pdf")}), 0) << err_.str();
+  std::ifstream pdf_file(file("forms.pdf"), std::ios::binary);
+  const std::string pdf{std::istreambuf_iterator<char>(pdf_file), std::istreambuf_iterator<char>()};
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 612 216 ]"), std::string::npos);
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos);
+}
+
+// --paper gives the sheet's width: a wide carriage's 136 columns are drawn whole, and on
+// narrow paper nothing past its edge.
+TEST_F(Command, PaperWidthAndTheWideCarriage) {
+  Bytes line;
+  line << std::string(137, 'x');  // wraps after 136 columns on the wide carriage
+  const std::string in = write("wide.prn", line);
+  ASSERT_EQ(run({"--paper", "14.875", in, file("wide.png")}), 0) << err_.str();
+  const DecodedPng wide = readPng("wide.png");
+  EXPECT_EQ(wide.width, 10710u);  // 14 7/8 inches
+  // Column 136's 'x' ends 13.6 inches in (the stop a quarter inch in), the next line's
+  // starts at the left.
+  auto inkIn = [](const DecodedPng& png, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1 && y < static_cast<int>(png.height); ++y) {
+      for (int x = x0; x < x1 && x < static_cast<int>(png.width); ++x) {
+        if (png.ink(x, y)) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(inkIn(wide, 180 + 135 * 72, 180 + 136 * 72, 150, 260));
+  EXPECT_FALSE(inkIn(wide, 180 + 136 * 72, 10710, 0, static_cast<int>(wide.height)));
+  EXPECT_TRUE(inkIn(wide, 180, 180 + 72, 150 + 120, 260 + 120));
+  EXPECT_FALSE(inkIn(wide, 180 + 72, 180 + 136 * 72, 150 + 120, 260 + 120));
+  // Narrow paper on the 80-column carriage: the line wraps at 80 and its end is off the paper.
+  ASSERT_EQ(run({"--paper", "4", in, file("narrow.png")}), 0) << err_.str();
+  const DecodedPng narrow = readPng("narrow.png");
+  EXPECT_EQ(narrow.width, 4u * 720);
+  EXPECT_TRUE(inkIn(narrow, 2880 - 72, 2880, 150, 260));
+  // By default 8.5 inches, 80 columns.
+  ASSERT_EQ(run({in, file("default.png")}), 0) << err_.str();
+  const DecodedPng standard = readPng("default.png");
+  EXPECT_EQ(standard.width, 6120u);
+  EXPECT_FALSE(inkIn(standard, 180 + 80 * 72, 6120, 0, static_cast<int>(standard.height)));
 }
 
 TEST_F(Command, PdfHoldsEveryPageAtTrueSize) {

@@ -34,6 +34,10 @@ Extent inkExtent(const PageImage& image, int x0, int y0, int x1, int y1) {
   return e;
 }
 
+Bytes lineFeeds(int n) {
+  return Bytes(static_cast<std::size_t>(n), LF);
+}
+
 TEST(Png, RoundTripKeepsSizeResolutionAndDots) {
   // Two top-pin dots 1/40 inch apart (18 pixels): round, 10 pixels wide, paper between them.
   const Paper paper = interpret(bitImage('L', Bytes{0x80, 0, 0, 0x80}), Family::kFx);
@@ -167,14 +171,15 @@ TEST_P(DotsReachTheirPage, AtAnyResolution) {
       ASSERT_EQ(page, static_cast<int>(pages.size()));
       pages.push_back(image);
     });
+    rasteriser.setForms(paper.forms);
     for (const Dot& d : paper.dots) rasteriser.dot(d.x, d.y);
     rasteriser.finish();
     EXPECT_EQ(rasteriser.misplacedDots(), 0u) << dpi;
     ASSERT_EQ(static_cast<int>(pages.size()), pageCount(paper)) << dpi;
     int missing = 0;
     for (const Dot& d : paper.dots) {
-      const int page = pageOf(d.y);
-      const std::int64_t down = d.y + kTopMargin - page * kPageLength;
+      const int page = paper.forms.pageOf(d.y);
+      const std::int64_t down = d.y - paper.forms.pageTop(page);
       const PageImage& image = pages[static_cast<std::size_t>(page)];
       const auto px = static_cast<int>((d.x + kLeftMargin) * dpi / kUnitsPerInch);
       const auto py = static_cast<int>(down * dpi / kUnitsPerInch);
@@ -182,10 +187,6 @@ TEST_P(DotsReachTheirPage, AtAnyResolution) {
     }
     EXPECT_EQ(missing, 0) << "of " << paper.dots.size() << " dots at " << dpi << " dpi";
   }
-}
-
-Bytes lineFeeds(int n) {
-  return Bytes(static_cast<std::size_t>(n), LF);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,6 +211,82 @@ INSTANTIATE_TEST_SUITE_P(
         // Many pages down from the first line.
         PageBreakCase{"ProprinterTenPagesDown", Family::kProprinter,
                       Bytes{'A', CR} << lineFeeds(66 * 10 - 2) << "_A"}),
+    CaseName());
+
+// Each form is a page: its length the one ESC C (or ESC @, or the Proprinter's ESC 4) leaves;
+// the page holding the line where the length is set ends a quarter inch above the next top of
+// form. Heights at 720 dots per inch; each page but the last is whole.
+struct FormCase {
+  const char* name;
+  Family family;
+  Bytes stream;
+  std::vector<int> heights;  // the pages before the last
+  int marker_y;              // the last page's first ink row
+};
+
+class FormPages : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormPages, AreTheFormsTheStreamSets) {
+  const FormCase& c = GetParam();
+  Bytes s = c.stream;
+  s << bitImage('L', Bytes{0x80});
+  const Paper paper = interpret(s, c.family);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty());
+  const std::vector<PageImage> pages = renderPages(paper);
+  ASSERT_EQ(pages.size(), c.heights.size() + 1);
+  ASSERT_EQ(pageCount(paper), static_cast<int>(pages.size()));
+  for (std::size_t i = 0; i < c.heights.size(); ++i) {
+    EXPECT_EQ(pages[i].height, c.heights[i]) << "page " << i + 1;
+    // One page alone is drawn the same.
+    EXPECT_EQ(renderPage(paper, static_cast<int>(i)).bits, pages[i].bits) << i;
+  }
+  const PageImage& last = pages.back();
+  const int radius = c.family == Family::kLq1500 ? 2 : 5;
+  EXPECT_EQ(inkExtent(last, 0, 0, last.width, last.height).top, c.marker_y - radius);
+}
+
+constexpr int kInchPx = 720;
+constexpr int kLinePx = 120;  // 1/6 inch
+
+INSTANTIATE_TEST_SUITE_P(
+    Length, FormPages,
+    ::testing::Values(
+        FormCase{"ElevenInches", Family::kFx, Bytes{'\f'}, {11 * kInchPx}, kOrigin},
+        FormCase{"Inches", Family::kFx, Bytes{ESC, 'C', 0, 3, '\f'}, {3 * kInchPx}, kOrigin},
+        FormCase{"Lines", Family::kFx, Bytes{ESC, 'C', 22, '\f'}, {22 * kLinePx}, kOrigin},
+        FormCase{"EveryForm",
+                 Family::kFx,
+                 Bytes{ESC, 'C', 0, 2, '\f', '\f', LF},
+                 {2 * kInchPx, 2 * kInchPx},
+                 kOrigin + kLinePx},
+        // Two lines down the first sheet: it runs to a quarter inch above the next top of form.
+        FormCase{"SetPartWayDown",
+                 Family::kFx,
+                 Bytes{LF, LF, ESC, 'C', 0, 2, '\f', '\f'},
+                 {2 * kLinePx + 2 * kInchPx, 2 * kInchPx},
+                 kOrigin},
+        FormCase{"ResetToElevenInches",
+                 Family::kFx,
+                 Bytes{ESC, 'C', 0, 2, '\f', ESC, '@', '\f'},
+                 {2 * kInchPx, 11 * kInchPx},
+                 kOrigin},
+        FormCase{"LqInches", Family::kLq1500, Bytes{ESC, 'C', 0, 4, '\f'}, {4 * kInchPx}, kOrigin},
+        FormCase{"ProprinterInches",
+                 Family::kProprinter,
+                 Bytes{ESC, 'C', 0, 30, '\f'},
+                 {30 * kInchPx},
+                 kOrigin},
+        FormCase{"ProprinterTopOfFormHere",
+                 Family::kProprinter,
+                 Bytes{LF, ESC, '4', '\f'},
+                 {kLinePx + 11 * kInchPx},
+                 kOrigin},
+        // Line feeds run over the end of a short form onto the next sheet.
+        FormCase{"LinesRunOntoTheNextForm",
+                 Family::kFx,
+                 Bytes{ESC, 'C', 6} << lineFeeds(7),
+                 {6 * kLinePx},
+                 kOrigin + kLinePx}),
     CaseName());
 
 TEST(Resolution, DotsKeepTheirSizeInInches) {

@@ -40,10 +40,14 @@ class CheckedDots : public printview::DotSink {
     lowest_ = std::max(lowest_, y);
     pages_.dot(x, y);
   }
+  void cutForms(int page, std::int64_t end, std::int64_t length) override {
+    forms_.cut(page, end, length);
+    pages_.cutForms(page, end, length);
+  }
   // The page-at-a-time drawing relies on the paper only moving up and on no dot falling
   // further below the head than kMaxPinReach: its pages must be the paper's.
   void finish() {
-    const int last_page = printview::pageOf(lowest_);
+    const int last_page = forms_.pageOf(lowest_);
     if (last_page + 1 > printview::kMaxPages) std::abort();
     pages_.finish();
     if (pages_.misplacedDots() != 0 || pages_.pages() != last_page + 1) std::abort();
@@ -51,6 +55,7 @@ class CheckedDots : public printview::DotSink {
 
  private:
   printview::PageRasteriser pages_;
+  printview::FormLayout forms_;
   std::int64_t lowest_ = 0;
 };
 
