@@ -239,8 +239,8 @@ class Printer {
   std::int64_t y_ = 0;
   std::int64_t line_spacing_ = kSixthInch;
   bool download_active_ = false;
-  bool high_printable_ = false;  // codes 128-159
-  bool low_printable_ = false;   // codes 0-31 that are no controls
+  bool high_printable_ = false;  // ESC 6: codes 128-159
+  bool low_printable_ = false;   // ESC I 1: codes 0-31 that are no controls
 
   // Whether code c, which is no control acted on, prints as a character.
   virtual bool printable(std::uint8_t c) const;
