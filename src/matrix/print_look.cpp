@@ -54,7 +54,10 @@ void drawLegend(pc::Screen& screen, const PrintedLook& look) {
 }  // namespace
 
 void PrintedLook::printBy(printhead::HeadMode mode) {
-  const printhead::HeadGeometry head = printhead::headGeometry(mode);
+  printBy(printhead::headGeometry(mode));
+}
+
+void PrintedLook::printBy(const printhead::HeadGeometry& head) {
   units_per_inch = printhead::kHeadUnitsPerInch;
   column_units = head.column_units;
   dot_units = head.pin_units;

@@ -30,6 +30,8 @@ struct PrintedLook {
   // Lays the designed columns down as the head of `mode` prints them: its pitches, and the
   // printed columns with the dots its rule leaves out.
   void printBy(printhead::HeadMode mode);
+  // The same by a head's geometry, for a head whose rule depends on its print mode.
+  void printBy(const printhead::HeadGeometry& head);
   bool designedOn(int row, int col) const { return (designed[col] >> row & 1u) != 0; }
   bool printedOn(int row, int col) const { return (printed[col] >> row & 1u) != 0; }
 };

@@ -53,6 +53,7 @@ codec::ProprinterSettings NormalEditor::askProprinterSettings(font::PrinterDownl
     }
   }
   send(download, codec::proprinterModeBytes(settings.mode));
+  if (download != nullptr) noteProprinterMode(settings.mode);
   return settings;
 }
 

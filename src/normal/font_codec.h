@@ -135,33 +135,6 @@ static_assert(kStartBytes.size() == kStart.size() && kStart.size() == kCode);
 }  // namespace proprinter
 static_assert(fx::kLength == 17 && proprinter::kLength == 19);
 
-// Whether the FX prints `code` (0 to 255) as a character once ESC I 1 has made the codes 0-31
-// and 128-159 printable: the controls it defines still act, in the low and the high half
-// alike (BEL, BS, HT, LF, VT, FF, CR, SO, SI, DC2-DC4, CAN, ESC and DEL, and each of them
-// with bit 7 set, 255 included).
-inline bool fxPrintsAsCharacter(int code) {
-  switch (code & 0x7F) {
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 18:
-    case 19:
-    case 20:
-    case 24:
-    case 27:
-    case 127:
-      return false;
-    default:
-      return true;
-  }
-}
-
 using FxCommand = std::array<std::uint8_t, fx::kLength>;
 using ProprinterCommand = std::array<std::uint8_t, proprinter::kLength>;
 // 27 38 0 code code attribute and always 11 column bytes: the printer reads 11 whatever the

@@ -73,8 +73,18 @@ NormalEditor::NormalEditor(pc::Machine& machine, bool graphics, PrinterKind kind
 }
 
 bool NormalEditor::describeLook(matrix::PrintedLook& look) const {
-  look.printBy(layout().head);
+  if (kind_ == PrinterKind::kProprinter) {
+    look.printBy(printhead::proprinterDownloadGeometry(letter_quality_));
+  } else {
+    look.printBy(layout().head);
+  }
   return true;
+}
+
+void NormalEditor::noteProprinterMode(codec::ProprinterMode mode) {
+  // No setting sent leaves the printer as it was; ESC I 0 is draft with the printer's own set.
+  if (mode != codec::ProprinterMode::kNone)
+    letter_quality_ = mode == codec::ProprinterMode::kLetterQuality;
 }
 
 bool NormalEditor::command(std::uint8_t code) {

@@ -76,7 +76,12 @@ class NormalEditor : public matrix::Editor {
   void putCharacter(int slot, const codec::Character& c);
   std::vector<codec::Character> characters() const;
 
+  // The Proprinter's print mode as F1 or F2 last set it: the printed look leaves out adjacent
+  // dots in draft only.
+  void noteProprinterMode(codec::ProprinterMode mode);
+
   PrinterKind kind_;
+  bool letter_quality_ = false;
   font::FontStorage font_;
   font::SavedFont saved_;
 };

@@ -7,6 +7,7 @@
 #include "matrix/dialogues.h"
 #include "normal/normal_editor.h"
 #include "pc/error.h"
+#include "printhead/fx_codes.h"
 #include "textio/forms.h"
 
 namespace normal {
@@ -56,11 +57,11 @@ void NormalEditor::printFxChar(int value) {
 void NormalEditor::printProprinterChar(int value) {
   pc::Printer& printer = machine().printer;
   const std::string lq = matrix::ask(*this, "DO YOU WISH DOWNLOAD LETTER QUALITY (Y OR N)?");
-  if (lq == "Y") {
-    printer.text(codec::proprinterModeBytes(codec::ProprinterMode::kLetterQuality));
-  } else if (lq == "N") {
-    printer.text(codec::proprinterModeBytes(codec::ProprinterMode::kDraft));
-  }
+  const codec::ProprinterMode mode = lq == "Y"   ? codec::ProprinterMode::kLetterQuality
+                                     : lq == "N" ? codec::ProprinterMode::kDraft
+                                                 : codec::ProprinterMode::kNone;
+  if (mode != codec::ProprinterMode::kNone) printer.text(codec::proprinterModeBytes(mode));
+  noteProprinterMode(mode);
   printer.sendBytes(codec::bytesView(codec::proprinterCommand(matrixCharacter(*this, value))));
   printer.text(textio::byteItem(value));
   printer.endLine();
@@ -104,9 +105,11 @@ void NormalEditor::printFontOnPrinter() {
   const bool fx = kind_ == PrinterKind::kFx;
   for (int s = 0; s <= state().last_slot; ++s) {
     const int code = font_.at(s, rec::kCode);
-    // A control code in the line would move the paper or start a command, not print.
-    if (fx ? codec::fxPrintsAsCharacter(code) : codec::proprinterCode(code))
-      printer.text(textio::byteItem(code));
+    // A control code in the line would move the paper or start a command, not print. The FX
+    // is taken as the download left it, with every code setting on.
+    const bool prints = fx ? printhead::fxPrintsAsCharacter(code, printhead::kFxDownloadSwitches)
+                           : codec::proprinterCode(code);
+    if (prints) printer.text(textio::byteItem(code));
   }
   printer.endLine();
   clearPromptLine();

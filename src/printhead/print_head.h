@@ -64,6 +64,15 @@ constexpr HeadGeometry headGeometry(HeadMode mode) {
   return {};
 }
 
+// The Proprinter's download characters by its print mode: in draft (ESC I 4) a pin cannot fire
+// in two neighbouring columns; letter quality (ESC I 6) moves the head slowly enough for every
+// dot to print.
+constexpr HeadGeometry proprinterDownloadGeometry(bool letter_quality) {
+  HeadGeometry head = headGeometry(HeadMode::kProprinterDownload);
+  head.drops_adjacent = !letter_quality;
+  return head;
+}
+
 // The columns as the head prints them, one pin mask each (bit r: matrix row r): where the
 // geometry drops adjacent dots, a dot is left out when its pin fired in the printed column just
 // before, so a run of dots prints every other one. `printed` has the size of `designed`.

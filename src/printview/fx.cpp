@@ -4,8 +4,8 @@
 //   ESC & 0 n m a d1..d11 ...   define codes n to m: per code an attribute and 11 columns
 //   ESC % n 0                   n odd: print the download set
 //   ESC : 0 0 0                 copy the ROM characters into the download set
-//   ESC 6 / ESC 7               codes 128-159 printable / control codes
-//   ESC I n                     n odd: codes 0-31 printable
+//   ESC 6 / ESC 7               codes 128-159 and 255 printable / control codes
+//   ESC I n                     n odd: codes 0-31 and 128-159 printable but for the controls
 //   ESC p n                     n odd: proportional characters
 //   ESC K / L / Y / Z n1 n2 ... bit image at 60, 120, 120 (fast), 240 columns an inch
 //   ESC * m n1 n2 ...           bit image in mode m (0-6)
@@ -27,6 +27,7 @@
 #include <array>
 #include <string>
 
+#include "printhead/fx_codes.h"
 #include "printview/escp.h"
 #include "printview/printer_codes.h"
 
@@ -54,6 +55,11 @@ class FxPrinter : public EscpPrinter {
       default:
         return EscpPrinter::command(c);
     }
+  }
+
+  // The editors' sample lines send the codes by the same table.
+  bool printable(std::uint8_t c) const override {
+    return printhead::fxPrintsAsCharacter(c, {low_printable_, high_printable_});
   }
 
   void printCharacter(std::uint8_t code) override {
@@ -90,15 +96,7 @@ class FxPrinter : public EscpPrinter {
   }
 
   void fastImage(const std::string& name, const printhead::HeadGeometry& head, Fast kind) {
-    DropNote& dropped = dropped_[kind];
-    bitImage(name, head.column_units, 1, head.pin_units, [&](std::int64_t x, std::uint8_t bits) {
-      const std::uint32_t designed = pinsOfByte(bits, 0);
-      std::uint32_t printed = 0;
-      const int left_out = followHead(head, x, {&designed, 1}, {&printed, 1});
-      // The first dot of a line starts it, so the line is the one just printed on.
-      if (left_out > 0) dropped.add(left_out, printedLine());
-      return byteOfPins(printed);
-    });
+    bitImage(name, head, 1, head.pin_units, dropped_[kind]);
   }
 
   // ESC & 0 n m, then for each code an attribute byte and 11 column bytes.

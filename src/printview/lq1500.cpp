@@ -22,10 +22,12 @@
 // In all three modes a pin cannot fire in two neighbouring columns of a download character:
 // the printer leaves out a dot whose pin fired in the column before, and printview draws that
 // unless told to draw the stream as designed. Left and right space are blank columns; where
-// two characters abut without them the rule runs on across the seam.
+// two characters abut without them the rule runs on across the seam. The images at double
+// speed, quadruple and hex density (ESC Y, ESC Z, ESC * 2, 3 and 40) follow the same rule.
 //
 // The commands it shares with the FX are read in escp.cpp.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "printview/escp.h"
@@ -47,13 +49,18 @@ struct LqCell {
 // The printer's own characters: each font dot as 3 by 3 pins.
 constexpr int kOwnCharacterBlock = 3;
 
-// The 24-dot image modes of ESC * and their column pitches.
+// The 24-dot image modes of ESC * and their column pitches; at 360 columns an inch a pin
+// cannot fire in two neighbouring columns.
 struct WideMode {
   std::uint8_t mode;
   std::int64_t pitch;
+  bool drops_adjacent;
 };
-constexpr std::array<WideMode, 5> kWideModes = {
-    {{32, k60th}, {33, k120th}, {38, kUnitsPerInch / 90}, {39, k180th}, {40, k360th}}};
+constexpr std::array<WideMode, 5> kWideModes = {{{32, k60th, false},
+                                                 {33, k120th, false},
+                                                 {38, kUnitsPerInch / 90, false},
+                                                 {39, k180th, false},
+                                                 {40, k360th, true}}};
 
 class LqPrinter : public EscpPrinter {
  public:
@@ -85,18 +92,38 @@ class LqPrinter : public EscpPrinter {
     return EscpPrinter::command(c);
   }
 
-  // The 8-dot images print with every third pin, 1/60 inch apart.
+  // The 8-dot images print with every third pin, 1/60 inch apart, at the FX's densities and
+  // with its rule.
   void eightPinImage(std::uint8_t c, std::uint8_t mode) override {
-    bitImage(commandName(c), kEightPinModePitch[mode], 1, k60th);
+    const printhead::HeadGeometry head = printhead::eightPinImageGeometry(mode);
+    if (!head.drops_adjacent) {
+      bitImage(commandName(c), head.column_units, 1, k60th);
+      return;
+    }
+    const bool star = c == kImageMode;
+    const Fast kind = mode == 2 ? (star ? kFastStar2 : kFastY) : (star ? kFastStar3 : kFastZ);
+    bitImage(commandName(c), head, 1, k60th, dropped_[kind]);
   }
 
   bool otherImage(std::uint8_t mode) override {
     for (const WideMode& wide : kWideModes) {
       if (wide.mode != mode) continue;
-      bitImage(commandName(kImageMode), wide.pitch, 3, kLqPinPitch);
+      const std::string name = commandName(kImageMode);
+      if (wide.drops_adjacent) {
+        const printhead::HeadGeometry head{static_cast<int>(wide.pitch), kLqPinPitch, 1, 0, true};
+        bitImage(name, head, 3, kLqPinPitch, dropped_[kFastStar40]);
+      } else {
+        bitImage(name, wide.pitch, 3, kLqPinPitch);
+      }
       return true;
     }
     return false;
+  }
+
+  void addNotes(std::vector<std::string>& notes) const override {
+    for (const DropNote& d : dropped_) {
+      if (d.dots() > 0) notes.push_back(d.sentence());
+    }
   }
 
   void forgetDefinitions() override {
@@ -172,6 +199,12 @@ class LqPrinter : public EscpPrinter {
 
   bool letter_quality_ = false;
   std::array<std::array<LqCell, 256>, 2> sets_{};
+  enum Fast { kFastY, kFastZ, kFastStar2, kFastStar3, kFastStar40, kFastKinds };
+  std::array<DropNote, kFastKinds> dropped_{{{"ESC Y", "double-speed double density"},
+                                             {"ESC Z", "quadruple density"},
+                                             {"ESC * 2", "double-speed double density"},
+                                             {"ESC * 3", "quadruple density"},
+                                             {"ESC * 40", "hex density"}}};
 };
 
 }  // namespace

@@ -239,9 +239,9 @@ class Printer {
   // dots at the LQ-1500's pin pitch.
   void printOwnCharacter(std::uint8_t code, int block);
 
-  // n1 n2 then n1 + 256 n2 columns of bytes_per_column bytes at `pitch`; 8-pin columns use
-  // pins `pin_pitch` apart. A short image prints the columns that arrived. Each 8-pin column
-  // passes through `filter` (which may drop dots) when given.
+  // n1 n2 then n1 + 256 n2 columns of bytes_per_column bytes (1 or 3) at `pitch`, on pins
+  // `pin_pitch` apart. A short image prints the columns that arrived. Each column passes as a
+  // pin mask through `filter` (which may drop dots) when given.
   template <class Filter>
   void bitImage(const std::string& name, std::int64_t pitch, int bytes_per_column,
                 std::int64_t pin_pitch, Filter filter);
@@ -249,7 +249,19 @@ class Printer {
                 std::int64_t pin_pitch) {
     restHead();
     bitImage(name, pitch, bytes_per_column, pin_pitch,
-             [](std::int64_t, std::uint8_t bits) { return bits; });
+             [](std::int64_t, std::uint32_t pins) { return pins; });
+  }
+  // The same printed by `head`, whose rule may leave out dots; those are counted in `dropped`.
+  void bitImage(const std::string& name, const printhead::HeadGeometry& head, int bytes_per_column,
+                std::int64_t pin_pitch, DropNote& dropped) {
+    bitImage(name, head.column_units, bytes_per_column, pin_pitch,
+             [&](std::int64_t x, std::uint32_t designed) {
+               std::uint32_t printed = 0;
+               const int left_out = followHead(head, x, {&designed, 1}, {&printed, 1});
+               // The first dot of a line starts it, so the line is the one just printed on.
+               if (left_out > 0) dropped.add(left_out, printedLine());
+               return printed;
+             });
   }
 
   Family family_;
@@ -259,8 +271,11 @@ class Printer {
   std::int64_t y_ = 0;
   std::int64_t line_spacing_ = kSixthInch;
   bool download_active_ = false;
-  bool high_printable_ = false;  // codes 128-159
-  bool low_printable_ = false;   // codes 0-31 that are no controls
+  bool high_printable_ = false;  // ESC 6: codes 128-159
+  bool low_printable_ = false;   // ESC I 1: codes 0-31 that are no controls
+
+  // Whether code c, which is no control acted on, prints as a character.
+  virtual bool printable(std::uint8_t c) const;
 
  private:
   void step();
@@ -268,7 +283,6 @@ class Printer {
   void horizontalTab();
   void verticalTab();
   void escape();
-  bool printable(std::uint8_t c) const;
 
   InputWindow in_;
   DotSink& sink_;
@@ -307,11 +321,10 @@ void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytes_pe
   std::size_t available = 0;
   for (; available < columns && in_.ensure(pos_, per); ++available) {
     const std::int64_t x = x_ + static_cast<std::int64_t>(available) * pitch;
-    if (per == 3) {
-      twentyFourPinColumn(x, in_.data(pos_));
-    } else {
-      eightPinColumn(x, filter(x, at(pos_)), 0, pin_pitch);
-    }
+    const std::uint8_t* column = in_.data(pos_);
+    std::uint32_t pins = pinsOfByte(column[0], 0);
+    if (per == 3) pins |= pinsOfByte(column[1], 8) | pinsOfByte(column[2], 16);
+    pinColumn(x, filter(x, pins), pin_pitch);
     pos_ += per;
     in_.release(pos_);
   }

@@ -20,7 +20,9 @@
 // In draft a pin cannot fire in two neighbouring columns of a download character: the
 // printers of this family leave out horizontally adjacent dots, so a dot whose pin fired in
 // the column before is not printed; in letter quality every dot prints. Each character is
-// followed by a blank column, so the rule starts afresh with every character.
+// followed by a blank column, so the rule starts afresh with every character. The fast and
+// quadruple-density images (ESC Y, ESC Z) leave out adjacent dots of a pin alike; ESC K and
+// ESC L print every dot.
 //
 // A line feed leaves the head where it is: returning it is the carriage return's job.
 #include <algorithm>
@@ -61,7 +63,7 @@ class ProprinterPrinter : public Printer {
  private:
   bool command(std::uint8_t c) override {
     if (const std::optional<std::uint8_t> mode = imageCommandMode(c)) {
-      bitImage(commandName(c), kEightPinModePitch[*mode], 1, kNinePinPitch);
+      image(c, *mode);
       return true;
     }
     if (lineSpacingCommand(c, k216th)) return true;
@@ -109,14 +111,29 @@ class ProprinterPrinter : public Printer {
 
   bool feedReturns() const override { return false; }
 
+  // ESC K and L print every dot; the fast ESC Y and the quadruple-density ESC Z cannot fire a
+  // pin in two neighbouring columns, as on the FX.
+  void image(std::uint8_t c, std::uint8_t mode) {
+    const printhead::HeadGeometry head = printhead::eightPinImageGeometry(mode);
+    if (!head.drops_adjacent) {
+      bitImage(commandName(c), head.column_units, 1, head.pin_units);
+      return;
+    }
+    bitImage(commandName(c), head, 1, head.pin_units, dropped_[c == kImage240 ? 1 : 0]);
+  }
+
+  void addNotes(std::vector<std::string>& notes) const override {
+    for (const DropNote& d : dropped_) {
+      if (d.dots() > 0) notes.push_back(d.sentence());
+    }
+  }
+
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     if (download_active_ && cell.defined) {
       constexpr printhead::HeadMode kMode = printhead::HeadMode::kProprinterDownload;
-      printhead::HeadGeometry head = printhead::headGeometry(kMode);
-      // Letter quality moves the head slowly enough for a pin to fire in every column.
-      if (letter_quality_) head.drops_adjacent = false;
-      printNinePinCell(cell, false, code, kMode, head);
+      printNinePinCell(cell, false, code, kMode,
+                       printhead::proprinterDownloadGeometry(letter_quality_));
     } else {
       printOwnCharacter(code, 1);
     }
@@ -176,6 +193,8 @@ class ProprinterPrinter : public Printer {
   std::int64_t pending_ = kSixthInch;  // ESC A's spacing, until ESC 2
   bool letter_quality_ = false;
   std::array<NinePinCell, 256> cells_{};
+  std::array<DropNote, 2> dropped_{
+      {{"ESC Y", "double-speed double density"}, {"ESC Z", "quadruple density"}}};
 };
 
 }  // namespace

@@ -386,4 +386,47 @@ TEST(PrintedLook, PixelScreenOfADroppedDot) {
   }
 }
 
+// The Proprinter leaves out adjacent dots of a download character in draft (ESC I 4) only: at
+// letter quality (ESC I 6) the head moves slowly enough to print every dot. The look follows
+// the print mode that F1 or F2 last sent.
+TEST(PrintedLook, TheProprintersLookDropsDotsInDraftOnly) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string_view>> commands;  // F1 or F2 and its replies
+    const char* count;
+  };
+  // F1: clear first, activate, letter quality; F2: the value, letter quality.
+  const Case cases[] = {
+      {"draft until a mode is sent", {}, "1 DOT WILL NOT PRINT"},
+      {"F2 at letter quality", {{"F2", "65", "Y"}}, "EVERY DOT WILL PRINT"},
+      {"F2 in draft after letter quality",
+       {{"F2", "65", "Y"}, {"F2", "65", "N"}},
+       "1 DOT WILL NOT PRINT"},
+      {"F2 sending no mode keeps letter quality",
+       {{"F2", "65", "Y"}, {"F2", "65", "y"}},
+       "EVERY DOT WILL PRINT"},
+      {"F1 at letter quality", {{"F1", "Y", "Y", "Y"}}, "EVERY DOT WILL PRINT"},
+      {"F1 in draft", {{"F2", "65", "Y"}, {"F1", "Y", "Y", ""}}, "1 DOT WILL NOT PRINT"},
+      {"F1 without the download set is draft",
+       {{"F2", "65", "Y"}, {"F1", "Y", "N"}},
+       "1 DOT WILL NOT PRINT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DockedLook d(false, normal::PrinterKind::kProprinter);
+    d.keys({kInsert, kRight, kInsert, kRight, kInsert});
+    // F1 wants a font: the matrix stored under 65.
+    d.pc.key(f(6)).line("65").line("N");
+    d.keys({});
+    for (const auto& command : c.commands) {
+      d.pc.key(command[0] == "F1" ? f(1) : f(2));
+      for (std::size_t i = 1; i < command.size(); ++i) d.pc.line(command[i]);
+      d.keys({});
+    }
+    d.keys({kCtrlL});
+    ASSERT_TRUE(d.editor.lookDocked());
+    EXPECT_EQ(d.pc.row(24).substr(40), c.count);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 // F2, Shift+F2, Shift+F1 and Shift+F4: printed samples of the matrix and of the font.
+#include <set>
+
 #include "normal_fixture.h"
+#include "printview/interpreter.h"
 
 namespace normal_test {
 namespace {
@@ -147,14 +150,41 @@ TEST_F(NormalTest, PrintFontLeavesOutTheCodesThePrinterTakesForControls) {
     PrinterKind kind;
     Bytes printed;
   };
-  for (const Case& c : {Case{kFx, {0,   1,   6,   16,  17,  21,  25,  26,  28,  31,  32, 33, 126,
-                                   128, 134, 144, 145, 149, 153, 156, 159, 160, 254, 13, 10}},
-                        Case{kPro, {33, 126, 13, 10}}}) {
+  // The FX as the download leaves it, with ESC I 1 and ESC 6: of 0-31 the controls BEL-SI,
+  // DC1-DC4, CAN and ESC still act, DEL never prints, and every code 128-159 and 255 prints.
+  for (const Case& c :
+       {Case{kFx, {0,   1,   6,   16,  21,  25,  26,  28,  31,  32,  33,  126, 128, 134, 135, 138,
+                   143, 144, 145, 146, 148, 149, 152, 153, 155, 156, 159, 160, 254, 255, 13,  10}},
+        Case{kPro, {33, 126, 13, 10}}}) {
     reset(c.kind);
     for (int code : font) addChar(code, 139);
     command(shiftF(1), {"Y"});
     run();
     EXPECT_EQ(printed(), c.printed);
+  }
+}
+
+// The sample line holds exactly the codes printview prints after the same download: a code
+// it leaves out would be missing from the sample, a control sent in it would move the paper.
+TEST_F(NormalTest, PrintFontSendsTheCodesPrintviewPrintsAfterTheDownload) {
+  reset(kFx);
+  for (int code = 0; code < 256; ++code) addChar(code, 139, kTopLeft);
+  command(f(1), {"", "", "", ""});  // every setting
+  run();
+  const Bytes download = printed();
+  pc().printer_device.bytes.clear();
+  command(shiftF(1), {"Y"});
+  run();
+  const Bytes line = printed();
+  ASSERT_GE(line.size(), 2u);
+  const std::set<int> sent(line.begin(), line.end() - 2);
+  for (int code = 0; code < 256; ++code) {
+    std::vector<std::uint8_t> stream(download.begin(), download.end());
+    // The line's end follows, so that a lone ESC is no truncated command.
+    for (int b : {code, 13, 10}) stream.push_back(static_cast<std::uint8_t>(b));
+    const printview::Paper paper = printview::interpret(stream, printview::Family::kFx);
+    ASSERT_TRUE(paper.errors.empty()) << code;
+    EXPECT_EQ(!paper.dots.empty(), sent.count(code) == 1) << "code " << code;
   }
 }
 

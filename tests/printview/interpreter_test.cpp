@@ -219,7 +219,26 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"HighCodeIsControl", {}, 130, false},
                       CodeCase{"Esc6", {ESC, '6'}, 130, true},
                       CodeCase{"Esc7", {ESC, '6', ESC, '7'}, 159, false},
-                      CodeCase{"UpperHalfAlwaysPrints", {}, 200, true}),
+                      CodeCase{"UpperHalfAlwaysPrints", {}, 200, true},
+                      // ESC I 1: "ASCII codes 0 to 31 and 128 to 159 ... become printable",
+                      // but for the codes the printer acts on as controls.
+                      CodeCase{"NulPrintsAfterEscI", {ESC, 'I', 1}, 0, true},
+                      CodeCase{"NulIsNoCharacterBefore", {}, 0, false},
+                      CodeCase{"SubPrintsAfterEscI", {ESC, 'I', 1}, 26, true},
+                      CodeCase{"Dc1SelectsThePrinter", {ESC, 'I', 1}, 17, false},
+                      CodeCase{"CancelStaysControl", {ESC, 'I', 1}, 24, false},
+                      CodeCase{"EscIOpensTheHighHalf", {ESC, 'I', 1}, 128, true},
+                      CodeCase{"HighCarriageReturnUnderEscI", {ESC, 'I', 1}, 141, false},
+                      CodeCase{"HighEscapeUnderEscI", {ESC, 'I', 1}, 155, false},
+                      CodeCase{"HighDc1UnderEscI", {ESC, 'I', 1}, 145, false},
+                      // ESC 6: every code 128-159 prints, and 255.
+                      CodeCase{"Esc6PrintsTheHighEscape", {ESC, '6'}, 155, true},
+                      CodeCase{"Esc6PrintsTheHighDc1", {ESC, '6'}, 145, true},
+                      CodeCase{"HighDeleteIsControl", {}, 255, false},
+                      CodeCase{"HighDeleteUnderEscI", {ESC, 'I', 1}, 255, false},
+                      CodeCase{"Esc6Prints255", {ESC, '6'}, 255, true},
+                      CodeCase{"Esc7Takes255Back", {ESC, '6', ESC, '7'}, 255, false},
+                      CodeCase{"DeleteNeverPrints", {ESC, 'I', 1, ESC, '6'}, 127, false}),
     CaseName());
 
 // ---- Proprinter
@@ -435,18 +454,106 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      {{0, 0xFF}, {kCol240, 0xFF}},
                      ""},
-        AdjacentCase{"ProprinterPrintsThemAll",
+        AdjacentCase{"ProprinterEscZ",
                      Family::kProprinter,
                      bitImage('Z', Bytes{0xFF, 0xFF}),
                      false,
+                     {{0, 0xFF}},
+                     "ESC Z: 8 adjacent dots not printed (quadruple density) on printed line 1; "
+                     "--as-designed draws them"},
+        AdjacentCase{"ProprinterEscYOnlyTheSamePin",
+                     Family::kProprinter,
+                     bitImage('Y', Bytes{0x81, 0x83}),
+                     false,
+                     {{0, 0x81}, {kCol120, 0x02}},
+                     "ESC Y: 2 adjacent dots not printed (double-speed double density) on "
+                     "printed line 1; --as-designed draws them"},
+        AdjacentCase{"ProprinterAsDesigned",
+                     Family::kProprinter,
+                     bitImage('Z', Bytes{0xFF, 0xFF}),
+                     true,
                      {{0, 0xFF}, {kCol240, 0xFF}},
                      ""},
-        AdjacentCase{"LqPrintsThemAll",
+        AdjacentCase{"ProprinterEscLPrintsThemAll",
+                     Family::kProprinter,
+                     bitImage('L', Bytes{0xFF, 0xFF}),
+                     false,
+                     {{0, 0xFF}, {kCol120, 0xFF}},
+                     ""},
+        AdjacentCase{"LqEscZ",
                      Family::kLq1500,
                      bitImage('Z', Bytes{0x80, 0x80}),
                      false,
+                     {{0, 0x80}},
+                     "ESC Z: 1 adjacent dot not printed (quadruple density) on printed line 1; "
+                     "--as-designed draws them"},
+        AdjacentCase{"LqAsDesigned",
+                     Family::kLq1500,
+                     bitImage('Z', Bytes{0x80, 0x80}),
+                     true,
                      {{0, 0x80}, {kCol240, 0x80}},
                      ""}),
+    CaseName());
+
+// Each image density with a solid run of three columns: the modes the manuals mark as unable
+// to print adjacent dots (the fast double density and quadruple density of both printers, and
+// the LQ-1500's 360 columns an inch) print the first and the third column; the others all
+// three.
+struct DensityCase {
+  const char* name;
+  Family family;
+  Bytes command;  // up to the column count
+  int bytes_per_column;
+  std::int64_t pitch;
+  std::int64_t pin_pitch;
+  bool every_other;
+};
+
+class ImageDensities : public ::testing::TestWithParam<DensityCase> {};
+
+TEST_P(ImageDensities, SolidRunPrintsAsTheHeadAllows) {
+  const DensityCase& c = GetParam();
+  Bytes s = c.command;
+  s << Bytes{3, 0} << Bytes(static_cast<std::size_t>(3 * c.bytes_per_column), 0xFF);
+  const Paper paper = interpret(s, c.family);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  std::set<Dot> want;
+  const int pins = 8 * c.bytes_per_column;
+  for (std::int64_t col = 0; col < 3; col += c.every_other ? 2 : 1) {
+    for (int pin = 0; pin < pins; ++pin) want.insert({col * c.pitch, pin * c.pin_pitch});
+  }
+  EXPECT_EQ(dotSet(paper), want);
+  EXPECT_EQ(paper.notes.size(), c.every_other ? 1u : 0u);
+  // As designed, every dot.
+  EXPECT_EQ(interpret(s, c.family, {.as_designed = true}).dots.size(),
+            static_cast<std::size_t>(3 * pins));
+}
+
+constexpr std::int64_t kLq8Pin = 3 * kPin24;  // the LQ's 8-dot images use every third pin
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ImageDensities,
+    ::testing::Values(
+        DensityCase{"ProprinterK", Family::kProprinter, {ESC, 'K'}, 1, 2 * kCol120, kPin9, false},
+        DensityCase{"ProprinterL", Family::kProprinter, {ESC, 'L'}, 1, kCol120, kPin9, false},
+        DensityCase{"ProprinterY", Family::kProprinter, {ESC, 'Y'}, 1, kCol120, kPin9, true},
+        DensityCase{"ProprinterZ", Family::kProprinter, {ESC, 'Z'}, 1, kCol240, kPin9, true},
+        DensityCase{"LqK", Family::kLq1500, {ESC, 'K'}, 1, 2 * kCol120, kLq8Pin, false},
+        DensityCase{"LqL", Family::kLq1500, {ESC, 'L'}, 1, kCol120, kLq8Pin, false},
+        DensityCase{"LqY", Family::kLq1500, {ESC, 'Y'}, 1, kCol120, kLq8Pin, true},
+        DensityCase{"LqZ", Family::kLq1500, {ESC, 'Z'}, 1, kCol240, kLq8Pin, true},
+        DensityCase{"LqStar0", Family::kLq1500, {ESC, '*', 0}, 1, 2 * kCol120, kLq8Pin, false},
+        DensityCase{"LqStar1", Family::kLq1500, {ESC, '*', 1}, 1, kCol120, kLq8Pin, false},
+        DensityCase{"LqStar2", Family::kLq1500, {ESC, '*', 2}, 1, kCol120, kLq8Pin, true},
+        DensityCase{"LqStar3", Family::kLq1500, {ESC, '*', 3}, 1, kCol240, kLq8Pin, true},
+        DensityCase{"LqStar4", Family::kLq1500, {ESC, '*', 4}, 1, 27, kLq8Pin, false},
+        DensityCase{"LqStar5", Family::kLq1500, {ESC, '*', 5}, 1, 30, kLq8Pin, false},
+        DensityCase{"LqStar6", Family::kLq1500, {ESC, '*', 6}, 1, 24, kLq8Pin, false},
+        DensityCase{"LqStar32", Family::kLq1500, {ESC, '*', 32}, 3, 2 * kCol120, kPin24, false},
+        DensityCase{"LqStar33", Family::kLq1500, {ESC, '*', 33}, 3, kCol120, kPin24, false},
+        DensityCase{"LqStar38", Family::kLq1500, {ESC, '*', 38}, 3, 24, kPin24, false},
+        DensityCase{"LqStar39", Family::kLq1500, {ESC, '*', 39}, 3, 12, kPin24, false},
+        DensityCase{"LqStar40", Family::kLq1500, {ESC, '*', 40}, 3, kCol360, kPin24, true}),
     CaseName());
 
 TEST(AdjacentDots, TheNoteNamesThePrintedLines) {
