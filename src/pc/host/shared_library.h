@@ -56,7 +56,8 @@ struct Resolver {
 template <class Table>
 const Table* sharedLibrary(const std::string& soname, std::string* why = nullptr) {
   static std::mutex mutex;
-  static std::map<std::string, Table, std::less<>> loaded;
+  // Never destroyed: what is made with a library may be released as the program ends.
+  static auto& loaded = *new std::map<std::string, Table, std::less<>>();
   const std::lock_guard lock(mutex);
   if (const auto it = loaded.find(soname); it != loaded.end()) return &it->second;
   std::string said;
