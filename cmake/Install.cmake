@@ -82,12 +82,18 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps knows the libraries the programs really link; without it, the usual ones.
 find_program(GLYPHCRAFT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(GLYPHCRAFT_FILE file)
+# libsixel and FreeType are loaded when first used (a terminal that shows sixel pictures, an
+# outline font read), so dpkg-shlibdeps does not see them; they are what the graphics mode and
+# the font import are for, so the package depends on them (at the versions dpkg-shlibdeps
+# named while the programs linked them), and CPack adds what dpkg-shlibdeps finds.
+set(GLYPHCRAFT_LOADED_DEPENDS "libsixel1 (>= 1.10.3), libfreetype6 (>= 2.2.1)")
 if(GLYPHCRAFT_DPKG_SHLIBDEPS AND GLYPHCRAFT_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS ${GLYPHCRAFT_LOADED_DEPENDS})
 else()
   string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
-         "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, libsixel1, "
-         "libfreetype6, zlib1g")
+         "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, zlib1g, "
+         ${GLYPHCRAFT_LOADED_DEPENDS})
 endif()
 # libcups is loaded only when a cups: destination is printed on, so dpkg-shlibdeps does not
 # see it: printing to a CUPS queue is what most installs want, but not all need.

@@ -12,15 +12,43 @@
 
 #include "formats/format_error.h"
 #include "formats/limits.h"
+#include "pc/host/shared_library.h"
 
 namespace formats {
 namespace {
 
+// The functions of FreeType the readers use, by their own names.
+// clang-format off
+#define GLYPHCRAFT_FREETYPE_FUNCTIONS(X) \
+  X(FT_Done_Face) \
+  X(FT_Done_FreeType) \
+  X(FT_Get_Char_Index) \
+  X(FT_Init_FreeType) \
+  X(FT_Load_Glyph) \
+  X(FT_New_Memory_Face) \
+  X(FT_Render_Glyph) \
+  X(FT_Set_Pixel_Sizes)
+// clang-format on
+
+struct FreeType {
+  GLYPHCRAFT_LIBRARY_TABLE(GLYPHCRAFT_FREETYPE_FUNCTIONS)
+};
+
+// FreeType from `soname`, loaded by the first font read; null with `why` when it cannot be.
+const FreeType* loadFreeType(const std::string& soname, std::string& why) {
+  std::string said;
+  const FreeType* ft = pc::sharedLibrary<FreeType>(soname, &said);
+  if (ft == nullptr) why = pc::notInstalled("FreeType", said, "libfreetype6");
+  return ft;
+}
+
 struct LibraryDone {
-  void operator()(FT_Library l) const { FT_Done_FreeType(l); }
+  const FreeType* ft;
+  void operator()(FT_Library l) const { ft->FT_Done_FreeType(l); }
 };
 struct FaceDone {
-  void operator()(FT_Face f) const { FT_Done_Face(f); }
+  const FreeType* ft;
+  void operator()(FT_Face f) const { ft->FT_Done_Face(f); }
 };
 
 Glyph fromSlot(FT_GlyphSlot slot) {
@@ -57,15 +85,18 @@ std::string faceName(FT_Face face) {
 
 }  // namespace
 
-bool outlineOpens(std::string_view bytes) {
+std::string outlineProblem(std::string_view bytes, const std::string& freetype) {
+  std::string why;
+  const FreeType* ft = loadFreeType(freetype, why);
+  if (ft == nullptr) return why;
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return false;
+  if (ft->FT_Init_FreeType(&library) != 0) return "FreeType cannot start";
   FT_Face face = nullptr;
-  const bool opens = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                                        static_cast<FT_Long>(bytes.size()), 0, &face) == 0;
-  if (opens) FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  return opens;
+  const bool opens = ft->FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                            static_cast<FT_Long>(bytes.size()), 0, &face) == 0;
+  if (opens) ft->FT_Done_Face(face);
+  ft->FT_Done_FreeType(library);
+  return opens ? std::string() : "FreeType cannot read the font";
 }
 
 bool looksLikeOutline(std::string_view b) {
@@ -78,19 +109,26 @@ namespace {
 
 // A face of the font and the library it belongs to, released together (the face first).
 struct OpenFace {
+  explicit OpenFace(const FreeType& functions)
+      : ft(&functions), library(nullptr, {ft}), face(nullptr, {ft}) {}
+
+  const FreeType* ft;
   std::unique_ptr<FT_LibraryRec_, LibraryDone> library;
   std::unique_ptr<FT_FaceRec_, FaceDone> face;
   bool scalable = false;
 };
 
-OpenFace openFace(std::string_view bytes) {
-  OpenFace open;
+OpenFace openFace(std::string_view bytes, const std::string& freetype) {
+  std::string why;
+  const FreeType* ft = loadFreeType(freetype, why);
+  if (ft == nullptr) throw FormatError(why);
+  OpenFace open(*ft);
   FT_Library raw_library = nullptr;
-  if (FT_Init_FreeType(&raw_library) != 0) throw FormatError("FreeType cannot start");
+  if (ft->FT_Init_FreeType(&raw_library) != 0) throw FormatError("FreeType cannot start");
   open.library.reset(raw_library);
   FT_Face raw_face = nullptr;
-  if (FT_New_Memory_Face(open.library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
-                         static_cast<FT_Long>(bytes.size()), 0, &raw_face) != 0) {
+  if (ft->FT_New_Memory_Face(open.library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                             static_cast<FT_Long>(bytes.size()), 0, &raw_face) != 0) {
     throw FormatError("FreeType cannot read the font");
   }
   open.face.reset(raw_face);
@@ -102,16 +140,17 @@ OpenFace openFace(std::string_view bytes) {
 
 // The face's ascent and descent at `size_px`, as renderOutline gives them; nothing when the
 // face has no such size.
-std::optional<std::pair<int, int>> extentAt(FT_Face face, int size_px) {
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
+std::optional<std::pair<int, int>> extentAt(const OpenFace& open, int size_px) {
+  FT_Face face = open.face.get();
+  if (open.ft->FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
   return std::pair(static_cast<int>(face->size->metrics.ascender >> 6),
                    static_cast<int>(-(face->size->metrics.descender >> 6)));
 }
 
 }  // namespace
 
-int fittingSize(std::string_view bytes, int ascent, int descent) {
-  const OpenFace open = openFace(bytes);
+int fittingSize(std::string_view bytes, int ascent, int descent, const std::string& freetype) {
+  const OpenFace open = openFace(bytes, freetype);
   FT_Face face = open.face.get();
   std::vector<int> sizes;
   if (open.scalable) {
@@ -123,19 +162,20 @@ int fittingSize(std::string_view bytes, int ascent, int descent) {
     std::sort(sizes.rbegin(), sizes.rend());
   }
   for (int s : sizes) {
-    const auto extent = extentAt(face, s);
+    const auto extent = extentAt(open, s);
     if (extent && extent->first <= ascent && extent->second <= descent) return s;
   }
   return sizes.empty() ? 1 : sizes.back();
 }
 
 Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page, bool hinting,
-                       StopCheck* check) {
+                       StopCheck* check, const std::string& freetype) {
   if (size_px < 1 || size_px > 1024) throw FormatError("the size must be 1 to 1024 pixels");
-  const OpenFace open = openFace(bytes);
+  const OpenFace open = openFace(bytes, freetype);
+  const FreeType& ft = *open.ft;
   FT_Face face = open.face.get();
   const bool scalable = open.scalable;
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
+  if (ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
     if (scalable) {
       throw FormatError("the font cannot be drawn at " + std::to_string(size_px) + " pixels");
     }
@@ -169,7 +209,7 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
   for (int code = 0; code < 256; ++code) {
     pace.advance(kStopCheckBytes);
     const char32_t c = page.toUnicode(code);
-    const FT_UInt index = FT_Get_Char_Index(face, c);
+    const FT_UInt index = ft.FT_Get_Char_Index(face, c);
     if (index == 0) {
       if (code != 0) ++out.missing;
       continue;
@@ -177,8 +217,8 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
     // The font's own hinting for its ordinary target, then filled one bit a pixel: the dots
     // of the BDF fonts that FreeType's usual converters make.
     const FT_Int32 flags = hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING;
-    if (FT_Load_Glyph(face, index, flags) != 0 ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
+    if (ft.FT_Load_Glyph(face, index, flags) != 0 ||
+        ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
       throw FormatError("FreeType cannot draw the glyph of code " + std::to_string(code));
     }
     Glyph g = fromSlot(face->glyph);

@@ -65,11 +65,8 @@ ForeignRead readForeign(std::string_view bytes, StopCheck* check) {
     r.why = pngProblem(bytes);
     if (r.why.empty()) r.format = Recognised{Foreign::kPng, false};
   } else if (looksLikeOutline(bytes)) {
-    if (outlineOpens(bytes)) {
-      r.format = Recognised{Foreign::kOutline, false};
-    } else {
-      r.why = "FreeType cannot read the font";
-    }
+    r.why = outlineProblem(bytes);
+    if (r.why.empty()) r.format = Recognised{Foreign::kOutline, false};
   }
   return r;
 }

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <functional>
 #include <memory>
 
 #include "font_fixtures.h"
@@ -149,3 +150,32 @@ TEST(Otb, GlyphsOpenTypeCannotHoldAreRefused) {
 }
 
 }  // namespace
+
+// FreeType is loaded by the first outline font read. Where it is not installed, each reader
+// of outline fonts refuses the font as it refuses one FreeType cannot read (a FormatError),
+// naming the library and the package; the same font reads once FreeType is there.
+TEST(Otb, WithoutFreeTypeAnOutlineFontIsUnreadableAndSaysWhy) {
+  const std::string otb = formats::writeOtb(sample(), kPc).bytes;
+  const std::string missing = "libfreetype-not-installed.so.6";
+  auto saysWhy = [&](const std::string& why) {
+    EXPECT_EQ(why.rfind("FreeType is not installed (" + missing + ": ", 0), 0u) << why;
+    EXPECT_NE(why.find("); install libfreetype6"), std::string::npos) << why;
+  };
+  saysWhy(formats::outlineProblem(otb, missing));
+  const std::function<void()> readers[] = {
+      [&] { formats::renderOutline(otb, 12, kPc, true, nullptr, missing); },
+      [&] { formats::fittingSize(otb, 9, 3, missing); }};
+  for (const auto& read : readers) {
+    try {
+      read();
+      ADD_FAILURE() << "read without FreeType";
+    } catch (const formats::FormatError& e) {
+      saysWhy(e.what());
+    }
+  }
+  EXPECT_EQ(formats::outlineProblem(otb), "");
+  EXPECT_EQ(formats::fittingSize(otb, 9, 3), 12);
+  const formats::Rendered drawn = formats::renderOutline(otb, 12, kPc);
+  ASSERT_NE(drawn.set.find('A'), nullptr);
+  EXPECT_EQ(fixtures::picture(drawn.set.find('A')->bitmap), "#..#\n.##.\n#..#\n");
+}

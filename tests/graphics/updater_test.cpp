@@ -6,6 +6,7 @@
 
 #include "graphics/layers.h"
 #include "graphics/png.h"
+#include "graphics/sixel.h"
 #include "graphics_fixture.h"
 #include "matrix/dots.h"
 #include "normal/normal_editor.h"
@@ -256,6 +257,30 @@ TEST(KittyImages, RemovedWhenLeavingTheGraphicsMode) {
   std::string sixel_out;
   graphics::PictureUpdater(graphics::Protocol::kSixel, {10, 20}).removeImages(sixel_out);
   EXPECT_EQ(sixel_out, "");
+}
+
+// libsixel is loaded by the first sixel encoder. Where it is not installed, the encoder cannot
+// start and says why in the words the graphics mode's fallback to text shows on standard
+// error (naming the library and the package); with it, the dots are one image.
+TEST(SixelLibrary, WithoutLibsixelTheEncoderSaysWhy) {
+  const std::string missing = "libsixel-not-installed.so.1";
+  try {
+    graphics::SixelEncoder encoder(missing);
+    ADD_FAILURE() << "an encoder without libsixel";
+  } catch (const std::runtime_error& e) {
+    const std::string why = e.what();
+    EXPECT_EQ(why.rfind("libsixel is not installed (" + missing + ": ", 0), 0u) << why;
+    EXPECT_NE(why.find("); install libsixel1"), std::string::npos) << why;
+  }
+  graphics::SixelEncoder encoder;
+  std::vector<std::uint8_t> dots(8 * 8);
+  for (std::size_t i = 0; i < dots.size(); ++i) dots[i] = (i / 8 + i % 8) % 2;
+  std::string out;
+  encoder.encode(dots.data(), 8, 8, out);
+  const Image image = decodeSixel(out);
+  ASSERT_EQ(image.width, 8);
+  ASSERT_EQ(image.height, 8);
+  EXPECT_EQ(image.pixels, dots);
 }
 
 }  // namespace

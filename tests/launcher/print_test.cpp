@@ -271,16 +271,20 @@ std::string dynamicSection(const std::string& path) {
   return shown;
 }
 
-// Starting the programs does not load libcups (and the few dozen libraries it brings): it is
-// loaded when a cups: destination is first printed on.
-TEST(Startup, TheProgramsDoNotNeedLibcups) {
+// Starting the programs maps none of the libraries they use only now and then: libcups (and
+// the few dozen libraries it brings) when a cups: destination is printed on, libsixel when a
+// terminal shows sixel pictures, FreeType (with brotli) when an outline font is read. Each
+// is loaded when first used.
+TEST(Startup, TheProgramsDoNotNeedTheLibrariesLoadedOnFirstUse) {
   for (const char* program : {GLYPHCRAFT_PROGRAM, PINFONT_PROGRAM, LQFONT_PROGRAM}) {
     SCOPED_TRACE(program);
     const std::string shown = dynamicSection(program);
     // What they do need, so that an unreadable section is no pass.
     ASSERT_NE(shown.find("(NEEDED)"), std::string::npos) << shown;
     EXPECT_NE(shown.find("[libc.so.6]"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("libcups"), std::string::npos) << shown;
+    for (const char* library : {"libcups", "libsixel", "libfreetype"}) {
+      EXPECT_EQ(shown.find(library), std::string::npos) << library << " in\n" << shown;
+    }
   }
 }
 

@@ -37,6 +37,12 @@ deb=${debs[0]}
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# libsixel and FreeType are loaded on first use, so no program's dynamic section names them:
+# the package's Depends must.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsixel1 libfreetype6; do
+  [[ $depends == *"$library "* ]] || fail "Depends does not name $library: $depends"
+done
 doc=$root/usr/share/doc/glyphcraft
 
 # The programs survive stripping, and each has its manual page, compressed.

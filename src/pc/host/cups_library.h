@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "pc/host/shared_library.h"
+
 namespace pc {
 
 // The functions of libcups the printer port uses, by their own names.
@@ -40,15 +42,12 @@ namespace pc {
 // clang-format on
 
 struct CupsLibrary {
-#define GLYPHCRAFT_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
-  GLYPHCRAFT_CUPS_FUNCTIONS(GLYPHCRAFT_CUPS_MEMBER)
-#undef GLYPHCRAFT_CUPS_MEMBER
+  GLYPHCRAFT_LIBRARY_TABLE(GLYPHCRAFT_CUPS_FUNCTIONS)
 };
 
-// The table of the library `soname`, filled the first time it is asked for and kept for the
-// rest of the run. Null when the library cannot be loaded or lacks one of the functions; then
-// `why` (when given) says so in the dynamic loader's words, and the next call tries again, so
-// that a library installed meanwhile is found.
-const CupsLibrary* cupsLibrary(const std::string& soname, std::string* why = nullptr);
+// The table of the library `soname`, loaded on first use (sharedLibrary).
+inline const CupsLibrary* cupsLibrary(const std::string& soname, std::string* why = nullptr) {
+  return sharedLibrary<CupsLibrary>(soname, why);
+}
 
 }  // namespace pc

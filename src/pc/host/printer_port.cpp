@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "pc/error.h"
+#include "pc/host/shared_library.h"
 
 extern char** environ;
 
@@ -268,8 +269,8 @@ void PrinterPort::openCups(bool text_channel) {
   const CupsJob::Outcome outcome = cups_.open(destination_.substr(std::strlen(kCupsPrefix)));
   failure_note_.clear();
   if (outcome == CupsJob::Outcome::kNoLibrary) {
-    failure_note_ = "libcups is not installed (" + cups_.libraryError() +
-                    "); install libcups2 to print to a CUPS queue";
+    failure_note_ =
+        notInstalled("libcups", cups_.libraryError(), "libcups2") + " to print to a CUPS queue";
   }
   if (outcome != CupsJob::Outcome::kDone) failCups(outcome, text_channel);
 }
