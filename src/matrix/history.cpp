@@ -8,7 +8,10 @@ namespace matrix {
 UndoHistory::UndoHistory(std::size_t font_size)
     : steps_(std::make_unique<std::array<Step, kSteps>>()), font_size_(font_size) {
   if (font_size_ > 0) {
-    fonts_ = std::make_unique<std::byte[]>(font_size_ * static_cast<std::size_t>(kFontSteps + 1));
+    // Left as the system gives it: a buffer is always written before it is read, and untouched
+    // pages cost the start nothing.
+    fonts_ = std::make_unique_for_overwrite<std::byte[]>(font_size_ *
+                                                         static_cast<std::size_t>(kFontSteps + 1));
   }
   for (int i = 0; i <= kFontSteps; ++i) free_[static_cast<std::size_t>(i)] = i;
   free_count_ = kFontSteps + 1;
