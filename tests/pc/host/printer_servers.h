@@ -341,6 +341,18 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.$1.part" && mv "$out.$1.par
     within(10000, [&] { return std::filesystem::exists(path); });
     return readWhole(path);
   }
+  // A file of /proc; a process that ends while it is read leaves nothing (ESRCH), not an error.
+  static std::string readProcess(const std::string& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return n < 0 ? std::string() : bytes;
+  }
   // The processes the scheduler runs for job `id` (its backend has the job's number as its
   // first argument).
   int processesOfJob(int id) const {
@@ -348,14 +360,14 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.$1.part" && mv "$out.$1.par
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      const std::string stat = readWhole(entry.path().string() + "/stat");
+      const std::string stat = readProcess(entry.path().string() + "/stat");
       const std::size_t close = stat.rfind(')');
       if (close == std::string::npos) continue;
       int parent = 0;
       if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) != 1 || parent != pid_) {
         continue;
       }
-      std::string args = readWhole(entry.path().string() + "/cmdline");
+      std::string args = readProcess(entry.path().string() + "/cmdline");
       const std::size_t first = args.find('\0');
       if (first == std::string::npos) continue;
       args = args.substr(first + 1);
