@@ -30,7 +30,9 @@ int FormLayout::pageOf(std::int64_t y) const {
                                       [](std::int64_t at, const Run& r) { return at < r.top; });
   if (after == runs_.begin()) return 0;  // above the first sheet's edge: on it all the same
   const Run& run = *(after - 1);
-  return run.first + static_cast<int>((y - run.top) / run.length);
+  const int page = run.first + static_cast<int>((y - run.top) / run.length);
+  // A cut page runs on to the next run's top, however far that is below its usual length.
+  return after == runs_.end() ? page : std::min(page, after->first - 1);
 }
 
 std::int64_t FormLayout::pageTop(int page) const {

@@ -271,6 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {2 * kInchPx, 11 * kInchPx},
                  kOrigin},
         FormCase{"LqInches", Family::kLq1500, Bytes{ESC, 'C', 0, 4, '\f'}, {4 * kInchPx}, kOrigin},
+        // A form longer than a sheet set on the third: that page runs on past 11 inches, and a
+        // line 15 inches down it is still on it (a fuzzer found it counted a page further).
+        FormCase{"ALongFormRunsPastElevenInches",
+                 Family::kFx,
+                 Bytes{'\f', '\f', ESC, 'C', 0, 22} << lineFeeds(90),
+                 {11 * kInchPx, 11 * kInchPx},
+                 kOrigin + 90 * kLinePx},
         FormCase{"ProprinterInches",
                  Family::kProprinter,
                  Bytes{ESC, 'C', 0, 30, '\f'},
