@@ -169,6 +169,7 @@ void Printer::dot(std::int64_t x, std::int64_t y) {
     ++line_;
     moved_ = false;
   }
+  lowest_dot_ = std::max(lowest_dot_, y);
   sink_.dot(x, y);
 }
 
@@ -187,8 +188,10 @@ void Printer::formFeed() {
 
 void Printer::topOfFormHere() {
   top_of_form_ = y_;
-  const int page = reading_.forms.pageOf(y_);
-  const std::int64_t end = y_ + form_length_ - kTopMargin;
+  // The cut starts no higher than the sheet the lowest dot is on, and the page it ends runs
+  // past that dot, so that no dot already printed changes its page.
+  const int page = std::max(reading_.forms.pageOf(y_), reading_.forms.pageOf(lowest_dot_));
+  const std::int64_t end = std::max(y_ + form_length_ - kTopMargin, lowest_dot_ + 1);
   reading_.forms.cut(page, end, form_length_);
   sink_.cutForms(page, end, form_length_);
 }

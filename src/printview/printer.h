@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -269,6 +270,8 @@ class Printer {
   std::size_t pos_ = 0;
   std::int64_t x_ = 0;
   std::int64_t y_ = 0;
+  // The lowest dot printed so far: a pin below the head can reach a sheet the head has not.
+  std::int64_t lowest_dot_ = std::numeric_limits<std::int64_t>::min();
   std::int64_t line_spacing_ = kSixthInch;
   bool download_active_ = false;
   bool high_printable_ = false;  // ESC 6: codes 128-159

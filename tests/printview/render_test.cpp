@@ -187,6 +187,13 @@ TEST_P(DotsReachTheirPage, AtAnyResolution) {
     }
     EXPECT_EQ(missing, 0) << "of " << paper.dots.size() << " dots at " << dpi << " dpi";
   }
+  // As a stream that comes is drawn: the forms are cut as the printer sets them, and the
+  // pages are still the paper's.
+  PageRasteriser streamed(paper.dot_diameter, 72, [](int, const PageImage&, bool) {});
+  (void)interpret(std::span<const std::uint8_t>(c.stream), c.family, streamed);
+  streamed.finish();
+  EXPECT_EQ(streamed.misplacedDots(), 0u);
+  EXPECT_EQ(streamed.pages(), pageCount(paper));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,6 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Bytes{ESC, '*', 39, 1, 0, 0x80, 0, 0, '\f', '\f', ESC, '3', 180}
                           << lineFeeds(10)
                           << Bytes{ESC, 'J', 125, ESC, '*', 39, 1, 0, 0, 0, 0x01, 'X'}},
+        // A form set while a pin below the head has reached the next sheet (a fuzzer's input):
+        // the dots already there stay on it.
+        PageBreakCase{
+            "FormSetAfterALowPinReachedTheNextSheet", Family::kLq1500,
+            Bytes{0x02, 0xff, 0xff, 0x1b, 0x0b, 0x1b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b,
+                  0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0xff, 0xff, 0xff, 0x7e, 0xd3, 0xd3,
+                  0xd3, 0xd3, 0x2a, 0x27, 0x48, 0x00, 0x01, 0x1b, 0x43, 0x0b, 0x0b, 0x0b, 0x0b,
+                  0x0b, 0x0b, 0x2b, 0x0b, 0x0b, 0x0b, 0x0b, 0xff, 0xff, 0x7e, 0xd3, 0xd3, 0xd3,
+                  0xd3, 0x00, 0x00, 0x00, 0x3e, 0x01, 0x1b, 0x43, 0x41, 0x0c, 0x95}},
         // Many pages down from the first line.
         PageBreakCase{"ProprinterTenPagesDown", Family::kProprinter,
                       Bytes{'A', CR} << lineFeeds(66 * 10 - 2) << "_A"}),
