@@ -430,8 +430,9 @@ TEST(SocketPrinter, FailureAtEveryStepGivesItsNumberAndThePortPrintsOn) {
       EXPECT_TRUE(jobs.size() > jobs_before && jobs[jobs_before].size() == document.size());
     }
     printer.release();
-    EXPECT_TRUE(test_servers::within(2000, [&] { return printer.connections() == 0; }));
-    EXPECT_TRUE(test_servers::within(2000, [&] { return openDescriptors() == fds; }));
+    EXPECT_TRUE(test_servers::within(5000, [&] { return printer.connections() == 0; }));
+    EXPECT_TRUE(test_servers::within(5000, [&] { return openDescriptors() <= fds; }))
+        << openDescriptors() << " descriptors open, " << fds << " before";
 
     EXPECT_NO_THROW({
       port.write("next\r\n", text_channel);
@@ -484,7 +485,8 @@ TEST_F(CupsPrinter, FailureAtEveryStepGivesItsNumberCallsTheJobOffAndThePortPrin
     // Bounds for what is let go, not for how fast: a loaded machine under the sanitizers closes
     // the last connection late.
     EXPECT_TRUE(test_servers::within(5000, [&] { return proxy.connections() == 0; }));
-    EXPECT_TRUE(test_servers::within(5000, [&] { return openDescriptors() == fds; }))
+    // None left open: fewer is no leak (a connection an earlier row kept may close meanwhile).
+    EXPECT_TRUE(test_servers::within(5000, [&] { return openDescriptors() <= fds; }))
         << openDescriptors() << " descriptors open, " << fds << " before";
 
     cups_.openGate();
