@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "printhead/fx_codes.h"
 #include "printview/builtin_font.h"
 #include "printview/printer_codes.h"
 #include "textio/forms.h"
@@ -18,11 +19,6 @@ namespace {
 // `block` LQ pins apart.
 constexpr std::int64_t kGlyphColumnStep = k60th;
 constexpr std::int64_t kMinFormLength = kUnitsPerInch / 2;
-
-// Controls that act even when codes 0-31 are made printable.
-bool isControl(std::uint8_t c) {
-  return (c >= 7 && c <= 15) || (c >= 17 && c <= 20) || c == 24 || c == kEsc;
-}
 
 const char* modeName(printhead::HeadMode mode) {
   switch (mode) {
@@ -294,7 +290,7 @@ void Printer::step() {
   const std::uint8_t c = at(pos_++);
   if (c == kEsc) {
     escape();
-  } else if (isControl(c)) {
+  } else if (printhead::isFxControl(c)) {
     control(c);
   } else if (printable(c)) {
     printCharacter(c);
@@ -372,20 +368,6 @@ void Printer::skipOver(std::uint8_t c, const Skip& skip) {
       const auto n = static_cast<std::size_t>(word(pos_ + 1)) * 2;
       if (have(pos_ + 3, n, name)) pos_ += 3 + n;
       return;
-    }
-  }
-}
-
-void Printer::eightPinColumn(std::int64_t x, std::uint8_t bits, int first_pin, std::int64_t pitch) {
-  for (int b = 7; b >= 0; --b) {
-    if ((bits >> b) & 1) dot(x, y_ + (7 - b + first_pin) * pitch);
-  }
-}
-
-void Printer::twentyFourPinColumn(std::int64_t x, const std::uint8_t* triplet) {
-  for (int band = 0; band < 3; ++band) {
-    for (int b = 7; b >= 0; --b) {
-      if ((triplet[band] >> b) & 1) dot(x, y_ + (band * 8 + 7 - b) * kLqPinPitch);
     }
   }
 }

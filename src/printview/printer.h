@@ -86,21 +86,13 @@ inline constexpr std::array<std::int64_t, 7> kEightPinModePitch = [] {
 // ESC K, L, Y and Z are the modes 0 to 3 under names of their own; any other command has none.
 std::optional<std::uint8_t> imageCommandMode(std::uint8_t c);
 
-// A column byte (bit 7 on pin first_pin) as a pin mask (bit p: pin p, the top pin 0), and a
-// mask of the top eight pins back as a byte.
+// A column byte (bit 7 on pin first_pin) as a pin mask (bit p: pin p, the top pin 0).
 constexpr std::uint32_t pinsOfByte(std::uint8_t bits, int first_pin) {
   std::uint32_t pins = 0;
   for (int b = 0; b < 8; ++b) {
     if ((bits >> b) & 1) pins |= 1u << (7 - b + first_pin);
   }
   return pins;
-}
-constexpr std::uint8_t byteOfPins(std::uint32_t pins) {
-  std::uint8_t bits = 0;
-  for (int p = 0; p < 8; ++p) {
-    if ((pins >> p) & 1) bits = static_cast<std::uint8_t>(bits | (0x80 >> p));
-  }
-  return bits;
 }
 
 // A downloaded character of the 9-pin printers: 11 columns of 8 dots.
@@ -214,10 +206,6 @@ class Printer {
   // Printed lines count from 1: the first dot after the paper moved starts the next one.
   int printedLine() const { return line_; }
 
-  // 8 dots of a column byte, bit 7 on pin firstPin, pins `pitch` apart.
-  void eightPinColumn(std::int64_t x, std::uint8_t bits, int first_pin, std::int64_t pitch);
-  // 24 dots of three bytes, the top band first.
-  void twentyFourPinColumn(std::int64_t x, const std::uint8_t* triplet);
   // The dots of a pin mask (bit p: pin p), pins `pitch` apart.
   void pinColumn(std::int64_t x, std::uint32_t pins, std::int64_t pitch);
   // A downloaded 9-pin character printed by `head` in `mode` (which names it in the notes);
