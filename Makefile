@@ -13,7 +13,7 @@ CMAKE_ARGS ?=
 # console fonts, and the libraries (ncursesw, libpng, libsixel, FreeType, zlib, and libcups
 # for printing to a CUPS queue).
 BUILD_PACKAGES := cmake make g++ pkg-config python3 console-setup-linux libncurses-dev \
-                  libpng-dev libsixel-dev libfreetype-dev zlib1g-dev libcups2-dev
+                  libpng-dev libsixel-dev libfreetype-dev zlib1g-dev libcups2-dev libwoff-dev
 # The Debian package adds dpkg-buildflags and dpkg-shlibdeps, and file, which CPack runs to
 # find the programs whose libraries become the package's dependencies.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
@@ -23,12 +23,13 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # Terminus, Unifont; FontForge and fontconfig read back the OpenType bitmap fonts written), a
 # CUPS scheduler that the printer tests run on a private socket, and xterm and mlterm with a
 # virtual X server and xdotool to try the mouse on the pixel picture by hand; the start-up
-# bench times the programs against nano, with hyperfine.
+# bench times the programs against nano, with hyperfine; tesseract reads printview's pages back
+# for legibility, and a headless Chromium draws the web font's specimen page.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
                  clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
                  otf2bdf fonts-dejavu-core fontconfig fontforge-nox xfonts-base \
                  xfonts-terminus unifont cups-daemon xterm mlterm xvfb xdotool \
-                 nano hyperfine
+                 nano hyperfine tesseract-ocr tesseract-ocr-eng chromium-headless-shell
 
 .PHONY: all deps deps-package deps-test configure build run test install package clean
 
