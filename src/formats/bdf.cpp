@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
+#include "formats/character_set.h"
 #include "formats/format_error.h"
 #include "formats/input.h"
 #include "formats/limits.h"
@@ -240,7 +242,6 @@ Glyph readGlyph(Lines& lines, const FontHeader& header) {
         return g;
       }
       g.code = *encoding;
-      g.unicode = {static_cast<char32_t>(*encoding)};
       return g;
     } else if (k == "ENDCHAR") {
       lines.fail("a glyph without BITMAP");
@@ -249,13 +250,6 @@ Glyph readGlyph(Lines& lines, const FontHeader& header) {
     }
   }
   lines.fail("the file ends inside a glyph");
-}
-
-bool registryIsUnicode(const FontHeader& h) {
-  std::string reg = h.registry;
-  std::transform(reg.begin(), reg.end(), reg.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return reg.empty() || reg == "ISO10646" || (reg == "ISO8859" && h.encoding == "1");
 }
 
 }  // namespace
@@ -309,14 +303,7 @@ GlyphSet readBdf(std::string_view bytes, StopCheck* check) {
       set.ascent =
           header.ascent.value_or(std::min(header.box.y + header.box.height, kLargestGlyph));
       set.descent = header.descent.value_or(-header.box.y);
-      set.by_unicode = registryIsUnicode(header);
-      if (!set.by_unicode) {
-        set.names.registry = header.registry;
-        set.names.encoding = header.encoding;
-      }
-      if (!set.by_unicode) {
-        for (Glyph& g : set.glyphs) g.unicode.clear();
-      }
+      readCharacters(set, header.registry, header.encoding);
       return set;
     } else if (k == "ENDCHAR" || k == "BITMAP") {
       lines.fail(std::string(k) + " outside a glyph");
@@ -361,22 +348,27 @@ namespace {
 // The characters each written glyph goes under: its own code for a font of another character
 // set (a registry named); its code's character from the code page for a font by code;
 // each character it shows for a font by Unicode (BDF has one ENCODING a glyph, so a glyph
-// showing several is written once for each), and -1 for one that shows none.
+// showing several is written once for each), and -1 for one that shows none. A character
+// already given to a glyph is not given again: the first glyph showing it keeps it, as a
+// console font's table is read.
 std::vector<std::pair<const Glyph*, long>> entries(const GlyphSet& set, const CodePage& page) {
   std::vector<std::pair<const Glyph*, long>> out;
   out.reserve(set.glyphs.size());
+  std::unordered_set<long> given;
+  auto add = [&](const Glyph& g, long c) {
+    if (c < 0 || given.insert(c).second) out.emplace_back(&g, c);
+  };
+  const bool native = !set.names.registry.empty();
   for (const Glyph& g : set.glyphs) {
-    if (!set.by_unicode && !set.names.registry.empty()) {
-      out.emplace_back(&g, g.code);  // the font's own codes, in its own character set
-      continue;
+    if (native) {
+      add(g, g.code < 0 ? -1 : g.code);  // the font's own codes, in its own character set
+    } else if (!set.by_unicode) {
+      if (g.code >= 0 && g.code <= 255) add(g, static_cast<long>(page.toUnicode(g.code)));
+    } else if (g.unicode.empty()) {
+      add(g, -1);
+    } else {
+      for (char32_t c : g.unicode) add(g, static_cast<long>(c));
     }
-    if (!set.by_unicode) {
-      if (g.code >= 0 && g.code <= 255)
-        out.emplace_back(&g, static_cast<long>(page.toUnicode(g.code)));
-      continue;
-    }
-    if (g.unicode.empty()) out.emplace_back(&g, -1);
-    for (char32_t c : g.unicode) out.emplace_back(&g, static_cast<long>(c));
   }
   return out;
 }
@@ -427,7 +419,7 @@ BdfHead headOf(const GlyphSet& set, const Entries& list) {
   h.setwidth = xlfdField(n.setwidth, "Normal");
   h.style = xlfdField(n.add_style, "");
   h.spacing = mono ? "C" : "P";
-  const bool native = !set.by_unicode && !n.registry.empty();
+  const bool native = !n.registry.empty();
   h.registry = native ? xlfdField(n.registry, "ISO10646") : "ISO10646";
   h.encoding = native ? xlfdField(n.encoding, "0") : "1";
   return h;
@@ -503,7 +495,7 @@ void appendGlyph(std::string& out, const Glyph& g, long c, const std::string& na
 
 }  // namespace
 
-std::string writeBdf(const GlyphSet& set, const CodePage& page) {
+std::string writeBdf(const GlyphSet& set, const CodePage& page, int* written) {
   // What the reader would refuse is not written.
   if (!withinLimits(set)) {
     throw FormatError("the font has a glyph or a height past " + std::to_string(kLargestGlyph) +
@@ -511,6 +503,7 @@ std::string writeBdf(const GlyphSet& set, const CodePage& page) {
   }
   const Entries list = entries(set, page);
   const BdfHead h = headOf(set, list);
+  if (written) *written = static_cast<int>(list.size());
   std::string out;
   out.reserve(512 + list.size() * (96 + static_cast<std::size_t>(set.cell().height) * 8));
   appendHead(out, set, h);

@@ -1,9 +1,13 @@
 #include "formats/convert.h"
 
+#include <algorithm>
+
 #include "formats/bdf.h"
+#include "formats/character_set.h"
 #include "formats/format_error.h"
 #include "formats/gzip.h"
 #include "formats/hex.h"
+#include "formats/limits.h"
 #include "formats/otb.h"
 #include "formats/outline.h"
 #include "formats/pcf.h"
@@ -58,9 +62,9 @@ Source fromForeign(std::string_view bytes, ForeignRead read, const ReadOptions& 
       const int size_px = options.size_px > 0
                               ? options.size_px
                               : fittingSize(bytes, options.fit_ascent, options.fit_descent);
-      Rendered r = renderOutline(bytes, size_px, options.page, options.hinting, options.stop);
-      s.set = std::move(r.set);
-      s.missing = r.missing;
+      Rendered r = renderRepertoire(bytes, size_px, options.hinting, options.stop);
+      s.repertoire = std::move(r.set);
+      s.set = s.repertoire;
       s.format = (r.bitmap_only ? "bitmap-only OpenType font at " : "outline font at ") +
                  std::to_string(size_px) + " pixels" +
                  (options.hinting || r.bitmap_only ? "" : ", not hinted");
@@ -69,10 +73,17 @@ Source fromForeign(std::string_view bytes, ForeignRead read, const ReadOptions& 
     default:
       s.set = std::move(read.set);
       s.repertoire = s.set;
+      s.unconverted = unconvertedSet(s.repertoire);
       // Once mapped, the codes are the code page's.
       s.set.names.registry.clear();
       s.set.names.encoding.clear();
       break;
+  }
+  if (!s.unconverted.empty()) {
+    // Its codes are no code page's: taking them for one would put glyphs on characters
+    // they do not show.
+    s.set.glyphs.clear();
+    return s;
   }
   const MapCounts counts = mapThrough(s.set, options.page);
   s.missing += counts.missing;
@@ -219,8 +230,26 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
   return w;
 }
 
+namespace {
+
+int withoutCharacter(const GlyphSet& set) {
+  return static_cast<int>(std::count_if(set.glyphs.begin(), set.glyphs.end(),
+                                        [](const Glyph& g) { return g.unicode.empty(); }));
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
+}
+
+}  // namespace
+
 Written writeFont(const Source& source, const Target& target, const CodePage& page) {
   const GlyphSet& set = source.repertoire;
+  if (!source.unconverted.empty() && target.format != Format::kBdf) {
+    throw FormatError("its characters are " + source.unconverted +
+                      ", a character set iconv has no converter for, so no glyph can be given "
+                      "its Unicode character; BDF keeps its codes (--to bdf)");
+  }
   // A font of another character set keeps its own codes only in BDF, which names the set.
   const bool whole =
       (target.format == Format::kBdf ||
@@ -231,34 +260,42 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
     if (source.set.glyphs.empty() && source.out_of_range > 0) {
       throw FormatError(
           "none of the font's " + textio::countText(source.out_of_range, "glyph", "glyphs") +
-          " has a code of the code page" +
+          " shows a character of the code page" +
           (set.names.registry.empty()
                ? std::string()
-               : " (its characters are " + set.names.registry + "-" + set.names.encoding + ")") +
-          "; BDF keeps them (--to bdf)");
+               : " (its characters are " + characterSetName(set.names) + ")") +
+          "; BDF, PSF, .hex and OTB keep them");
     }
     return writeFont(source.set, target, page);
   }
   Written w;
   switch (target.format) {
     case Format::kBdf:
-      w.bytes = writeBdf(set, page);
-      // A glyph under each of its characters.
-      for (const Glyph& g : set.glyphs)
-        w.glyphs += std::max<int>(1, static_cast<int>(g.unicode.size()));
+      w.bytes = writeBdf(set, page, &w.glyphs);
       break;
     case Format::kPsf: {
+      const std::uint64_t size = psf2Size(set);
+      if (size > kLargestOutput && !target.allow_large) {
+        const Box cell = set.cell();
+        throw FormatError("the PSF would be " + mebibytes(size) + ": its cell of " +
+                          std::to_string(cell.width) + " by " + std::to_string(cell.height) +
+                          " dots holds every glyph where it lies, and each of the " +
+                          std::to_string(set.glyphs.size()) +
+                          " glyphs takes a whole cell; give --allow-large to write it anyway");
+      }
       PsfOutput p = writePsf2(set, page);
       w.bytes = target.gzip ? gzip(p.bytes) : std::move(p.bytes);
       w.clipped = p.clipped;
       w.dropped = p.dropped;
       w.glyphs = p.glyphs;
+      w.out_of_range = withoutCharacter(set);
       break;
     }
     case Format::kOtb: {
       OtbOutput o = writeOtb(set, page);
       w.bytes = std::move(o.bytes);
       w.glyphs = o.glyphs;
+      w.out_of_range = withoutCharacter(set);
       break;
     }
     default: {
@@ -266,6 +303,7 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
       w.bytes = std::move(h.bytes);
       w.clipped = h.clipped;
       w.glyphs = h.glyphs;
+      w.out_of_range = withoutCharacter(set);
       break;
     }
   }

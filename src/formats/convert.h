@@ -29,6 +29,9 @@ struct Target {
   Format format = Format::kBdf;
   EditorTarget editor;  // for kEditor
   bool gzip = false;    // PSF wrapped in gzip
+  // Write a file larger than kLargestOutput (a font whose glyphs lie far apart makes a PSF
+  // cell, and so every glyph, huge); else it is refused, saying how large it would be.
+  bool allow_large = false;
 };
 std::optional<Target> targetNamed(std::string_view name);
 // The format an output file name's extension asks for: .bdf, .psf, .psfu, .psf.gz, .psfu.gz,
@@ -44,6 +47,9 @@ struct Source {
   // one told by Unicode for BDF, PSF2, .hex and OTB, one of another character set for BDF; empty
   // for the others.
   GlyphSet repertoire;
+  // The character set of a font whose codes iconv cannot turn into characters
+  // ("FontSpecific-0"): only BDF takes it, and `set` is empty.
+  std::string unconverted;
   std::string format;                 // in words, for messages
   bool editor = false;                // one of the editors' own files
   std::optional<EditorGuess> layout;  // which, when it is
@@ -79,15 +85,16 @@ struct Written {
   std::string bytes;
   int glyphs = 0;
   int clipped = 0;
-  int out_of_range = 0;
-  int dropped = 0;   // glyphs past what the format holds
+  int out_of_range = 0;  // glyphs with no code of the layout, or no character (.hex, OTB, PSF)
+  int dropped = 0;       // glyphs past what the format holds
   int narrowed = 0;  // editors' layouts: glyphs narrower than their proportions
 };
 
 // Throws FormatError when nothing can be written.
 Written writeFont(const GlyphSet& set, const Target& target, const CodePage& page);
 // The same from a source: the formats that hold a whole repertoire take it when the source
-// has one, the others its glyphs by code.
+// has one, the others its glyphs by code. A source of a character set iconv cannot convert
+// goes only to BDF; any other target refuses it, naming the set.
 Written writeFont(const Source& source, const Target& target, const CodePage& page);
 
 // Whether the bytes begin with a signature of a format that is not an editor's (after gzip).

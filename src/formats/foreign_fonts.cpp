@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "formats/character_set.h"
 #include "formats/convert.h"
 #include "formats/editor_fonts.h"
 #include "formats/format_error.h"
@@ -86,6 +87,10 @@ pc::ImportResult ForeignFonts::importRead(std::string_view file, ForeignRead rea
       }
       default:
         set = std::move(read.set);
+        if (const std::string charset = unconvertedSet(set); !charset.empty()) {
+          throw FormatError("its characters are " + charset +
+                            ", a character set iconv has no converter for");
+        }
         break;
     }
     const MapCounts counts = mapThrough(set, page_);

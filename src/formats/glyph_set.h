@@ -45,7 +45,9 @@ class Bitmap {
 };
 
 struct Glyph {
-  int code = 0;                   // position in the font: a code of the code page once mapped
+  // Where the font puts it: a code of its registry's character set (Unicode for most), a
+  // glyph's position (a PSF without a table), or a code of the code page once mapped.
+  int code = 0;
   std::vector<char32_t> unicode;  // the characters the glyph shows, when the format says
   std::string name;               // the source's own name for it (BDF, PCF), if any
   Bitmap bitmap;
@@ -91,8 +93,9 @@ struct GlyphSet {
   FontNames names;
   int ascent = 0;   // the font's cell above the baseline, in dots
   int descent = 0;  // and below it
-  // The glyphs are told apart by their Unicode values (BDF, a PSF with a table, outline fonts)
-  // and not yet by a code; mapThrough() turns them into codes.
+  // The glyphs are told apart by their Unicode values (BDF, PCF, .hex, a PSF with a table,
+  // outline fonts) and not yet by a code page's code; mapThrough() turns them into codes. A
+  // font of another registry (names.registry) keeps its own codes besides, for BDF.
   bool by_unicode = false;
   std::vector<Glyph> glyphs;
 

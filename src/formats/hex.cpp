@@ -91,6 +91,38 @@ GlyphSet readHex(std::string_view bytes, StopCheck* check) {
   return set;
 }
 
+namespace {
+
+// Where the 16 rows lie, from the baseline: 2 below it as the reader takes them, unless the
+// font's dots reach past that and would fit otherwise (a PSF's, whose baseline is only
+// assumed); then the whole font moves as little as it must. Columns start at the origin, or
+// left of it as far as any glyph reaches.
+Box hexCell(const GlyphSet& set) {
+  int left = 0, bottom = 0, top = 0;
+  bool inked = false;
+  for (const Glyph& g : set.glyphs) {
+    const Bitmap& b = g.bitmap;
+    for (int y = 0; y < b.height(); ++y) {
+      for (int x = 0; x < b.width(); ++x) {
+        if (!b.dot(x, y)) continue;
+        const int row = g.top() - 1 - y;  // above the baseline
+        left = inked ? std::min(left, g.x_offset + x) : g.x_offset + x;
+        bottom = inked ? std::min(bottom, row) : row;
+        top = inked ? std::max(top, row + 1) : row + 1;
+        inked = true;
+      }
+    }
+  }
+  Box cell{std::min(0, left), -kBelowBaseline, 0, kRows};
+  if (inked) {
+    const int low = std::min(bottom, top - kRows), high = std::max(bottom, top - kRows);
+    cell.y = std::clamp(-kBelowBaseline, low, high);
+  }
+  return cell;
+}
+
+}  // namespace
+
 HexOutput writeHex(const GlyphSet& set, const CodePage& page) {
   std::map<char32_t, const Glyph*> by_char;
   for (const Glyph& g : set.glyphs) {
@@ -101,13 +133,12 @@ HexOutput writeHex(const GlyphSet& set, const CodePage& page) {
     for (char32_t c : g.unicode) by_char.emplace(c, &g);
   }
   HexOutput out;
+  const Box rows = hexCell(set);
   static constexpr char kDigits[] = "0123456789ABCDEF";
   for (const auto& [c, g] : by_char) {
-    const int reach = std::max({g->advance, g->right(), 1});
+    const int reach = std::max({g->advance, g->right(), 1}) - rows.x;
     const int width = std::min(kWidest, (reach + 7) / 8 * 8);
-    // The font's ascent line is the top row: a 16-row font without a baseline of its own
-    // (PSF) keeps every row.
-    const Placed p = inCell(*g, Box{0, set.ascent - kRows, width, kRows});
+    const Placed p = inCell(*g, Box{rows.x, rows.y, width, kRows});
     if (p.clipped) ++out.clipped;
     char code[16];
     std::snprintf(code, sizeof code, c > 0xFFFF ? "%06X:" : "%04X:", static_cast<unsigned>(c));

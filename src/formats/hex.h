@@ -25,7 +25,9 @@ struct HexOutput {
 };
 
 // In code order, each glyph as narrow as its advance and dots allow (8, 16, 24 or 32 dots),
-// the font's ascent line the top row. A font by code is written under its codes'
+// on the baseline the reader takes (2 rows above the bottom), so that a font within those
+// rows comes back in place; a font whose dots reach past them but fit 16 rows is moved
+// up or down as a whole, as little as it must. A font by code is written under its codes'
 // characters from `page`; a font by Unicode keeps every character it shows (the first glyph
 // of a character wins).
 HexOutput writeHex(const GlyphSet& set, const CodePage& page);

@@ -3,6 +3,7 @@
 // the BDF writer writes nothing past them, so that whatever is written reads back; no bitmap
 // font comes near any of them.
 #include <algorithm>
+#include <cstdint>
 
 #include "formats/glyph_set.h"
 
@@ -14,6 +15,9 @@ inline constexpr int kLargestGlyph = 1024;
 // The box of the whole font (BDF's FONTBOUNDINGBOX) is wider: it holds every glyph at its
 // offsets.
 inline constexpr int kLargestFontBox = 4 * kLargestGlyph;
+// The largest file a conversion writes without being asked to: a source whose glyphs lie far
+// apart would make a PSF cell, and so every glyph, huge.
+inline constexpr std::uint64_t kLargestOutput = std::uint64_t{64} << 20;
 // Pixel and point sizes (the latter in tenths of a point) and resolutions (dots an inch).
 inline constexpr int kLargestSize = 10 * kLargestGlyph;
 

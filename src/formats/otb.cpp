@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "formats/byte_layout.h"
 #include "formats/format_error.h"
+#include "pc/utf8.h"
 
 namespace formats {
 namespace {
@@ -220,14 +222,29 @@ void checkFits(const Glyph& g) {
   }
 }
 
-// The name table's strings, UTF-16 (big-endian) for the Windows platform.
+// The name table's strings, UTF-16 (big-endian) for the Windows platform. Names from BDF are
+// Latin-1 as often as UTF-8: a byte that starts no UTF-8 character is taken as its Latin-1
+// one.
 std::string utf16(std::string_view utf8) {
   std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    // Names from BDF are ASCII or Latin-1 as often as UTF-8; a byte is taken as its character.
-    out += '\0';
-    out += static_cast<char>(c < 0x80 ? c : '?');
+  auto unit = [&out](char32_t u) {
+    out += static_cast<char>(u >> 8);
+    out += static_cast<char>(u & 0xFF);
+  };
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const std::size_t from = at;
+    std::optional<char32_t> c = pc::utf8At(utf8, at);
+    if (!c) {
+      c = static_cast<unsigned char>(utf8[from]);
+      at = from + 1;
+    }
+    if (*c >= 0x10000) {
+      unit(0xD800 + ((*c - 0x10000) >> 10));
+      unit(0xDC00 + ((*c - 0x10000) & 0x3FF));
+    } else {
+      unit(*c);
+    }
   }
   return out;
 }
@@ -368,7 +385,7 @@ struct Font {
   std::map<char32_t, int> cmap;
   Extents extents;
   Style style;
-  std::string copyright;
+  std::string copyright, notice;
   int ppem = 1, unit = 1, upem = 1, num_glyphs = 0, ascent = 0, descent = 0;
 };
 
@@ -436,6 +453,7 @@ Font fontOf(const GlyphSet& set, const CodePage& page) {
   f.extents = extentsOf(f.entries);
   f.style = styleOf(set);
   f.copyright = set.names.copyright;
+  f.notice = set.names.notice;
   const int pixel_size = set.names.pixel_size;
   f.ppem = std::clamp(pixel_size > 0 ? pixel_size : set.ascent + set.descent, 1, 255);
   // Whole font units a dot, so that every advance is exact.
@@ -652,6 +670,7 @@ std::vector<std::pair<int, std::string>> fontNames(const Font& f) {
   names.emplace_back(4, style == "Regular" ? family : family + " " + style);
   names.emplace_back(5, "Version 1.0");
   names.emplace_back(6, postscriptName(family, style));
+  if (!f.notice.empty()) names.emplace_back(13, f.notice);  // the licence, which BDF's notes
   return names;
 }
 

@@ -2,14 +2,19 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "formats/character_set.h"
 #include "formats/format_error.h"
 #include "formats/limits.h"
 #include "pc/host/shared_library.h"
@@ -23,6 +28,10 @@ namespace {
   X(FT_Done_Face) \
   X(FT_Done_FreeType) \
   X(FT_Get_Char_Index) \
+  X(FT_Get_First_Char) \
+  X(FT_Get_Next_Char) \
+  X(FT_Get_Sfnt_Name) \
+  X(FT_Get_Sfnt_Name_Count) \
   X(FT_Init_FreeType) \
   X(FT_Load_Glyph) \
   X(FT_New_Memory_Face) \
@@ -147,6 +156,16 @@ std::optional<std::pair<int, int>> extentAt(const OpenFace& open, int size_px) {
                    static_cast<int>(-(face->size->metrics.descender >> 6)));
 }
 
+// The strikes' sizes as a size is asked for: pixels to the em, which a strike's height (its
+// line, often taller) is not.
+std::vector<int> strikeSizes(FT_Face face) {
+  std::vector<int> sizes;
+  for (int i = 0; i < face->num_fixed_sizes; ++i) {
+    sizes.push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
+  }
+  return sizes;
+}
+
 }  // namespace
 
 int fittingSize(std::string_view bytes, int ascent, int descent, const std::string& freetype) {
@@ -157,8 +176,7 @@ int fittingSize(std::string_view bytes, int ascent, int descent, const std::stri
     // A font's ascent and descent together are at least its em, give or take rounding.
     for (int s = std::min(1024, 2 * (ascent + descent) + 2); s >= 1; --s) sizes.push_back(s);
   } else {
-    for (int i = 0; i < face->num_fixed_sizes; ++i)
-      sizes.push_back(face->available_sizes[i].height);
+    sizes = strikeSizes(face);
     std::sort(sizes.rbegin(), sizes.rend());
   }
   for (int s : sizes) {
@@ -168,27 +186,49 @@ int fittingSize(std::string_view bytes, int ascent, int descent, const std::stri
   return sizes.empty() ? 1 : sizes.back();
 }
 
-Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page, bool hinting,
-                       StopCheck* check, const std::string& freetype) {
+namespace {
+
+// A name of the font's name table in the Windows platform's Unicode (UTF-16, big-endian), as
+// UTF-8; empty when the font has none.
+std::string sfntName(const FreeType& ft, FT_Face face, FT_UShort id) {
+  const FT_UInt count = ft.FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName n{};
+    if (ft.FT_Get_Sfnt_Name(face, i, &n) != 0 || n.name_id != id || n.platform_id != 3 ||
+        (n.encoding_id != 1 && n.encoding_id != 10)) {
+      continue;
+    }
+    std::string out;
+    for (FT_UInt k = 0; k + 1 < n.string_len; k += 2) {
+      char32_t c = static_cast<char32_t>(n.string[k] << 8 | n.string[k + 1]);
+      if (c >= 0xD800 && c <= 0xDBFF && k + 3 < n.string_len) {
+        const char32_t low = static_cast<char32_t>(n.string[k + 2] << 8 | n.string[k + 3]);
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        k += 2;
+      }
+      appendUtf8(out, c);
+    }
+    return out;
+  }
+  return {};
+}
+
+// The face opened at `size_px`, its names and height in `out.set`.
+OpenFace openAt(std::string_view bytes, int size_px, const std::string& freetype, Rendered& out) {
   if (size_px < 1 || size_px > 1024) throw FormatError("the size must be 1 to 1024 pixels");
-  const OpenFace open = openFace(bytes, freetype);
+  OpenFace open = openFace(bytes, freetype);
   const FreeType& ft = *open.ft;
   FT_Face face = open.face.get();
-  const bool scalable = open.scalable;
   if (ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
-    if (scalable) {
+    if (open.scalable) {
       throw FormatError("the font cannot be drawn at " + std::to_string(size_px) + " pixels");
     }
     std::string sizes;
-    for (int i = 0; i < face->num_fixed_sizes; ++i) {
-      if (i > 0) sizes += ", ";
-      sizes += std::to_string(face->available_sizes[i].height);
-    }
+    for (int s : strikeSizes(face)) sizes += (sizes.empty() ? "" : ", ") + std::to_string(s);
     throw FormatError("the bitmap font has no strike of " + std::to_string(size_px) +
                       " pixels; it has " + sizes + " (give --size)");
   }
-  Rendered out;
-  out.bitmap_only = !scalable;
+  out.bitmap_only = !open.scalable;
   out.set.name = faceName(face);
   FontNames& names = out.set.names;
   names.family = face->family_name ? face->family_name : "";
@@ -197,6 +237,8 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
   names.slant = (face->style_flags & FT_STYLE_FLAG_ITALIC)
                     ? (style.find("Oblique") != std::string_view::npos ? "O" : "I")
                     : "R";
+  names.copyright = sfntName(ft, face, TT_NAME_ID_COPYRIGHT);
+  names.notice = sfntName(ft, face, TT_NAME_ID_LICENSE);
   names.pixel_size = size_px;
   // A face may say a line far taller than its glyphs; the font's height is bounded as every
   // reader bounds it.
@@ -205,6 +247,38 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
   };
   out.set.ascent = bounded(face->size->metrics.ascender >> 6);
   out.set.descent = bounded(-(face->size->metrics.descender >> 6));
+  return open;
+}
+
+// The glyph of `index` drawn as renderOutline draws it; `what` names it in messages.
+Glyph drawGlyph(const OpenFace& open, FT_UInt index, bool hinting, int size_px,
+                const std::string& what) {
+  const FreeType& ft = *open.ft;
+  FT_Face face = open.face.get();
+  // The font's own hinting for its ordinary target, then filled one bit a pixel: the dots
+  // of the BDF fonts that FreeType's usual converters make.
+  const FT_Int32 flags = hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING;
+  if (ft.FT_Load_Glyph(face, index, flags) != 0 ||
+      ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
+    throw FormatError("FreeType cannot draw the glyph of " + what);
+  }
+  Glyph g = fromSlot(face->glyph);
+  if (!withinLimits(g)) {
+    throw FormatError("at " + std::to_string(size_px) + " pixels the glyph of " + what +
+                      " is larger than " + std::to_string(kLargestGlyph) +
+                      " dots or stands as far off");
+  }
+  return g;
+}
+
+}  // namespace
+
+Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page, bool hinting,
+                       StopCheck* check, const std::string& freetype) {
+  Rendered out;
+  const OpenFace open = openAt(bytes, size_px, freetype, out);
+  const FreeType& ft = *open.ft;
+  FT_Face face = open.face.get();
   Pace pace(check);
   for (int code = 0; code < 256; ++code) {
     pace.advance(kStopCheckBytes);
@@ -214,23 +288,42 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
       if (code != 0) ++out.missing;
       continue;
     }
-    // The font's own hinting for its ordinary target, then filled one bit a pixel: the dots
-    // of the BDF fonts that FreeType's usual converters make.
-    const FT_Int32 flags = hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING;
-    if (ft.FT_Load_Glyph(face, index, flags) != 0 ||
-        ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
-      throw FormatError("FreeType cannot draw the glyph of code " + std::to_string(code));
-    }
-    Glyph g = fromSlot(face->glyph);
-    if (!withinLimits(g)) {
-      throw FormatError("at " + std::to_string(size_px) + " pixels the glyph of code " +
-                        std::to_string(code) + " is larger than " + std::to_string(kLargestGlyph) +
-                        " dots or stands as far off");
-    }
+    Glyph g = drawGlyph(open, index, hinting, size_px, "code " + std::to_string(code));
     g.code = code;
     g.unicode = {c};
     out.set.glyphs.push_back(std::move(g));
   }
+  return out;
+}
+
+Rendered renderRepertoire(std::string_view bytes, int size_px, bool hinting, StopCheck* check,
+                          const std::string& freetype) {
+  Rendered out;
+  const OpenFace open = openAt(bytes, size_px, freetype, out);
+  const FreeType& ft = *open.ft;
+  FT_Face face = open.face.get();
+  out.set.by_unicode = true;
+  Pace pace(check);
+  // A glyph the map gives several characters is drawn once and shows them all.
+  std::map<FT_UInt, std::size_t> drawn;
+  FT_UInt index = 0;
+  for (FT_ULong c = ft.FT_Get_First_Char(face, &index); index != 0;
+       c = ft.FT_Get_Next_Char(face, c, &index)) {
+    if (c > 0x10FFFF) continue;
+    const auto [at, fresh] = drawn.emplace(index, out.set.glyphs.size());
+    if (!fresh) {
+      out.set.glyphs[at->second].unicode.push_back(static_cast<char32_t>(c));
+      continue;
+    }
+    pace.advance(kStopCheckBytes);
+    char what[24];
+    std::snprintf(what, sizeof what, "U+%04lX", static_cast<unsigned long>(c));
+    Glyph g = drawGlyph(open, index, hinting, size_px, what);
+    g.code = static_cast<int>(c);
+    g.unicode = {static_cast<char32_t>(c)};
+    out.set.glyphs.push_back(std::move(g));
+  }
+  if (out.set.glyphs.empty()) throw FormatError("the font maps no character to a glyph");
   return out;
 }
 

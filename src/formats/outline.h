@@ -20,7 +20,7 @@ bool looksLikeOutline(std::string_view bytes);
 std::string outlineProblem(std::string_view bytes, const std::string& freetype = kFreeTypeSoname);
 
 struct Rendered {
-  GlyphSet set;  // by code, in code order
+  GlyphSet set;  // by code, in code order (renderRepertoire: by Unicode)
   int missing = 0;
   bool bitmap_only = false;  // an sfnt of bitmap strikes only, drawn from the strike asked for
 };
@@ -38,9 +38,16 @@ int fittingSize(std::string_view bytes, int ascent, int descent,
 // and white; without, the outline is filled as it stands. Codes the font has
 // no glyph for are missing (code 0 aside). A font of bitmap strikes only is drawn from its
 // strike of `size_px`. Throws FormatError when FreeType cannot use the font or the size (for
-// a bitmap font, naming the sizes it has) or is not installed; Stopped when `check` asks.
+// a bitmap font, naming the sizes --size takes) or is not installed; Stopped when `check` asks.
 Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page,
                        bool hinting = true, StopCheck* check = nullptr,
                        const std::string& freetype = kFreeTypeSoname);
+
+// Every character the font maps, drawn as renderOutline draws it: a font by Unicode, each
+// glyph once with all the characters mapped to it, in the order of its first. The names
+// include the name table's copyright and licence (as the notice). Throws as renderOutline.
+Rendered renderRepertoire(std::string_view bytes, int size_px, bool hinting = true,
+                          StopCheck* check = nullptr,
+                          const std::string& freetype = kFreeTypeSoname);
 
 }  // namespace formats

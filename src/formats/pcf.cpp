@@ -8,6 +8,7 @@
 
 #include "formats/bdf.h"
 #include "formats/byte_layout.h"
+#include "formats/character_set.h"
 #include "formats/format_error.h"
 #include "formats/limits.h"
 
@@ -389,12 +390,6 @@ void readGlyphNames(Table t, std::vector<Glyph>& glyphs) {
   }
 }
 
-bool registryIsUnicode(std::string registry, const std::string& encoding) {
-  std::transform(registry.begin(), registry.end(), registry.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return registry.empty() || registry == "ISO10646" || (registry == "ISO8859" && encoding == "1");
-}
-
 }  // namespace
 
 bool looksLikePcf(std::string_view bytes) {
@@ -495,14 +490,7 @@ GlyphSet readPcf(std::string_view bytes, StopCheck* check) {
   }
   set.ascent = ascent.value_or(top);
   set.descent = descent.value_or(bottom);
-  set.by_unicode = registryIsUnicode(registry, encoding);
-  if (!set.by_unicode) {
-    set.names.registry = registry;
-    set.names.encoding = encoding;
-  }
-  for (Glyph& g : set.glyphs) {
-    if (set.by_unicode && g.code >= 0) g.unicode = {static_cast<char32_t>(g.code)};
-  }
+  readCharacters(set, registry, encoding);
   return set;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/byte_layout.h"
+#include "formats/character_set.h"
 #include "formats/format_error.h"
 #include "formats/input.h"
 #include "pc/utf8.h"
@@ -145,24 +146,6 @@ std::size_t readTable(std::string_view b, std::size_t pos, bool psf2, std::vecto
   return pos;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Glyph n of the file is code n; codes the font lacks are blank and claim no character.
 struct Cells {
   std::array<const Glyph*, kCodes> glyph{};
@@ -293,10 +276,26 @@ PsfOutput writeRepertoire(const GlyphSet& set, Box cell) {
 
 }  // namespace
 
-PsfOutput writePsf2(const GlyphSet& set, const CodePage& page) {
+namespace {
+
+Box psfCell(const GlyphSet& set) {
   Box cell = set.cell();
   cell.width = std::clamp(cell.width, 1, kPsfLargestSide);
   cell.height = std::clamp(cell.height, 1, kPsfLargestSide);
+  return cell;
+}
+
+}  // namespace
+
+std::uint64_t psf2Size(const GlyphSet& set) {
+  const Box cell = psfCell(set);
+  const std::uint64_t glyphs = std::min(set.glyphs.size(), kPsf2MostGlyphs);
+  return sizeof(Psf2Header) + glyphs * static_cast<std::uint64_t>((cell.width + 7) / 8) *
+                                  static_cast<std::uint64_t>(cell.height);
+}
+
+PsfOutput writePsf2(const GlyphSet& set, const CodePage& page) {
+  const Box cell = psfCell(set);
   if (set.by_unicode) return writeRepertoire(set, cell);
   Cells cells = cellsByCode(set);
   PsfOutput out;

@@ -31,6 +31,9 @@ struct PsfOutput {
 // characters it shows; a run of glyphs of one name drawn alike becomes one glyph of all their
 // characters.
 PsfOutput writePsf2(const GlyphSet& set, const CodePage& page);
+// The bytes writePsf2 takes for a font by Unicode, at most (its glyphs before runs of one
+// name drawn alike are joined), without building it.
+std::uint64_t psf2Size(const GlyphSet& set);
 // The same in the older layout, whose glyphs are always 8 dots wide.
 PsfOutput writePsf1(const GlyphSet& set, const CodePage& page);
 

@@ -48,6 +48,7 @@ constexpr std::string_view kUsage =
     "                      source pixel to one column\n"
     "  --codepage NAME     cp437 (the PC's, default) or latin1: the character of\n"
     "                      each code\n"
+    "  --allow-large       write an output larger than 64 MiB\n"
     "  -h, --help, --version\n"
     "See glyphcraft-convert(1).\n";
 
@@ -59,6 +60,7 @@ struct Options {
   std::optional<int> size_px;
   bool hinting = true;
   bool square_dots = false;
+  bool allow_large = false;
   formats::CodePage page{formats::CodePage::Kind::kCp437};
   bool help = false;
   bool version = false;
@@ -82,6 +84,7 @@ enum OptionId : int {
   kCodepage,
   kNoHinting,
   kAspect,
+  kAllowLarge,
   kVersion
 };
 
@@ -94,6 +97,7 @@ constexpr pc::OptionSpec kOptions[] = {
     {"codepage", true, kCodepage},
     {"no-hinting", false, kNoHinting},
     {"aspect", true, kAspect},
+    {"allow-large", false, kAllowLarge},
     {"help", false, 'h'},
     {"version", false, kVersion},
 };
@@ -137,6 +141,9 @@ Options parse(const std::vector<std::string>& args) {
       case kAspect:
         o.square_dots = squareDots(arg);
         break;
+      case kAllowLarge:
+        o.allow_large = true;
+        break;
       case 'h':
         o.help = true;
         break;
@@ -166,6 +173,7 @@ void settle(Options& o) {
     }
   }
   formats::Target& t = *o.target;
+  t.allow_large = o.allow_large;
   const bool editor = t.format == formats::Format::kEditor;
   if (!o.settings.empty()) {
     if (!editor) throw UsageError{"--settings is for the editors' formats"};
@@ -272,7 +280,8 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
   const bool whole = !source.repertoire.glyphs.empty() &&
                      (t.format == formats::Format::kBdf || t.format == formats::Format::kPsf ||
                       t.format == formats::Format::kHex || t.format == formats::Format::kOtb);
-  const int out_of_range = whole ? w.dropped : source.out_of_range + w.out_of_range;
+  const int out_of_range =
+      whole ? w.dropped + w.out_of_range : source.out_of_range + w.out_of_range;
   err << kName << ": " << (to_stdout ? "standard output" : o.output) << ": "
       << textio::countText(w.glyphs, "glyph", "glyphs") << " as " << targetWords(t) << " (read as "
       << source.format << "); " << w.clipped << " clipped, "
