@@ -321,21 +321,30 @@ TEST(XFonts, PcfToBdfAndBackThroughBdftopcfKeepsEveryGlyph) {
   if (fonts == 0) GTEST_SKIP() << "no X fonts in " << kXFonts << " (xfonts-base, xfonts-terminus)";
 }
 
-TEST(XFonts, AFontOfAnotherCharacterSetSaysWhyOnlyBdfHoldsIt) {
+TEST(XFonts, AChineseFontGoesAcrossByItsCharactersAndKeepsItsCodesInBdf) {
   const fs::path path = kXFonts / "gb16st.pcf.gz";
   if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-base)";
   fixtures::TempDir dir;
-  std::ostringstream out, err;
-  EXPECT_EQ(
-      launcher::runConvert({"convert", "--to", "fx", path.string(), dir.file("g.fnt")}, out, err),
-      1);
-  EXPECT_NE(err.str().find("none of the font's 7614 glyphs has a code of the code page (its "
-                           "characters are GB2312.1980-0); BDF keeps them (--to bdf)"),
-            std::string::npos)
-      << err.str();
+  ASSERT_EQ(convert({path.string(), dir.file("g.hex")}), 0);
+  // GB2312 row 16 cell 1 is U+554A.
+  EXPECT_NE(fixtures::readFile(dir.file("g.hex")).find("\n554A:"), std::string::npos);
   ASSERT_EQ(convert({path.string(), dir.file("g.bdf")}), 0);
-  EXPECT_NE(fixtures::readFile(dir.file("g.bdf")).find("\nCHARSET_REGISTRY \"GB2312.1980\"\n"),
-            std::string::npos);
+  const std::string bdf = fixtures::readFile(dir.file("g.bdf"));
+  EXPECT_NE(bdf.find("\nCHARSET_REGISTRY \"GB2312.1980\"\n"), std::string::npos);
+  EXPECT_NE(bdf.find("\nENCODING 12321\n"), std::string::npos);
+}
+
+TEST(XFonts, AFontOfASetIconvLacksIsRefusedByName) {
+  const fs::path path = kXFonts / "olgl10.pcf.gz";
+  if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-base)";
+  fixtures::TempDir dir;
+  for (const char* to : {"fx", "psf", "hex", "otb"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(launcher::runConvert({"convert", "--to", to, path.string(), dir.file("o")}, out, err),
+              1);
+    EXPECT_NE(err.str().find("its characters are SunOLglyph-1"), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(convert({path.string(), dir.file("o.bdf")}), 0);
 }
 
 TEST(XFonts, TerminusKeepsItsNamesAndWholeRepertoire) {

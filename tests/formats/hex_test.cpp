@@ -58,7 +58,7 @@ TEST(ReadHex, NamesTheLineOfAFault) {
   }
 }
 
-TEST(WriteHex, ReadsBackTheSameAndPlacesOtherFontsByTheirAscent) {
+TEST(WriteHex, ReadsBackTheSame) {
   const formats::GlyphSet set = formats::readHex(kTwo);
   const formats::HexOutput again = formats::writeHex(set, kPc);
   EXPECT_EQ(again.glyphs, 3);
@@ -66,20 +66,75 @@ TEST(WriteHex, ReadsBackTheSameAndPlacesOtherFontsByTheirAscent) {
   std::string expected(kTwo);
   expected.erase(expected.find("\r\n\n"), 2);
   EXPECT_EQ(again.bytes, expected);
+}
 
-  // A font of 16 rows with a baseline of its own keeps every row; a taller one loses the
-  // rows below the 16th, and a wide glyph takes 24 columns.
-  formats::GlyphSet other;
-  other.ascent = 12;
-  other.descent = 4;
-  other.glyphs = {fixtures::glyph(65, {"#"}, 0, -4, 8), fixtures::glyph(66, {"#", "#"}, 20, -5, 8)};
-  const formats::HexOutput out = formats::writeHex(other, kPc);
-  EXPECT_EQ(out.clipped, 1);
-  EXPECT_EQ(out.bytes,
-            "0041:000000000000000000000000000000"
-            "80\n"
-            "0042:" +
-                std::string(15 * 6, '0') + "000008\n");
+// Each glyph's dots relative to its origin and baseline, the way back from .hex is read.
+std::vector<std::pair<int, int>> dotsFromOrigin(const formats::Glyph& g) {
+  std::vector<std::pair<int, int>> dots;
+  for (int y = 0; y < g.bitmap.height(); ++y) {
+    for (int x = 0; x < g.bitmap.width(); ++x) {
+      if (g.bitmap.dot(x, y)) dots.emplace_back(g.x_offset + x, g.top() - 1 - y);
+    }
+  }
+  return dots;
+}
+
+TEST(WriteHex, AFontWithinTheRowsComesBackInPlaceAndAnotherMovesWhole) {
+  const struct {
+    const char* what;
+    int ascent, descent;
+    std::vector<formats::Glyph> glyphs;
+    int moved_up;  // rows every glyph comes back higher
+    int clipped;
+  } cases[] = {
+      // 6x13's shape: 11 above the baseline and 2 below, a descender reaching the bottom.
+      {"13 rows",
+       11,
+       2,
+       {fixtures::glyph(65, {"#.#", "###"}, 0, 9, 6), fixtures::glyph(103, {"##", ".#"}, 1, -2, 6)},
+       0,
+       0},
+      // The printers' 8 rows with the ninth below: two below the baseline too.
+      {"an FX design",
+       7,
+       2,
+       {fixtures::glyph(65, {"#", "#", "#", "#", "#", "#", "#", "#", "#"}, 0, -2, 12)},
+       0,
+       0},
+      // A PSF's assumed baseline has 4 rows below: the whole font moves up 2.
+      {"four below",
+       12,
+       4,
+       {fixtures::glyph(65, {"#"}, 0, -4, 8), fixtures::glyph(66, {"#"}, 0, 11, 8)},
+       2,
+       0},
+      // Taller than 16 rows: it stays on the reader's baseline, and says what is lost.
+      {"too tall",
+       16,
+       4,
+       {fixtures::glyph(65, {"#"}, 0, -4, 8), fixtures::glyph(66, {"#"}, 0, 15, 8),
+        fixtures::glyph(67, {"#"}, 0, 0, 8)},
+       0,
+       2},
+  };
+  for (const auto& c : cases) {
+    formats::GlyphSet set;
+    set.by_unicode = true;
+    set.ascent = c.ascent;
+    set.descent = c.descent;
+    set.glyphs = c.glyphs;
+    for (formats::Glyph& g : set.glyphs) g.unicode = {static_cast<char32_t>(g.code)};
+    const formats::HexOutput out = formats::writeHex(set, kPc);
+    EXPECT_EQ(out.clipped, c.clipped) << c.what;
+    if (c.clipped != 0) continue;
+    const formats::GlyphSet back = formats::readHex(out.bytes);
+    ASSERT_EQ(back.glyphs.size(), set.glyphs.size()) << c.what;
+    for (std::size_t i = 0; i < set.glyphs.size(); ++i) {
+      auto expected = dotsFromOrigin(set.glyphs[i]);
+      for (auto& [x, y] : expected) y += c.moved_up;
+      EXPECT_EQ(dotsFromOrigin(back.glyphs[i]), expected) << c.what << " glyph " << i;
+    }
+  }
 }
 
 }  // namespace
