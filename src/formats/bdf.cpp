@@ -376,7 +376,12 @@ std::vector<std::pair<const Glyph*, long>> entries(const GlyphSet& set, const Co
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
-    if (c == '\n' || c == '\r') continue;
+    // A property is one line: a line break of the source's (an OpenType copyright's) is a
+    // blank.
+    if (c == '\n' || c == '\r') {
+      if (out.back() != ' ') out += ' ';
+      continue;
+    }
     out += c;
     if (c == '"') out += '"';
   }

@@ -276,7 +276,7 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
     case Format::kPsf: {
       const std::uint64_t size = psf2Size(set);
       if (size > kLargestOutput && !target.allow_large) {
-        const Box cell = set.cell();
+        const Box cell = psf2Cell(set);
         throw FormatError("the PSF would be " + mebibytes(size) + ": its cell of " +
                           std::to_string(cell.width) + " by " + std::to_string(cell.height) +
                           " dots holds every glyph where it lies, and each of the " +

@@ -276,26 +276,22 @@ PsfOutput writeRepertoire(const GlyphSet& set, Box cell) {
 
 }  // namespace
 
-namespace {
-
-Box psfCell(const GlyphSet& set) {
+Box psf2Cell(const GlyphSet& set) {
   Box cell = set.cell();
   cell.width = std::clamp(cell.width, 1, kPsfLargestSide);
   cell.height = std::clamp(cell.height, 1, kPsfLargestSide);
   return cell;
 }
 
-}  // namespace
-
 std::uint64_t psf2Size(const GlyphSet& set) {
-  const Box cell = psfCell(set);
+  const Box cell = psf2Cell(set);
   const std::uint64_t glyphs = std::min(set.glyphs.size(), kPsf2MostGlyphs);
   return sizeof(Psf2Header) + glyphs * static_cast<std::uint64_t>((cell.width + 7) / 8) *
                                   static_cast<std::uint64_t>(cell.height);
 }
 
 PsfOutput writePsf2(const GlyphSet& set, const CodePage& page) {
-  const Box cell = psfCell(set);
+  const Box cell = psf2Cell(set);
   if (set.by_unicode) return writeRepertoire(set, cell);
   Cells cells = cellsByCode(set);
   PsfOutput out;

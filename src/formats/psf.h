@@ -31,6 +31,8 @@ struct PsfOutput {
 // characters it shows; a run of glyphs of one name drawn alike becomes one glyph of all their
 // characters.
 PsfOutput writePsf2(const GlyphSet& set, const CodePage& page);
+// The cell writePsf2 gives every glyph: the font's, within the 256 dots a side PSF holds.
+Box psf2Cell(const GlyphSet& set);
 // The bytes writePsf2 takes for a font by Unicode, at most (its glyphs before runs of one
 // name drawn alike are joined), without building it.
 std::uint64_t psf2Size(const GlyphSet& set);

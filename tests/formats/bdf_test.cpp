@@ -137,6 +137,27 @@ TEST(WriteBdf, ReadsBackAsTheSameGlyphsUnderTheirCodesCharacters) {
   }
 }
 
+// A console font's table may give one character to two glyphs; BDF gives it to the first,
+// once, and CHARS counts what is written.
+TEST(WriteBdf, EachCharacterIsWrittenOnce) {
+  formats::GlyphSet set;
+  set.by_unicode = true;
+  set.ascent = 2;
+  set.glyphs = {fixtures::glyph(0, {"#"}, 0, 0, 2), fixtures::glyph(1, {".#"}, 0, 0, 2)};
+  set.glyphs[0].unicode = {U's', U'\u0455'};
+  set.glyphs[1].unicode = {U's', U't'};
+  int written = 0;
+  const std::string bdf =
+      formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437), &written);
+  EXPECT_EQ(written, 3);
+  EXPECT_NE(bdf.find("\nCHARS 3\n"), std::string::npos);
+  const formats::GlyphSet back = formats::readBdf(bdf);
+  ASSERT_EQ(back.glyphs.size(), 3u);
+  EXPECT_EQ(back.glyphs[0].code, 's');
+  EXPECT_EQ(fixtures::picture(back.glyphs[0].bitmap), "#\n");
+  EXPECT_EQ(back.glyphs[2].code, 't');
+}
+
 TEST(BdfNames, TheSourcesNamesPropertiesAndSizesSurviveARoundTrip) {
   std::string text(kSmallFont);
   text.replace(text.find("STARTPROPERTIES 3\n"), 18,

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -124,20 +125,54 @@ TEST(Otb, TheOs2TableReadsBackFieldByField) {
   EXPECT_EQ(os2->usMaxContext, 1);
 }
 
+// A strike is asked for by its pixels to the em, which its line (ascent and descent) need
+// not be: the message names what --size takes.
 TEST(Otb, ABitmapFontAtASizeItLacksNamesTheSizesItHas) {
-  const std::string otb = formats::writeOtb(sample(), kPc).bytes;
+  formats::GlyphSet set = sample();
+  set.names.pixel_size = 10;  // a line of 12
+  const std::string otb = formats::writeOtb(set, kPc).bytes;
   try {
-    formats::renderOutline(otb, 8, kPc);
-    ADD_FAILURE() << "drawn at 8 pixels";
+    formats::renderOutline(otb, 12, kPc);
+    ADD_FAILURE() << "drawn at 12 pixels";
   } catch (const formats::FormatError& e) {
-    EXPECT_STREQ(e.what(), "the bitmap font has no strike of 8 pixels; it has 12 (give --size)");
+    EXPECT_STREQ(e.what(), "the bitmap font has no strike of 12 pixels; it has 10 (give --size)");
   }
-  formats::ReadOptions at12;
-  at12.size_px = 12;
-  const formats::Source s = formats::readFont(otb, at12);
-  EXPECT_EQ(s.format, "bitmap-only OpenType font at 12 pixels");
+  formats::ReadOptions at10;
+  at10.size_px = 10;
+  const formats::Source s = formats::readFont(otb, at10);
+  EXPECT_EQ(s.format, "bitmap-only OpenType font at 10 pixels");
   ASSERT_NE(s.set.find('A'), nullptr);
   EXPECT_EQ(fixtures::picture(s.set.find('A')->bitmap), "#..#\n.##.\n#..#\n");
+}
+
+// Read back, the font is every character it maps, each glyph once under all of its
+// characters, with its names: none of it is held to the code page.
+TEST(Otb, ComesBackWholeWithItsNames) {
+  formats::GlyphSet set = sample();
+  set.names.notice = "Licensed to everyone";
+  formats::ReadOptions at12;
+  at12.size_px = 12;
+  const formats::Source s = formats::readFont(formats::writeOtb(set, kPc).bytes, at12);
+  const formats::GlyphSet& back = s.repertoire;
+  EXPECT_TRUE(back.by_unicode);
+  ASSERT_EQ(back.glyphs.size(), set.glyphs.size());
+  for (const formats::Glyph& g : set.glyphs) {
+    const auto same = std::find_if(back.glyphs.begin(), back.glyphs.end(),
+                                   [&](const formats::Glyph& b) { return b.unicode == g.unicode; });
+    ASSERT_NE(same, back.glyphs.end()) << static_cast<unsigned>(g.unicode[0]);
+    EXPECT_EQ(fixtures::picture(same->bitmap), fixtures::picture(g.bitmap));
+    EXPECT_EQ(same->x_offset, g.x_offset);
+    EXPECT_EQ(same->advance, g.advance);
+  }
+  EXPECT_EQ(back.names.copyright, "Copyright (C) nobody");
+  EXPECT_EQ(back.names.notice, "Licensed to everyone");
+  EXPECT_EQ(back.names.family, "Sample");
+  EXPECT_EQ(back.names.weight, "Bold");
+  EXPECT_EQ(back.names.pixel_size, 12);
+  // And so again through OTB: the whole font, not the code page's 256.
+  formats::Target otb;
+  otb.format = formats::Format::kOtb;
+  EXPECT_EQ(formats::writeFont(s, otb, kPc).glyphs, 4);
 }
 
 TEST(Otb, GlyphsOpenTypeCannotHoldAreRefused) {

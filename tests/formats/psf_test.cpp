@@ -4,7 +4,9 @@
 
 #include "font_fixtures.h"
 #include "formats/format_error.h"
+#include "formats/convert.h"
 #include "formats/gzip.h"
+#include "formats/limits.h"
 
 namespace {
 
@@ -199,6 +201,39 @@ TEST(Gzip, RoundTripAndDamage) {
   std::string broken = packed;
   broken[12] = static_cast<char>(broken[12] ^ 0x55);
   EXPECT_THROW(formats::gunzip(broken, 1 << 20), formats::FormatError);
+}
+
+}  // namespace
+
+namespace {
+
+// Glyphs far apart make a cell that holds them all, and every glyph a whole cell: the
+// conversion says how large the file would be before writing it, unless asked.
+TEST(WritePsf, AFileLargerThanTheBoundIsRefusedUnlessAsked) {
+  formats::Source source;
+  formats::GlyphSet& set = source.repertoire;
+  set.by_unicode = true;
+  for (int i = 0; i < 9000; ++i) {
+    set.glyphs.push_back(fixtures::glyph(i, {"#"}, i % 2 == 0 ? -200 : 200,
+                                         i % 3 == 0 ? -200 : 200, 8));
+    set.glyphs.back().unicode = {static_cast<char32_t>(0x4E00 + i)};
+  }
+  EXPECT_GT(formats::psf2Size(set), formats::kLargestOutput);
+  formats::Target psf;
+  psf.format = formats::Format::kPsf;
+  try {
+    formats::writeFont(source, psf, formats::CodePage(formats::CodePage::Kind::kCp437));
+    ADD_FAILURE() << "written";
+  } catch (const formats::FormatError& e) {
+    EXPECT_STREQ(e.what(),
+                 "the PSF would be 71 MiB: its cell of 256 by 256 dots holds every glyph where "
+                 "it lies, and each of the 9000 glyphs takes a whole cell; give --allow-large to "
+                 "write it anyway");
+  }
+  // A font that fits is not held to it.
+  set.glyphs.resize(1);
+  EXPECT_EQ(formats::writeFont(source, psf, formats::CodePage(formats::CodePage::Kind::kCp437)).glyphs,
+            1);
 }
 
 }  // namespace
