@@ -72,7 +72,8 @@ std::optional<char32_t> CharacterSet::convert(const Handle& cd, std::string_view
     return std::nullopt;  // undefined in the set, or more than one character
   }
   char32_t c = 0;
-  for (int i = 0; i < 4; ++i) c = c << 8 | static_cast<unsigned char>(out[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 4; ++i)
+    c = c << 8 | static_cast<unsigned char>(out[static_cast<std::size_t>(i)]);
   return c;
 }
 
@@ -85,7 +86,8 @@ std::optional<char32_t> CharacterSet::toUnicode(int code) const {
     case B::kEucPair: {
       const int high = code >> 8, low = code & 0xFF;
       if (high < 0x21 || high > 0x7E || low < 0x21 || low > 0x7E) return std::nullopt;
-      return convert(main_, std::string{static_cast<char>(high | 0x80), static_cast<char>(low | 0x80)});
+      return convert(main_,
+                     std::string{static_cast<char>(high | 0x80), static_cast<char>(low | 0x80)});
     }
     case B::kJisKana:
       if (code < 0 || code > 255) return std::nullopt;

@@ -258,13 +258,13 @@ Written writeFont(const Source& source, const Target& target, const CodePage& pa
       !set.glyphs.empty();
   if (!whole) {
     if (source.set.glyphs.empty() && source.out_of_range > 0) {
-      throw FormatError(
-          "none of the font's " + textio::countText(source.out_of_range, "glyph", "glyphs") +
-          " shows a character of the code page" +
-          (set.names.registry.empty()
-               ? std::string()
-               : " (its characters are " + characterSetName(set.names) + ")") +
-          "; BDF, PSF, .hex and OTB keep them");
+      throw FormatError("none of the font's " +
+                        textio::countText(source.out_of_range, "glyph", "glyphs") +
+                        " shows a character of the code page" +
+                        (set.names.registry.empty()
+                             ? std::string()
+                             : " (its characters are " + characterSetName(set.names) + ")") +
+                        "; BDF, PSF, .hex and OTB keep them");
     }
     return writeFont(source.set, target, page);
   }

@@ -87,7 +87,7 @@ struct Written {
   int clipped = 0;
   int out_of_range = 0;  // glyphs with no code of the layout, or no character (.hex, OTB, PSF)
   int dropped = 0;       // glyphs past what the format holds
-  int narrowed = 0;  // editors' layouts: glyphs narrower than their proportions
+  int narrowed = 0;      // editors' layouts: glyphs narrower than their proportions
 };
 
 // Throws FormatError when nothing can be written.

@@ -12,9 +12,9 @@ namespace formats {
 bool looksLikePcf(std::string_view bytes);
 
 // Like a BDF: told by Unicode when the registry is ISO10646 or ISO8859-1 (or none), else by
-// the codes of its set with their characters through iconv; glyphs no code reaches kept with code -1; names and sizes from the properties. Every
-// table must lie inside the file and agree with the others. Throws FormatError naming the
-// table of a fault; Stopped when `check` asks.
+// the codes of its set with their characters through iconv; glyphs no code reaches kept with code
+// -1; names and sizes from the properties. Every table must lie inside the file and agree with the
+// others. Throws FormatError naming the table of a fault; Stopped when `check` asks.
 GlyphSet readPcf(std::string_view bytes, StopCheck* check = nullptr);
 
 }  // namespace formats

@@ -26,7 +26,7 @@ TEST(CharacterSet, EveryRegistryOfDebiansXFontsReachesItsCharacters) {
       {"ISO8859", "5", 0xB0, U'\u0410'},  // CYRILLIC CAPITAL LETTER A, not code page 437's
       {"ISO8859", "7", 0xC1, U'\u0391'},
       {"ISO8859", "16", 0xA4, U'\u20AC'},
-      {"iso8859", "2", 0xA1, U'\u0104'},  // registries are named in either case
+      {"iso8859", "2", 0xA1, U'\u0104'},     // registries are named in either case
       {"ISO8859", "3", 0xA5, std::nullopt},  // a code the set leaves undefined
       {"KOI8", "R", 0xC1, U'\u0430'},
       {"KOI8", "U", 0xA4, U'\u0454'},
@@ -51,8 +51,9 @@ TEST(CharacterSet, EveryRegistryOfDebiansXFontsReachesItsCharacters) {
 }
 
 std::string bdfIn(const char* registry, const char* encoding, int code) {
-  return std::string("STARTFONT 2.1\nFONT x\nSIZE 8 75 75\nFONTBOUNDINGBOX 2 2 0 0\n"
-                     "STARTPROPERTIES 2\nCHARSET_REGISTRY \"") +
+  return std::string(
+             "STARTFONT 2.1\nFONT x\nSIZE 8 75 75\nFONTBOUNDINGBOX 2 2 0 0\n"
+             "STARTPROPERTIES 2\nCHARSET_REGISTRY \"") +
          registry + "\"\nCHARSET_ENCODING \"" + encoding +
          "\"\nENDPROPERTIES\nCHARS 1\nSTARTCHAR a\nENCODING " + std::to_string(code) +
          "\nDWIDTH 2 0\nBBX 2 2 0 0\nBITMAP\n80\n40\nENDCHAR\nENDFONT\n";

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "font_fixtures.h"
-#include "formats/format_error.h"
 #include "formats/convert.h"
+#include "formats/format_error.h"
 #include "formats/gzip.h"
 #include "formats/limits.h"
 
@@ -214,8 +214,8 @@ TEST(WritePsf, AFileLargerThanTheBoundIsRefusedUnlessAsked) {
   formats::GlyphSet& set = source.repertoire;
   set.by_unicode = true;
   for (int i = 0; i < 9000; ++i) {
-    set.glyphs.push_back(fixtures::glyph(i, {"#"}, i % 2 == 0 ? -200 : 200,
-                                         i % 3 == 0 ? -200 : 200, 8));
+    set.glyphs.push_back(
+        fixtures::glyph(i, {"#"}, i % 2 == 0 ? -200 : 200, i % 3 == 0 ? -200 : 200, 8));
     set.glyphs.back().unicode = {static_cast<char32_t>(0x4E00 + i)};
   }
   EXPECT_GT(formats::psf2Size(set), formats::kLargestOutput);
@@ -232,8 +232,9 @@ TEST(WritePsf, AFileLargerThanTheBoundIsRefusedUnlessAsked) {
   }
   // A font that fits is not held to it.
   set.glyphs.resize(1);
-  EXPECT_EQ(formats::writeFont(source, psf, formats::CodePage(formats::CodePage::Kind::kCp437)).glyphs,
-            1);
+  EXPECT_EQ(
+      formats::writeFont(source, psf, formats::CodePage(formats::CodePage::Kind::kCp437)).glyphs,
+      1);
 }
 
 }  // namespace
