@@ -59,9 +59,13 @@ Source fromForeign(std::string_view bytes, ForeignRead read, const ReadOptions& 
       s.set = readPngSheet(bytes, options.stop);
       break;
     case Foreign::kOutline: {
-      const int size_px = options.size_px > 0
-                              ? options.size_px
-                              : fittingSize(bytes, options.fit_ascent, options.fit_descent);
+      int size_px = options.size_px > 0
+                        ? options.size_px
+                        : fittingSize(bytes, options.fit_ascent, options.fit_descent);
+      if (!options.size_asked) {
+        const std::vector<int> strikes = strikeSizes(bytes);
+        if (strikes.size() == 1 && strikes[0] != size_px) size_px = strikes[0];
+      }
       Rendered r = renderRepertoire(bytes, size_px, options.hinting, options.stop);
       s.repertoire = std::move(r.set);
       s.set = s.repertoire;

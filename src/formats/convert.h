@@ -62,6 +62,8 @@ struct ReadOptions {
   // Outline fonts: pixels to the em; 0: the largest size whose ascent and descent are at most
   // fit_ascent and fit_descent.
   int size_px = 16;
+  // Whether size_px was asked for: when not, a bitmap-only font of one strike is read at it.
+  bool size_asked = false;
   int fit_ascent = 0;
   int fit_descent = 0;
   bool hinting = true;  // outline fonts

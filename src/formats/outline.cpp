@@ -168,6 +168,11 @@ std::vector<int> strikeSizes(FT_Face face) {
 
 }  // namespace
 
+std::vector<int> strikeSizes(std::string_view bytes, const std::string& freetype) {
+  const OpenFace open = openFace(bytes, freetype);
+  return open.scalable ? std::vector<int>() : strikeSizes(open.face.get());
+}
+
 int fittingSize(std::string_view bytes, int ascent, int descent, const std::string& freetype) {
   const OpenFace open = openFace(bytes, freetype);
   FT_Face face = open.face.get();

@@ -3,6 +3,7 @@
 // FreeType is loaded when the first outline font is read: most runs read none.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/code_page.h"
 #include "formats/glyph_set.h"
@@ -24,6 +25,10 @@ struct Rendered {
   int missing = 0;
   bool bitmap_only = false;  // an sfnt of bitmap strikes only, drawn from the strike asked for
 };
+
+// The sizes of a font of bitmap strikes only, as a size is asked for (pixels to the em);
+// empty for an outline font. Throws FormatError as fittingSize.
+std::vector<int> strikeSizes(std::string_view bytes, const std::string& freetype = kFreeTypeSoname);
 
 // The largest pixel size at which the font's ascent and descent (as renderOutline gives them)
 // are at most `ascent` and `descent`; for a font of bitmap strikes only, its largest strike

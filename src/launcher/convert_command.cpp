@@ -241,6 +241,7 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
   read.hinting = o.hinting;
   if (o.size_px) {
     read.size_px = *o.size_px;
+    read.size_asked = true;
   } else if (t.format == formats::Format::kEditor && !(sideways_out && o.sideways_type == 0)) {
     read.size_px = 0;
     read.fit_ascent = formats::editorAscent(t.editor);

@@ -137,10 +137,13 @@ TEST(Otb, ABitmapFontAtASizeItLacksNamesTheSizesItHas) {
   } catch (const formats::FormatError& e) {
     EXPECT_STREQ(e.what(), "the bitmap font has no strike of 12 pixels; it has 10 (give --size)");
   }
-  formats::ReadOptions at10;
-  at10.size_px = 10;
-  const formats::Source s = formats::readFont(otb, at10);
+  // Not asked for a size, a font of one strike is read at it; asked, it says why not.
+  const formats::Source s = formats::readFont(otb, formats::ReadOptions{});
   EXPECT_EQ(s.format, "bitmap-only OpenType font at 10 pixels");
+  formats::ReadOptions at12;
+  at12.size_px = 12;
+  at12.size_asked = true;
+  EXPECT_THROW(formats::readFont(otb, at12), formats::FormatError);
   ASSERT_NE(s.set.find('A'), nullptr);
   EXPECT_EQ(fixtures::picture(s.set.find('A')->bitmap), "#..#\n.##.\n#..#\n");
 }

@@ -1,5 +1,8 @@
-// Any bytes as BDF; a font read writes back as BDF and reads back glyph for glyph.
+// Any bytes as BDF; a font read writes back as BDF and reads back glyph for glyph, each code
+// once.
 #include <cstdint>
+#include <set>
+#include <vector>
 
 #include "formats/bdf.h"
 #include "fuzz_check.h"
@@ -15,10 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::checkGlyphs(set);
   static const formats::CodePage page(formats::CodePage::Kind::kCp437);
   const formats::GlyphSet back = formats::readBdf(formats::writeBdf(set, page));
-  fuzz::check(back.glyphs.size() == set.glyphs.size());
-  for (std::size_t i = 0; i < set.glyphs.size(); ++i) {
-    fuzz::check(fuzz::sameDrawing(set.glyphs[i], back.glyphs[i]));
-    fuzz::check(set.glyphs[i].code == back.glyphs[i].code);
+  // A code given twice is written once, for the first glyph of it.
+  std::vector<const formats::Glyph*> kept;
+  std::set<int> codes;
+  for (const formats::Glyph& g : set.glyphs) {
+    if (g.code < 0 || codes.insert(g.code).second) kept.push_back(&g);
+  }
+  fuzz::check(back.glyphs.size() == kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    fuzz::check(fuzz::sameDrawing(*kept[i], back.glyphs[i]));
+    fuzz::check(kept[i]->code == back.glyphs[i].code);
   }
   return 0;
 }

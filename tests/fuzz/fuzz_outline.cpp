@@ -1,5 +1,5 @@
 // Any bytes as a TrueType or OpenType font through FreeType, drawn at a size the first byte
-// picks; and the recognition rule on the same bytes.
+// picks, by the code page and whole; and the recognition rule on the same bytes.
 #include <cstdint>
 
 #include "formats/format_error.h"
@@ -16,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const formats::Rendered r = formats::renderOutline(bytes, size_px, page);
     fuzz::checkGlyphs(r.set);
     fuzz::check(r.set.glyphs.size() <= 256);
+  } catch (const formats::FormatError&) {
+  }
+  try {
+    const formats::Rendered whole = formats::renderRepertoire(bytes, size_px);
+    fuzz::checkGlyphs(whole.set);
+    for (const formats::Glyph& g : whole.set.glyphs) fuzz::check(!g.unicode.empty());
   } catch (const formats::FormatError&) {
   }
   return 0;
