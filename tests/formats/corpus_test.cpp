@@ -457,6 +457,20 @@ void checkOne(const Job& job, FreeTypeLibrary& ft, Outcome& out) {
       fault(format + " not read back: " + e.what());
       continue;
     }
+    if (f == formats::Format::kBdf) {
+      // Each ENCODING once, and as many glyphs as it says it wrote.
+      std::set<int> codes;
+      for (const formats::Glyph& g : back.repertoire.glyphs) {
+        if (g.code >= 0 && !codes.insert(g.code).second) {
+          fault("BDF gives ENCODING " + std::to_string(g.code) + " twice");
+          break;
+        }
+      }
+      if (static_cast<std::size_t>(w.glyphs) != back.repertoire.glyphs.size()) {
+        fault("BDF says " + std::to_string(w.glyphs) + " glyphs and holds " +
+              std::to_string(back.repertoire.glyphs.size()));
+      }
+    }
     const bool keeps_place = f == formats::Format::kBdf || f == formats::Format::kOtb;
     Comparison c = compare(expected, shapesOf(back.repertoire, native), keeps_place);
     if (keeps_place) {
