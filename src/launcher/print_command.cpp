@@ -170,6 +170,7 @@ Download downloadFor(const Options& o, std::istream& in) {
   target.layout = o.layout.value_or(formats::Layout::kFx);
   target.square_dots = o.square_dots;
   read.size_px = o.size_px.value_or(0);
+  read.size_asked = o.size_px.has_value();
   read.fit_ascent = formats::editorAscent(target);
   read.fit_descent = formats::editorDescent(target);
   formats::Source source = formats::readFont(bytes, read);
