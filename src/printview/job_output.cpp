@@ -65,9 +65,10 @@ std::string nameFromText(const std::string& text, std::size_t longest) {
       gap = true;
       continue;
     }
+    // No hidden file, and no ".." part: a dot does not begin a name or follow a gap.
+    if (c == '.' && (gap || name.empty())) continue;
     if (gap && !name.empty()) name += '_';
     gap = false;
-    if (name.empty() && c == '.') continue;  // no hidden files
     name += ch;
   }
   if (name.size() > longest) name.resize(longest);

@@ -29,8 +29,8 @@ struct JobSettings {
 int folderRefusal(const std::string& folder) noexcept;
 
 // A file-name part from free text (a user or a job title): letters, digits, '.', '-', '+' and
-// '_' kept, every other run of bytes one '_', no leading dot, at most `longest` bytes; empty
-// text is "untitled".
+// '_' kept, every other run of bytes one '_', no dot at the start or after such a run, at most
+// `longest` bytes; empty text is "untitled".
 std::string nameFromText(const std::string& text, std::size_t longest = 64);
 
 class JobOutput {

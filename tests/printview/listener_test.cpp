@@ -1,0 +1,1 @@
+// printview's raw port (filled in below).
