@@ -151,7 +151,8 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text) {
     address.port = std::string(rest.substr(1));
     return address;
   }
-  if (isPort(text)) {
+  if (text.find_first_not_of("0123456789") == text.npos) {
+    if (!isPort(text)) return std::nullopt;
     address.port = std::string(text);
     return address;
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -30,7 +31,7 @@ struct Ran {
 inline Ran runProgram(std::vector<std::string> args, const std::string& input, const TempDir& dir,
                       const std::vector<std::string>& env = {},
                       const std::function<void(pid_t)>& during = {}, int seconds = 20) {
-  static int runs = 0;
+  static std::atomic<int> runs{0};
   const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++runs);
   const std::string in_path = dir.path("run-" + tag + ".in");
   const std::string err_path = dir.path("run-" + tag + ".err");
@@ -99,7 +100,7 @@ inline int pdfPages(const std::string& pdf) {
 // printview's own PDF of `bytes`, with `options` (e.g. --printer fx) before the files.
 inline std::string printviewPdf(const std::string& bytes, const TempDir& dir,
                                 std::vector<std::string> options = {}) {
-  static int made = 0;
+  static std::atomic<int> made{0};
   const std::string tag = std::to_string(++made);
   const std::string in = dir.path("reference-" + tag + ".prn");
   const std::string out = dir.path("reference-" + tag + ".pdf");
