@@ -327,6 +327,12 @@ class RunningPrintview {
     return status_;
   }
   std::string said() const { return readWhole(err_path_); }
+  // The most memory it has held, in kB (from its status in /proc).
+  long peakKb() const {
+    const std::string status = readWhole("/proc/" + std::to_string(pid_) + "/status");
+    const std::size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+  }
 
  private:
   std::string err_path_;
@@ -376,6 +382,37 @@ TEST_F(RawPort, GlyphcraftPrintCommandsAtOnceOnTheRealProgramThenASignalEndsIt) 
     std::sort(sorted.begin(), sorted.end());
     EXPECT_TRUE(got == sorted);
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PRINTVIEW_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PRINTVIEW_SANITIZED 1
+#endif
+#endif
+
+TEST_F(RawPort, AJobLongerThanMemoryWouldHoldIsDrawnAsItComes) {
+#ifdef PRINTVIEW_SANITIZED
+  GTEST_SKIP() << "the address sanitizer keeps freed memory, so the peak says nothing";
+#endif
+  RunningPrintview printview(out());
+  ASSERT_GT(printview.port(), 0) << printview.said();
+  Client client(printview.port());
+  // 64 MiB of bytes the printer passes over, then a line: held whole, the job alone would
+  // weigh more than the bound.
+  const std::string nothing(std::size_t{1} << 20, '\0');
+  for (int i = 0; i < 64; ++i) client.send(nothing);
+  client.send("After it all\r\n");
+  ASSERT_TRUE(client.close());
+  ASSERT_EQ(pdfsIn(out(), 1).size(), 1u) << printview.said();
+  const long peak = printview.peakKb();
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 40 * 1024) << "kB at most";
+  EXPECT_SAME_PAGES(
+      readWhole(out() + "/" + pdfsIn(out(), 1)[0]),
+      printviewPdf(std::string(64 * nothing.size(), '\0') + "After it all\r\n", dir_));
+  EXPECT_EQ(printview.end(SIGTERM), 0);
 }
 
 }  // namespace
