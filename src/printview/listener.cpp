@@ -27,12 +27,11 @@ const char* endText(End end) {
   switch (end) {
     case End::kReset:
       return "the connection was reset";
-    case End::kIdle:
-      return "the client sent nothing more";
     case End::kStopped:
       return "the listener was stopped";
     case End::kOpen:
     case End::kClosed:
+    case End::kIdle:
       break;
   }
   return "its last command is incomplete";
@@ -251,7 +250,10 @@ void Listener::serve(Job& job, int stop_fd) {
     say(who + ": " + output.failure() + "; nothing written");
     return;
   }
-  const bool cut = source.end() != End::kClosed || output.endsInsideCommand();
+  // Silence ends a job as a print server's idle time-out does: a client that keeps its
+  // connection open between jobs (an emulator's printer port) prints each after a pause.
+  const bool cut =
+      source.end() == End::kReset || source.end() == End::kStopped || output.endsInsideCommand();
   const std::string base = timeStamp(job.when) + "-" + sequenceText(job.number) + "-" +
                            nameFromText(job.peer, 64) + (cut ? "-cut" : "");
   if (!output.commit(base)) {
@@ -259,7 +261,11 @@ void Listener::serve(Job& job, int stop_fd) {
     return;
   }
   std::string line = who + ": ";
-  if (cut) line += std::string("cut off (") + endText(source.end()) + "): ";
+  if (cut) {
+    line += std::string("cut off (") + endText(source.end()) + "): ";
+  } else if (source.end() == End::kIdle) {
+    line += "ended by the idle time-out: ";
+  }
   line += "wrote " + output.files().front();
   if (output.files().size() > 1) line += " to " + output.files().back();
   line += " (" + std::to_string(output.pages()) + (output.pages() == 1 ? " page" : " pages") +

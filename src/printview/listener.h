@@ -1,11 +1,13 @@
 #pragma once
 // printview as a network printer's raw port: every connection is one job, its bytes the
-// printer stream, its end the client's close; each job becomes its pages in a folder.
+// printer stream, its end the client's close, or, as on a print server, the idle time-out (a
+// client that keeps its connection between jobs prints each after a pause); each job becomes
+// its pages in a folder.
 //
-// A job that does not end that way is cut off: the connection was reset, the client sent
-// nothing more for the idle time-out, or the listener was told to stop while the job came in.
-// So is one whose last command is incomplete. A cut-off job is drawn up to where it ended and
-// its files are named ...-cut. A connection that sends nothing is no job and leaves no file.
+// A job is cut off when the connection was reset or the listener was told to stop while the
+// job came in, or when its last command is incomplete. A cut-off job is drawn up to where it
+// ended and its files are named ...-cut. A connection that sends nothing is no job and leaves
+// no file.
 #include <mutex>
 #include <optional>
 #include <ostream>

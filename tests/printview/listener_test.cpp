@@ -52,6 +52,33 @@ TEST(ListenAddress, IsAPortAHostOrBoth) {
   }
 }
 
+TEST(ListenOptions, AreRefusedWhereTheyCannotApply) {
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--listen", "host:99999"}, "--listen needs [HOST:]PORT"},
+      {{"--listen", "9100", "lpt1.prn"}, "--listen takes no INPUT or OUTPUT"},
+      {{"--listen", "9100", "--pages", "2"}, "--pages is not for --listen"},
+      {{"--out", "jobs", "lpt1.prn"}, "--out is for --listen"},
+      {{"--listen", "9100", "--idle-timeout", "0"}, "--idle-timeout needs seconds from 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(runCommand(c.args, {in, out, err}), 2);
+    EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+  }
+  TempDir dir;
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommand({"--listen", "127.0.0.1:0", "--out", dir.path("missing")}, {in, out, err}),
+            1);
+  EXPECT_NE(err.str().find("cannot write the jobs to " + dir.path("missing")), std::string::npos)
+      << err.str();
+}
+
 // A client of the port: connects at once, sends when told, and ends as a client may.
 class Client {
  public:
@@ -216,8 +243,9 @@ TEST_F(RawPort, AJobCutOffIsDrawnToWhereItEndedAndMarked) {
       // Sixteen columns announced, two sent: the stream ends inside the command.
       {"inside a command", line + text(Bytes{ESC, 'K', 16, 0, 0xFF, 0xFF}),
        [](Client& c) { EXPECT_TRUE(c.close()); }, "its last command is incomplete"},
-      {"silent", line, [](Client& c) { EXPECT_TRUE(c.closedByPort(5000)); },
-       "the client sent nothing more"},
+      // Silent, once inside a command: the idle time-out ends it there.
+      {"silent inside a command", line + text(Bytes{ESC, 'K', 16, 0, 0xFF}),
+       [](Client& c) { EXPECT_TRUE(c.closedByPort(5000)); }, "its last command is incomplete"},
   };
   std::size_t count = 0;
   for (const auto& c : cases) {
@@ -250,6 +278,19 @@ TEST_F(RawPort, AClientThatNeverSendsHoldsNoOneUpAndLeavesNoJob) {
   EXPECT_EQ(pdfsIn(out(), 1).size(), 1u);
   EXPECT_NE(port.log().find("sent nothing for the idle time-out; no job"), std::string::npos)
       << port.log();
+}
+
+TEST_F(RawPort, AClientThatPausesAfterAJobHasItPrintedWhole) {
+  Port port(out(), 1000);
+  Client client(port.port());
+  client.send(jobNumber(3));
+  EXPECT_TRUE(client.closedByPort(5000));
+  const std::vector<std::string> pdfs = pdfsIn(out(), 1);
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(pdfs[0].find("-cut"), std::string::npos) << pdfs[0];
+  EXPECT_SAME_PAGES(readWhole(out() + "/" + pdfs[0]), printviewPdf(jobNumber(3), dir_));
+  ASSERT_TRUE(port.stop());
+  EXPECT_NE(port.log().find("ended by the idle time-out"), std::string::npos) << port.log();
 }
 
 TEST_F(RawPort, ConnectionsBeyondTheJobsAtOnceWaitTheirTurn) {
