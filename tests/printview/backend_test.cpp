@@ -422,6 +422,20 @@ TEST_F(BackendInCups, GlyphcraftPrintOnTheQueueGivesThePaperItsBytesDraw) {
   EXPECT_SAME_PAGES(readWhole(out() + "/" + name), printviewPdf(readWhole(same), work_));
 }
 
+TEST_F(BackendInCups, AQueueMadeWithLpadminPrintsItsJobs) {
+  if (::access("/usr/sbin/lpadmin", X_OK) != 0) GTEST_SKIP() << "no lpadmin";
+  const Ran made = runProgram({"/usr/sbin/lpadmin", "-p", "fx85", "-E", "-v",
+                               "printview:" + out() + "?printer=fx", "-m", "raw"},
+                              "", work_, {"CUPS_SERVER=" + cups_->socket()});
+  ASSERT_EQ(made.status, 0) << made.err << cups_->log();
+  const std::vector<std::string> before = namesIn(out());
+  ASSERT_EQ(lp("fx85", "made", twoPages()).status, 0);
+  const std::string name = newFile(out(), before, ".pdf");
+  ASSERT_FALSE(name.empty()) << cups_->log();
+  EXPECT_SAME_PAGES(readWhole(out() + "/" + name),
+                    printviewPdf(twoPages(), work_, {"--printer", "fx"}));
+}
+
 TEST_F(BackendInCups, AFolderItCannotWriteStopsTheQueueAndKeepsTheJob) {
   ASSERT_EQ(lp("locked", "kept", twoPages()).status, 0);
   const int job = cups_->newestJob();
