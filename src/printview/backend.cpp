@@ -68,11 +68,13 @@ bool wholeNumber(std::string_view text, T& value) {
 bool applyKey(std::string_view key, std::string_view value, JobSettings& s, std::string& why) {
   const std::string v(value);
   if (key == "printer") {
-    if (value == "fx") s.family = Family::kFx;
-    if (value == "proprinter") s.family = Family::kProprinter;
-    if (value == "lq1500") s.family = Family::kLq1500;
-    if (!s.family) why = "unknown printer \"" + v + "\" (fx, proprinter or lq1500)";
-    return s.family.has_value();
+    std::optional<Family> family;
+    if (value == "fx") family = Family::kFx;
+    if (value == "proprinter") family = Family::kProprinter;
+    if (value == "lq1500") family = Family::kLq1500;
+    if (!family) why = "unknown printer \"" + v + "\" (fx, proprinter or lq1500)";
+    s.family = family;
+    return family.has_value();
   }
   if (key == "format") {
     s.png = value == "png";

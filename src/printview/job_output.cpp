@@ -121,7 +121,7 @@ void JobOutput::pageDone(int page, const PageImage& image, bool last) {
   if (page_drawn_) page_drawn_(page + 1);
 }
 
-bool JobOutput::stagePng(int page, const PageImage& image, bool last) {
+void JobOutput::stagePng(int page, const PageImage& image, bool last) {
   const std::string path = staging_ + "/" + std::to_string(page + 1) + ".png";
   const std::vector<std::uint8_t> png = encodePng(image, settings_.compression);
   pc::WriteResult r;
@@ -133,7 +133,6 @@ bool JobOutput::stagePng(int page, const PageImage& image, bool last) {
   if (!r.ok()) throw WriteFailed(r.error != 0 ? r.error : EIO, "cannot write a page in " + folder_);
   staged_.push_back(path);
   only_page_ = page == 0 && last;
-  return true;
 }
 
 bool JobOutput::draw(ByteSource& source, const PageDrawn& page_drawn) {

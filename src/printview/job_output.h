@@ -66,7 +66,7 @@ class JobOutput {
  private:
   bool fail(int error, const std::string& what);
   void pageDone(int page, const PageImage& image, bool last);
-  bool stagePng(int page, const PageImage& image, bool last);
+  void stagePng(int page, const PageImage& image, bool last);
   bool commitPdf(const std::string& base);
   bool commitPngs(const std::string& base);
   bool nameTaken(const std::string& base) const;

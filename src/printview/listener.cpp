@@ -311,7 +311,16 @@ void Listener::run(int stop_fd) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (fd < 0) continue;  // a client that went away before it was taken
+    if (fd < 0) {
+      // Out of descriptors or memory: the connection stays queued, taken once a job has ended
+      // (or in a second), not asked for again at once. A client that went away is no job.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        say(std::string("cannot take a job yet: ") + std::strerror(errno));
+        pollfd wait[2] = {{stop_fd, POLLIN, 0}, {done_pipe[0], POLLIN, 0}};
+        ::poll(wait, 2, 1000);
+      }
+      continue;
+    }
     Job& job = jobs.emplace_back();
     job.fd = fd;
     job.peer = peerName(peer, length);

@@ -79,6 +79,7 @@ TEST(DeviceUri, SaysWhatItCannotUse) {
       {"printview:/p%2", "names no folder"},
       {"printview:/p%zz", "names no folder"},
       {"printview:/p?printer=fx85", "unknown printer \"fx85\""},
+      {"printview:/p?printer=fx&printer=fx85", "unknown printer \"fx85\""},
       {"printview:/p?format=tiff", "unknown format \"tiff\""},
       {"printview:/p?dpi=20000", "dpi needs a number from 72 to 1440"},
       {"printview:/p?paper=30", "paper needs a width from 3 to 16 inches"},
