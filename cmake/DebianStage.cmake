@@ -28,8 +28,19 @@ endforeach()
 
 glyphcraft_gzip("${CPACK_GLYPHCRAFT_CHANGELOG}" "${root}/${CPACK_GLYPHCRAFT_DOCDIR}/changelog.gz")
 
+set(stripped "")
 foreach(program IN LISTS CPACK_GLYPHCRAFT_PROGRAMS)
-  set(file "${root}/${CPACK_GLYPHCRAFT_BINDIR}/${program}")
+  list(APPEND stripped "${root}/${CPACK_GLYPHCRAFT_BINDIR}/${program}")
+endforeach()
+# printview's CUPS backend, in the scheduler's folder rather than under the prefix.
+if(CPACK_GLYPHCRAFT_BACKEND)
+  if(IS_ABSOLUTE "${CPACK_GLYPHCRAFT_BACKEND}")
+    list(APPEND stripped "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_GLYPHCRAFT_BACKEND}")
+  else()
+    list(APPEND stripped "${root}/${CPACK_GLYPHCRAFT_BACKEND}")
+  endif()
+endif()
+foreach(file IN LISTS stripped)
   execute_process(COMMAND ${CPACK_GLYPHCRAFT_STRIP} --remove-section=.comment
                           --remove-section=.note --strip-unneeded "${file}"
                   RESULT_VARIABLE status)

@@ -16,6 +16,36 @@ foreach(program IN LISTS GLYPHCRAFT_PROGRAMS)
     endif()
   endif()
 endforeach()
+# printview's CUPS backend, where the scheduler looks for backends whatever the prefix: the
+# folder CUPS itself names, else lib/cups/backend under the prefix. Mode 0755, not 0700: the
+# scheduler runs a backend that others may not run as root, and one they may as its own
+# unprivileged user (lp); this one only reads the job and writes into its folder, which needs no
+# more than that user.
+if(TARGET printview_backend)
+  find_package(PkgConfig QUIET)
+  set(cups_serverbin "")
+  if(PKG_CONFIG_FOUND)
+    pkg_get_variable(cups_serverbin cups cups_serverbin)
+  endif()
+  if(NOT cups_serverbin)
+    find_program(GLYPHCRAFT_CUPS_CONFIG cups-config)
+    if(GLYPHCRAFT_CUPS_CONFIG)
+      execute_process(COMMAND ${GLYPHCRAFT_CUPS_CONFIG} --serverbin OUTPUT_VARIABLE cups_serverbin
+                      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+  endif()
+  if(cups_serverbin)
+    set(backend_folder ${cups_serverbin}/backend)
+  else()
+    set(backend_folder ${CMAKE_INSTALL_LIBDIR}/cups/backend)
+  endif()
+  set(GLYPHCRAFT_CUPS_BACKEND_DIR ${backend_folder}
+      CACHE PATH "The folder CUPS runs its backends from, for printview's")
+  install(TARGETS printview_backend RUNTIME DESTINATION ${GLYPHCRAFT_CUPS_BACKEND_DIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                      WORLD_EXECUTE)
+endif()
+
 # The pages of glyphcraft's commands (glyphcraft-convert(1) for glyphcraft convert).
 if(TARGET glyphcraft)
   file(GLOB command_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/glyphcraft-*.1)
@@ -108,5 +138,8 @@ set(CPACK_GLYPHCRAFT_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_GLYPHCRAFT_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_GLYPHCRAFT_BINDIR ${CMAKE_INSTALL_BINDIR})
 set(CPACK_GLYPHCRAFT_PROGRAMS ${GLYPHCRAFT_INSTALLED_PROGRAMS})
+if(TARGET printview_backend)
+  set(CPACK_GLYPHCRAFT_BACKEND ${GLYPHCRAFT_CUPS_BACKEND_DIR}/printview)
+endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianStage.cmake)
 include(CPack)

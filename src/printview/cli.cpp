@@ -16,6 +16,7 @@
 #include "pc/host/options.h"
 #include "pc/host/safe_write.h"
 #include "printview/interpreter.h"
+#include "printview/listener.h"
 #include "printview/pdf.h"
 #include "printview/render.h"
 
@@ -24,17 +25,28 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: printview [OPTION]... INPUT [OUTPUT]\n"
+    "  or:  printview --listen [HOST:]PORT [--out DIR] [OPTION]...\n"
     "Renders a captured printer stream (e.g. lpt1.prn) as pictures of the paper.\n"
     "INPUT or OUTPUT \"-\" is standard input or standard output.\n"
+    "With --listen it is a network printer's raw port: each connection is one job,\n"
+    "written to DIR as one PDF (default) or PNG pages, until Ctrl-C or SIGTERM.\n"
     "  --printer fx|proprinter|lq1500\n"
     "                   the printer the stream is for (guessed if not given)\n"
-    "  --format png|pdf PNG files, one a page (default), or one PDF file\n"
+    "  --format png|pdf PNG files, one a page (default), or one PDF file (the default\n"
+    "                   of --listen)\n"
     "  --dpi N          pixels per inch, 72 to 1440 (default 720)\n"
     "  --pages A-B      only pages A to B (also A, A- or -B)\n"
     "  --compression N  PNG or PDF compression 0 to 9 (default 1, the fastest)\n"
     "  --paper INCHES   the paper's width, 3 to 16 (default 8.5; over 10 is a wide\n"
     "                   carriage of 136 columns, e.g. 14.875)\n"
     "  --as-designed    also draw the dots the printer leaves out\n"
+    "  --listen [HOST:]PORT\n"
+    "                   take jobs on PORT (9100 if only HOST is given) of HOST\n"
+    "                   (default 127.0.0.1; 0.0.0.0 or :: for every network)\n"
+    "  --out DIR        the folder for the jobs' pages (default: the current one)\n"
+    "  --idle-timeout SECONDS\n"
+    "                   a connection that sends nothing for this long ends its job\n"
+    "                   (default 60)\n"
     "  --help, --version\n";
 
 enum class Format { kPng, kPdf };
@@ -51,6 +63,10 @@ struct Options {
   ReadOptions read;
   std::string input;
   std::optional<std::string> output;
+  std::optional<ListenAddress> listen;
+  std::optional<std::string> out_folder;
+  int idle_timeout_ms = kDefaultIdleTimeoutMs;
+  bool pages_given = false;
 };
 
 std::optional<Family> parseFamily(std::string_view name) {
@@ -107,7 +123,19 @@ bool endsWith(const std::string& s, std::string_view tail) {
 
 // Nonzero: exit with it (a message was given); 0 and done set: help or version answered.
 int parseArguments(const std::vector<std::string>& args, Options& o, Console& c, bool& done) {
-  enum : int { kPrinter = 256, kFormat, kDpi, kPages, kCompression, kPaper, kAsDesigned, kVersion };
+  enum : int {
+    kPrinter = 256,
+    kFormat,
+    kDpi,
+    kPages,
+    kCompression,
+    kPaper,
+    kAsDesigned,
+    kVersion,
+    kListen,
+    kOut,
+    kIdleTimeout
+  };
   static constexpr pc::OptionSpec kLong[] = {{"printer", true, kPrinter},
                                              {"format", true, kFormat},
                                              {"dpi", true, kDpi},
@@ -115,6 +143,9 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
                                              {"compression", true, kCompression},
                                              {"paper", true, kPaper},
                                              {"as-designed", false, kAsDesigned},
+                                             {"listen", true, kListen},
+                                             {"out", true, kOut},
+                                             {"idle-timeout", true, kIdleTimeout},
                                              {"help", false, 'h'},
                                              {"version", false, kVersion}};
   auto wrong = [&](const std::string& message) {
@@ -157,7 +188,24 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
         if (!parsePages(value, o.first_page, o.last_page)) {
           return wrong("--pages needs A-B, A, A- or -B with pages from 1, not \"" + value + "\"");
         }
+        o.pages_given = true;
         break;
+      case kListen:
+        o.listen = parseListenAddress(value);
+        if (!o.listen) {
+          return wrong("--listen needs [HOST:]PORT with a port from 0 to 65535, not \"" + value +
+                       "\"");
+        }
+        break;
+      case kOut:
+        o.out_folder = value;
+        break;
+      case kIdleTimeout: {
+        const auto n = parseNumber(value, 1, 86400);
+        if (!n) return wrong("--idle-timeout needs seconds from 1 to 86400, not \"" + value + "\"");
+        o.idle_timeout_ms = *n * 1000;
+        break;
+      }
       case kCompression: {
         const auto n = parseNumber(value, 0, 9);
         if (!n) return wrong("--compression needs a number from 0 to 9, not \"" + value + "\"");
@@ -183,6 +231,12 @@ int parseArguments(const std::vector<std::string>& args, Options& o, Console& c,
     }
   }
   const std::size_t left = given.operands.size();
+  if (o.listen) {
+    if (left > 0) return wrong("--listen takes no INPUT or OUTPUT: its jobs come from the network");
+    if (o.pages_given) return wrong("--pages is not for --listen: every job is drawn whole");
+    return 0;
+  }
+  if (o.out_folder) return wrong("--out is for --listen; name an OUTPUT file instead");
   if (left < 1) return wrong("no INPUT given");
   if (left > 2) return wrong("more than INPUT and OUTPUT given");
   o.input = given.operands[0];
@@ -487,7 +541,22 @@ int report(const Options& o, const Input& in, const Reading& reading, int pages,
   return 0;
 }
 
+int listen(const Options& o, Console& c) {
+  ListenSettings settings;
+  settings.address = *o.listen;
+  settings.folder = o.out_folder.value_or(".");
+  settings.job.family = o.family;
+  settings.job.png = o.format_given && o.format == Format::kPng;
+  settings.job.dpi = o.dpi;
+  settings.job.compression = o.compression;
+  settings.job.paper_width = o.paper_width;
+  settings.job.read = o.read;
+  settings.idle_timeout_ms = o.idle_timeout_ms;
+  return runListener(settings, c.err);
+}
+
 int run(const Options& o, Console& c) {
+  if (o.listen) return listen(o, c);
   // A special OUTPUT is refused before anything is read or drawn.
   if (o.output && *o.output != "-" && refused(*o.output, c)) return 1;
   Input in;

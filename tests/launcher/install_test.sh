@@ -21,6 +21,14 @@ for program in glyphcraft pinfont lqfont printview; do
   "$dest/usr/bin/$program" --help | grep -q "^Usage: $program" || fail "$program --help"
 done
 [ -f "$dest/usr/share/doc/glyphcraft/README.md" ] || fail "the README is not installed"
+# printview's CUPS backend, in the scheduler's backend folder, runnable by its unprivileged user.
+backend_dir=$(sed -n 's/^GLYPHCRAFT_CUPS_BACKEND_DIR:PATH=//p' "$BUILD/CMakeCache.txt")
+[[ $backend_dir == /* ]] || backend_dir=/usr/$backend_dir
+backend=$dest$backend_dir/printview
+[ -x "$backend" ] || fail "the CUPS backend is not installed in $backend_dir"
+mode=$(stat -c %a "$backend")
+[ "$mode" = 755 ] || fail "the CUPS backend's mode is $mode, not 755"
+"$backend" | grep -q '^direct printview "Unknown" "' || fail "the CUPS backend names no device"
 
 for page in glyphcraft pinfont lqfont printview; do
   file="$dest/usr/share/man/man1/$page.1"

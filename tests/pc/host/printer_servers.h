@@ -160,10 +160,17 @@ inline constexpr const char* kCupsPrograms = "/usr/lib/cups";
 // (the default), "halted" (stopped), "closed" (rejecting jobs), "private" (for another
 // user only) and "gated" (its jobs wait for the test's word). The scheduler's file device
 // takes no raw jobs, so the queues' device is a backend of the test's own that writes each job
-// to a file in `dir`. libcups in this process is pointed at the scheduler.
+// to a file in `dir`. libcups in this process is pointed at the scheduler. A test may add
+// queues of its own, each on a backend program it names.
 class CupsScheduler {
  public:
-  explicit CupsScheduler(const TempDir& dir) : dir_(dir) {
+  struct Queue {
+    std::string name;
+    std::string backend;     // the program, copied in under the URI's scheme
+    std::string device_uri;  // SCHEME:...
+  };
+
+  explicit CupsScheduler(const TempDir& dir, const std::vector<Queue>& more = {}) : dir_(dir) {
     if (::access(kCupsd, X_OK) != 0) {
       why_ = "no CUPS scheduler (the cups-daemon package)";
       return;
@@ -230,6 +237,18 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$out.$1.part" && mv "$out.$1.par
     }
     queues += "<Printer gated>\nDeviceURI gated:" + output("gated") +
               "\nState Idle\nAccepting Yes\nShared No\n</Printer>\n";
+    for (const Queue& q : more) {
+      const std::string program =
+          dir_.path("bin/backend/" + q.device_uri.substr(0, q.device_uri.find(':')));
+      std::filesystem::copy_file(q.backend, program,
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::permissions(
+          program, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                       std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                       std::filesystem::perms::others_exec);
+      queues += "<Printer " + q.name + ">\nDeviceURI " + q.device_uri +
+                "\nState Idle\nAccepting Yes\nShared No\n</Printer>\n";
+    }
     writeWhole(dir_.path("printers.conf"), queues);
 
     const std::string conf = dir_.path("cupsd.conf"), files = dir_.path("cups-files.conf");
