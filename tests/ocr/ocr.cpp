@@ -62,19 +62,33 @@ std::u32string normalised(std::string_view text) {
 }  // namespace
 
 bool available() {
+  return available("eng");
+}
+
+bool available(const std::string& languages) {
   const std::filesystem::path out =
       std::filesystem::temp_directory_path() / ("ocr-langs-" + std::to_string(getpid()));
   const bool ok = run({"tesseract", "--list-langs"}, 30, out);
   std::ifstream in(out);
   const std::string listed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(out);
-  return ok && listed.find("\neng") != std::string::npos;
+  if (!ok) return false;
+  for (std::size_t from = 0; from <= languages.size();) {
+    const std::size_t plus = std::min(languages.find('+', from), languages.size());
+    if (listed.find("\n" + languages.substr(from, plus - from) + "\n") == std::string::npos) {
+      return false;
+    }
+    from = plus + 1;
+  }
+  return true;
 }
 
-std::optional<std::string> read(const std::filesystem::path& picture, int seconds) {
+std::optional<std::string> read(const std::filesystem::path& picture, int seconds,
+                                const std::string& languages) {
   const std::filesystem::path out = picture.string() + ".txt";
   // A page of printed lines, read as one block of text.
-  if (!run({"tesseract", picture.string(), "stdout", "--psm", "6", "-l", "eng"}, seconds, out)) {
+  if (!run({"tesseract", picture.string(), "stdout", "--psm", "6", "-l", languages}, seconds,
+           out)) {
     return std::nullopt;
   }
   std::ifstream in(out);

@@ -11,9 +11,13 @@ namespace ocr {
 // Whether tesseract and its English data are installed.
 bool available();
 
-// The text tesseract reads on a picture (PNG), one line of text a printed line; nothing when
-// tesseract fails or takes longer than `seconds`. The text is UTF-8.
-std::optional<std::string> read(const std::filesystem::path& picture, int seconds = 120);
+// Whether tesseract and the data of these languages ("eng", "deu+fra", ...) are installed.
+bool available(const std::string& languages);
+
+// The text tesseract reads on a picture (PNG) in these languages, one line of text a printed
+// line; nothing when tesseract fails or takes longer than `seconds`. The text is UTF-8.
+std::optional<std::string> read(const std::filesystem::path& picture, int seconds = 120,
+                                const std::string& languages = "eng");
 
 // The share of the characters sent that were read right: 1 - (edit distance / length of
 // `sent`), counting Unicode characters, with every run of blanks and line ends taken as one
