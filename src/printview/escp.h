@@ -40,9 +40,23 @@ class EscpPrinter : public Printer {
   // truncated or malformed (the reading then has stopped).
   std::optional<CodeRange> defineRange();
 
-  bool proportional_ = false;
+  // The unit of ESC SP.
+  virtual std::int64_t characterSpaceUnit() const { return k120th; }
+  // The modes resolved by the precedence of the Epson printers, in `face`.
+  PrintStyle style(rom::Face face) const;
+  // A ROM character: its code through the international set and the code table.
+  void printEpsonRom(std::uint8_t code, const PrintStyle& style) {
+    const rom::EpsonCharacter c = rom::epsonCharacter(code, country_, graphics_);
+    printRom(c.character, c.italic, style);
+  }
+
+  int country_ = 0;        // ESC R n
+  bool graphics_ = false;  // ESC t 1: the upper half prints code page 437's graphics
 
  private:
+  bool modeCommand(std::uint8_t c);
+  bool modeControl(std::uint8_t c) override;
+  void masterSelect(std::uint8_t n);
   void imageMode();
   void margin(std::uint8_t c);
 

@@ -64,11 +64,11 @@ class FxPrinter : public EscpPrinter {
 
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
+    const PrintStyle s = style(rom::Face::kNinePin);
     if (download_active_ && cell.defined) {
-      constexpr printhead::HeadMode kMode = printhead::HeadMode::kFxDownload;
-      printNinePinCell(cell, proportional_, code, kMode, printhead::headGeometry(kMode));
+      printNinePinCell(cell, code, printhead::HeadMode::kFxDownload, true, s);
     } else {
-      printOwnCharacter(code, 1);
+      printEpsonRom(code, s);
     }
   }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "printhead/fx_codes.h"
-#include "printview/builtin_font.h"
 #include "printview/printer_codes.h"
 #include "textio/forms.h"
 
@@ -15,9 +14,6 @@ using namespace codes;
 
 namespace {
 
-// The printer's own characters: font columns 1/60 inch apart, rows a pin apart (9-pin) or
-// `block` LQ pins apart.
-constexpr std::int64_t kGlyphColumnStep = k60th;
 constexpr std::int64_t kMinFormLength = kUnitsPerInch / 2;
 
 const char* modeName(printhead::HeadMode mode) {
@@ -284,10 +280,17 @@ void Printer::verticalTab() {
   }
 }
 
+std::uint8_t Printer::actsAs(std::uint8_t c) const {
+  // A high ESC starts no command: in a document it is a code page's character far more often
+  // than a command meant for the printer.
+  const bool control_half = (c >= 128 && c < 160 && c != 128 + kEsc) || c == 255;
+  return control_half && !printable(c) ? static_cast<std::uint8_t>(c - 128) : c;
+}
+
 void Printer::step() {
   command_start_ = pos_;
   in_.release(pos_);
-  const std::uint8_t c = at(pos_++);
+  const std::uint8_t c = actsAs(at(pos_++));
   if (c == kEsc) {
     escape();
   } else if (printhead::isFxControl(c)) {
@@ -306,20 +309,25 @@ bool Printer::printable(std::uint8_t c) const {
 }
 
 void Printer::control(std::uint8_t c) {
+  if (modeControl(c)) return;
   switch (c) {
     case kCarriageReturn:
       x_ = left_;
+      modes_.wide_line = false;
       break;
     case kLineFeed:
       if (feedReturns()) x_ = left_;
       feed(line_spacing_);
+      modes_.wide_line = false;
       break;
     case kVerticalTab:
       verticalTab();
+      modes_.wide_line = false;
       break;
     case kFormFeed:
       if (feedReturns()) x_ = left_;
       formFeed();
+      modes_.wide_line = false;
       break;
     case kBackspace:
       x_ = std::max(left_, x_ - kTextCell);
@@ -409,57 +417,139 @@ void Printer::countCharacterDrops(printhead::HeadMode mode, std::uint8_t code, i
   it->second.add(dots, printedLine());
 }
 
-void Printer::printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
-                               printhead::HeadMode mode, const printhead::HeadGeometry& head) {
-  const std::int64_t pitch = head.column_units;
-  int first = 0;
-  int last = kNinePinDataColumns - 1;
-  std::int64_t advance = kNinePinCellColumns * pitch;
-  if (proportional) {
-    first = cell.first;
-    last = std::min(cell.last, kNinePinDataColumns - 1);
-    advance = std::max(0, last - first + 1) * pitch;
-  }
-  wrapFor(advance);
-  if (stopped_) return;
-  const int count = std::max(0, last - first + 1);
-  std::array<std::uint32_t, kNinePinDataColumns> designed{};
-  std::array<std::uint32_t, kNinePinDataColumns> printed{};
-  const int shift = cell.top ? 0 : 1;
-  for (int i = 0; i < count; ++i) {
-    designed[static_cast<std::size_t>(i)] =
-        pinsOfByte(cell.columns[static_cast<std::size_t>(first + i)], shift);
-  }
-  const auto n = static_cast<std::size_t>(count);
-  const int dropped =
-      followHead(head, x_, std::span(designed).first(n), std::span(printed).first(n));
-  for (std::size_t i = 0; i < n; ++i) {
-    pinColumn(x_ + static_cast<std::int64_t>(i) * pitch, printed[i], head.pin_units);
-  }
-  countCharacterDrops(mode, code, dropped);
-  // The character's blank twelfth column lets every pin rest; proportional characters abut.
-  if (!proportional) restHead();
-  x_ += advance;
+namespace {
+
+// Italic slants a design that has no italic shape of its own: a quarter of the height above
+// the bottom pin, in the face's columns.
+int slantColumns(int pin, const rom::FaceGeometry& geo) {
+  const std::int64_t rise = (geo.pins - 1 - pin) * geo.pin_units;
+  return static_cast<int>((rise / 4 + geo.column_units / 2) / geo.column_units);
 }
 
-void Printer::printOwnCharacter(std::uint8_t code, int block) {
-  wrapFor(kTextCell);
-  if (stopped_) return;
-  restHead();
-  const Glyph& g = builtinGlyph(code);
-  const std::int64_t row_step = block == 1 ? kNinePinPitch : block * kLqPinPitch;
-  const std::int64_t pin = block == 1 ? 0 : kLqPinPitch;
-  for (int r = 0; r < kGlyphRows; ++r) {
-    for (int col = 0; col < kGlyphColumns; ++col) {
-      if (!((g[static_cast<std::size_t>(r)] >> (kGlyphColumns - 1 - col)) & 1)) continue;
-      for (int dy = 0; dy < block; ++dy) {
-        for (int dx = 0; dx < block; ++dx) {
-          dot(x_ + col * kGlyphColumnStep + dx * pin, y_ + r * row_step + dy * pin);
-        }
-      }
+}  // namespace
+
+std::int64_t Printer::advanceOf(int columns, int cell_columns, const PrintStyle& style) {
+  return columns * style.cell / cell_columns + style.extra_space;
+}
+
+int Printer::printStyled(const CharacterColumns& character, const PrintStyle& style, bool slant) {
+  const rom::FaceGeometry& geo = rom::geometry(style.face);
+  const int cell_columns = character.cell_columns;
+  const std::int64_t advance = advanceOf(character.advance_columns, cell_columns, style);
+  wrapFor(advance);
+  if (stopped_) return 0;
+  constexpr std::size_t kRoom = kMaxCharacterColumns + 16;
+  std::array<std::uint32_t, kRoom> designed{};
+  std::array<std::uint32_t, kRoom> printed{};
+  std::size_t count =
+      static_cast<std::size_t>(std::clamp(character.count, 0, kMaxCharacterColumns));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(character.count) && i < count; ++i) {
+    const std::uint32_t pins = character.columns[i];
+    if (!slant) {
+      designed[i] = pins;
+      continue;
+    }
+    for (std::uint32_t rest = pins; rest != 0; rest &= rest - 1) {
+      const int pin = std::countr_zero(rest);
+      const std::size_t to = i + static_cast<std::size_t>(slantColumns(pin, geo));
+      if (to >= kRoom) continue;
+      designed[to] |= 1u << pin;
+      count = std::max(count, to + 1);
     }
   }
-  x_ += kTextCell;
+  const auto design = std::span(designed).first(count);
+  const auto out = std::span(printed).first(count);
+  int dropped = 0;
+  const bool even = style.cell % cell_columns == 0;
+  const printhead::HeadGeometry head{static_cast<int>(style.cell / cell_columns),
+                                     static_cast<int>(geo.pin_units), 1, 0, style.adjacent_rule};
+  if (even) {
+    dropped = followHead(head, x_, design, out);
+  } else {
+    // A pitch that is no whole number of units (condensed) has no neighbour to go on from:
+    // its blank last column rests the pins anyway.
+    restHead();
+    if (style.adjacent_rule && !options_.as_designed) {
+      dropped = printhead::printColumns(head, design, out);
+    } else {
+      std::copy(design.begin(), design.end(), out.begin());
+    }
+  }
+  // Emphasized prints each dot again a step to the right, the head at half speed.
+  const std::int64_t twin = style.face == rom::Face::kLqLetter ? k360th : k120th;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t x = x_ + static_cast<std::int64_t>(i) * style.cell / cell_columns;
+    placeColumn(x, out[i], style, geo);
+    if (style.emphasized) placeColumn(x + twin, out[i], style, geo);
+  }
+  if (style.underline || style.overscore) {
+    const std::int64_t y = y_ + (style.underline ? (geo.pins - 1) * geo.pin_units : 0);
+    // A line of dots 2 columns apart, which the head prints at any speed.
+    for (std::int64_t x = x_; x < x_ + advance; x += 2 * geo.column_units) strike(x, y, style);
+  }
+  x_ += advance;
+  return dropped;
+}
+
+void Printer::strike(std::int64_t x, std::int64_t y, const PrintStyle& style) {
+  dot(x, y);
+  if (style.double_strike) dot(x, y + k216th);
+}
+
+void Printer::placeColumn(std::int64_t x, std::uint32_t pins, const PrintStyle& style,
+                          const rom::FaceGeometry& geo) {
+  for (; pins != 0; pins &= pins - 1) {
+    const int pin = std::countr_zero(pins);
+    if (style.script != ModeSwitches::Script::kNone) {
+      // Script rows are half a pin apart, printed in two passes; the subscript's top is at
+      // the cell's middle pin.
+      const std::int64_t top =
+          style.script == ModeSwitches::Script::kSub ? (geo.pins / 2) * geo.pin_units : 0;
+      strike(x, y_ + top + pin * geo.pin_units / 2, style);
+    } else if (style.double_height) {
+      // Twice as tall, standing on the line's bottom pin and reaching into the line above.
+      const std::int64_t y = y_ + (2 * pin - geo.pins) * geo.pin_units;
+      strike(x, y, style);
+      strike(x, y + geo.pin_units, style);
+    } else {
+      strike(x, y_ + pin * geo.pin_units, style);
+    }
+  }
+}
+
+void Printer::printRom(char32_t character, bool italic, const PrintStyle& style) {
+  const rom::Glyph& glyph = rom::glyph(
+      style.face, character, {italic || style.italic, style.script != ModeSwitches::Script::kNone});
+  const rom::FaceGeometry& geo = rom::geometry(style.face);
+  CharacterColumns c;
+  c.cell_columns = geo.cell_columns;
+  c.count = std::min<int>(std::max<int>(glyph.width, 1), rom::kMaxColumns);
+  std::copy_n(glyph.columns.begin(), c.count, c.columns.begin());
+  c.advance_columns = style.proportional ? glyph.proportional : glyph.width;
+  printStyled(c, style, false);
+}
+
+void Printer::printNinePinCell(const NinePinCell& cell, std::uint8_t code, printhead::HeadMode mode,
+                               bool rule, const PrintStyle& style) {
+  int first = 0;
+  int last = kNinePinDataColumns - 1;
+  CharacterColumns c;
+  c.cell_columns = kNinePinCellColumns;
+  c.advance_columns = kNinePinCellColumns;
+  if (style.proportional) {
+    first = cell.first;
+    last = std::min(cell.last, kNinePinDataColumns - 1);
+    c.advance_columns = std::max(0, last - first + 1);
+  }
+  c.count = std::max(0, last - first + 1);
+  const int shift = cell.top ? 0 : 1;
+  for (int i = 0; i < c.count; ++i) {
+    c.columns[static_cast<std::size_t>(i)] =
+        pinsOfByte(cell.columns[static_cast<std::size_t>(first + i)], shift);
+  }
+  PrintStyle s = style;
+  s.adjacent_rule = style.adjacent_rule && rule;
+  countCharacterDrops(mode, code, printStyled(c, s, style.italic));
 }
 
 }  // namespace printview

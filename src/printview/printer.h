@@ -21,6 +21,7 @@
 #include "printview/input.h"
 #include "printview/interpreter.h"
 #include "printview/paper.h"
+#include "printview/rom_font.h"
 #include "textio/forms.h"
 
 namespace printview {
@@ -42,6 +43,11 @@ inline constexpr std::int64_t kSixthInch = kUnitsPerInch / 6;
 inline constexpr std::int64_t kTextCell = kUnitsPerInch / 10;
 inline constexpr int kNinePinCellColumns = 12;
 inline constexpr int kNinePinDataColumns = normal::codec::kColumns;
+// A cell's advance at 12 characters an inch (elite), condensed (132 columns in 7.7 inches,
+// 17.14 an inch) and condensed elite (20 an inch).
+inline constexpr std::int64_t kEliteCell = kUnitsPerInch / 12;
+inline constexpr std::int64_t kCondensedCell = kUnitsPerInch * 7 / 120;
+inline constexpr std::int64_t kCondensedEliteCell = kUnitsPerInch / 20;
 // The narrowest print line margins may leave: one double-width character at 10 an inch.
 inline constexpr std::int64_t kMinPrintWidth = 2 * kTextCell;
 inline constexpr int kTabColumns = 8;
@@ -94,6 +100,51 @@ constexpr std::uint32_t pinsOfByte(std::uint8_t bits, int first_pin) {
   }
   return pins;
 }
+
+// The print mode switches as the commands left them; each family says how they combine.
+struct ModeSwitches {
+  bool elite = false;
+  bool condensed = false;
+  bool emphasized = false;
+  bool double_strike = false;
+  bool italic = false;
+  bool underline = false;
+  bool overscore = false;
+  bool double_width = false;  // ESC W
+  bool wide_line = false;     // SO: double width to the end of the line
+  bool proportional = false;
+  bool double_height = false;
+  enum class Script : std::uint8_t { kNone, kSuper, kSub } script = Script::kNone;
+  std::int64_t extra_space = 0;  // intercharacter space, paper units at single width
+};
+
+// How the next character prints, the switches resolved by the family's precedence.
+struct PrintStyle {
+  rom::Face face = rom::Face::kNinePin;
+  // The advance of a full cell at this pitch, double width included.
+  std::int64_t cell = 0;
+  bool proportional = false;
+  bool emphasized = false;
+  bool double_strike = false;
+  bool italic = false;
+  bool underline = false;
+  bool overscore = false;
+  bool double_width = false;
+  bool double_height = false;
+  ModeSwitches::Script script = ModeSwitches::Script::kNone;
+  std::int64_t extra_space = 0;  // after each character, double width included
+  // A pin cannot fire in two neighbouring columns at the speed the head runs.
+  bool adjacent_rule = true;
+};
+
+// A character as dot columns at its face's 10-per-inch pitch, before the modes place them.
+inline constexpr int kMaxCharacterColumns = 48;  // the LQ-1500's widest proportional download
+struct CharacterColumns {
+  std::array<std::uint32_t, kMaxCharacterColumns> columns{};  // pin masks, bit p: pin p
+  int count = 0;                                              // columns with a design
+  int cell_columns = 0;                                       // columns of the face's full cell
+  int advance_columns = 0;                                    // columns the character advances by
+};
 
 // A downloaded character of the 9-pin printers: 11 columns of 8 dots.
 struct NinePinCell {
@@ -208,10 +259,6 @@ class Printer {
 
   // The dots of a pin mask (bit p: pin p), pins `pitch` apart.
   void pinColumn(std::int64_t x, std::uint32_t pins, std::int64_t pitch);
-  // A downloaded 9-pin character printed by `head` in `mode` (which names it in the notes);
-  // proportional shows only its own columns.
-  void printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
-                        printhead::HeadMode mode, const printhead::HeadGeometry& head);
 
   // ---- the pins that cannot fire twice running
   // Columns at x, x + pitch, ... as the head prints them in `head`: pin masks in, pin masks
@@ -224,9 +271,25 @@ class Printer {
   void restHead() { trail_.valid = false; }
   // Counts the dots a download character left out, for its note.
   void countCharacterDrops(printhead::HeadMode mode, std::uint8_t code, int dots);
-  // The printer's own shape for a code: each font dot one 9-pin dot, or `block` by `block`
-  // dots at the LQ-1500's pin pitch.
-  void printOwnCharacter(std::uint8_t code, int block);
+  // ---- characters in the print modes
+  // A character's columns placed on the paper in `style`: its pitch, the slant of italic
+  // where the design has none of its own, the script rows, double height, the emphasized
+  // twin, the double-strike pass, underline and overscore, and the head's adjacent-dot rule
+  // where the pitch binds it. Gives the dots the rule left out.
+  int printStyled(const CharacterColumns& character, const PrintStyle& style, bool slant);
+  // A column's pins as dots in `style`: script rows, double height, the double-strike pass.
+  void placeColumn(std::int64_t x, std::uint32_t pins, const PrintStyle& style,
+                   const rom::FaceGeometry& geo);
+  void strike(std::int64_t x, std::int64_t y, const PrintStyle& style);
+  // A ROM character in `style`.
+  void printRom(char32_t character, bool italic, const PrintStyle& style);
+  // A downloaded 9-pin character in `style`; `head` says whether its rule binds.
+  void printNinePinCell(const NinePinCell& cell, std::uint8_t code, printhead::HeadMode mode,
+                        bool rule, const PrintStyle& style);
+  // The advance of `columns` columns of a character in `style`.
+  static std::int64_t advanceOf(int columns, int cell_columns, const PrintStyle& style);
+  // A family's control codes beyond the movements (SO, SI, DC2, DC4...): false for any other.
+  virtual bool modeControl(std::uint8_t /*c*/) { return false; }
 
   // n1 n2 then n1 + 256 n2 columns of bytes_per_column bytes (1 or 3) at `pitch`, on pins
   // `pin_pitch` apart. A short image prints the columns that arrived. Each column passes as a
@@ -264,9 +327,12 @@ class Printer {
   bool download_active_ = false;
   bool high_printable_ = false;  // ESC 6: codes 128-159
   bool low_printable_ = false;   // ESC I 1: codes 0-31 that are no controls
+  ModeSwitches modes_;
 
   // Whether code c, which is no control acted on, prints as a character.
   virtual bool printable(std::uint8_t c) const;
+  // The code a byte acts as: the upper half's codes that print nothing repeat the controls.
+  std::uint8_t actsAs(std::uint8_t c) const;
 
  private:
   void step();
