@@ -426,24 +426,16 @@ int slantColumns(int pin, const rom::FaceGeometry& geo) {
   return static_cast<int>((rise / 4 + geo.column_units / 2) / geo.column_units);
 }
 
-}  // namespace
+// Room for a character's columns slanted, and double width's twice as many.
+constexpr std::size_t kRoom = 2 * (kMaxCharacterColumns + 16);
+using ColumnBuffer = std::array<std::uint32_t, kRoom>;
 
-std::int64_t Printer::advanceOf(int columns, int cell_columns, const PrintStyle& style) {
-  return columns * style.cell / cell_columns + style.extra_space;
-}
-
-int Printer::printStyled(const CharacterColumns& character, const PrintStyle& style, bool slant) {
-  const rom::FaceGeometry& geo = rom::geometry(style.face);
-  const int cell_columns = character.cell_columns;
-  const std::int64_t advance = advanceOf(character.advance_columns, cell_columns, style);
-  wrapFor(advance);
-  if (stopped_) return 0;
-  constexpr std::size_t kRoom = kMaxCharacterColumns + 16;
-  std::array<std::uint32_t, kRoom> designed{};
-  std::array<std::uint32_t, kRoom> printed{};
-  std::size_t count =
-      static_cast<std::size_t>(std::clamp(character.count, 0, kMaxCharacterColumns));
-  for (std::size_t i = 0; i < static_cast<std::size_t>(character.count) && i < count; ++i) {
+// The character's columns, slanted when asked: how many there are.
+std::size_t designColumns(const CharacterColumns& character, bool slant,
+                          const rom::FaceGeometry& geo, ColumnBuffer& designed) {
+  const auto given = static_cast<std::size_t>(std::clamp(character.count, 0, kMaxCharacterColumns));
+  std::size_t count = given;
+  for (std::size_t i = 0; i < given; ++i) {
     const std::uint32_t pins = character.columns[i];
     if (!slant) {
       designed[i] = pins;
@@ -452,18 +444,52 @@ int Printer::printStyled(const CharacterColumns& character, const PrintStyle& st
     for (std::uint32_t rest = pins; rest != 0; rest &= rest - 1) {
       const int pin = std::countr_zero(rest);
       const std::size_t to = i + static_cast<std::size_t>(slantColumns(pin, geo));
-      if (to >= kRoom) continue;
+      if (to >= kRoom / 2) continue;
       designed[to] |= 1u << pin;
       count = std::max(count, to + 1);
     }
   }
+  return count;
+}
+
+// Double width spreads the columns twice as far apart; a pin that fires in two columns two
+// apart (a horizontal stroke) also fires between them, so the stroke keeps its density and a
+// vertical one its single dot.
+std::size_t spreadColumns(ColumnBuffer& columns, std::size_t count) {
+  ColumnBuffer spread{};
+  for (std::size_t i = 0; i < count; ++i) {
+    spread[2 * i] |= columns[i];
+    if (i + 2 < count) spread[2 * i + 2] |= columns[i] & columns[i + 2];
+  }
+  columns = spread;
+  return 2 * count;
+}
+
+}  // namespace
+
+std::int64_t Printer::advanceOf(int columns, int cell_columns, const PrintStyle& style) {
+  return columns * style.cell / cell_columns + style.extra_space;
+}
+
+int Printer::printStyled(const CharacterColumns& character, const PrintStyle& style, bool slant) {
+  const rom::FaceGeometry& geo = rom::geometry(style.face);
+  const std::int64_t advance = advanceOf(character.advance_columns, character.cell_columns, style);
+  wrapFor(advance);
+  if (stopped_) return 0;
+  ColumnBuffer designed{};
+  ColumnBuffer printed{};
+  std::size_t count = designColumns(character, slant, geo, designed);
+  int cell_columns = character.cell_columns;
+  if (style.double_width) {
+    count = spreadColumns(designed, count);
+    cell_columns *= 2;
+  }
   const auto design = std::span(designed).first(count);
   const auto out = std::span(printed).first(count);
   int dropped = 0;
-  const bool even = style.cell % cell_columns == 0;
   const printhead::HeadGeometry head{static_cast<int>(style.cell / cell_columns),
                                      static_cast<int>(geo.pin_units), 1, 0, style.adjacent_rule};
-  if (even) {
+  if (style.cell % cell_columns == 0) {
     dropped = followHead(head, x_, design, out);
   } else {
     // A pitch that is no whole number of units (condensed) has no neighbour to go on from:
