@@ -452,14 +452,17 @@ std::size_t designColumns(const CharacterColumns& character, bool slant,
   return count;
 }
 
-// Double width spreads the columns twice as far apart; a pin that fires in two columns two
-// apart (a horizontal stroke) also fires between them, so the stroke keeps its density and a
-// vertical one its single dot.
+// Double width spreads the columns twice as far apart; a pin that fires two or three columns
+// apart with nothing between (a horizontal stroke) also fires halfway, so the stroke keeps its
+// density and a vertical one its single dot.
 std::size_t spreadColumns(ColumnBuffer& columns, std::size_t count) {
   ColumnBuffer spread{};
   for (std::size_t i = 0; i < count; ++i) {
     spread[2 * i] |= columns[i];
-    if (i + 2 < count) spread[2 * i + 2] |= columns[i] & columns[i + 2];
+    if (i + 2 < count) spread[2 * i + 2] |= columns[i] & columns[i + 2] & ~columns[i + 1];
+    if (i + 3 < count) {
+      spread[2 * i + 3] |= columns[i] & columns[i + 3] & ~(columns[i + 1] | columns[i + 2]);
+    }
   }
   columns = spread;
   return 2 * count;

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "mode_samples.h"
 #include "printview/interpreter.h"
 #include "printview/rom_font.h"
 #include "streams.h"
@@ -300,6 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Double width: twice as far apart, a stroke filled between, a single dot single.
         DotsCase{"DoubleWidthStroke", Family::kFx,
                  fxShape(kStroke) + Bytes{ESC, 'W', 1} + text("A"), row(0, {0, 36, 72, 108, 144})},
+        DotsCase{"DoubleWidthFillsAThreeColumnGap", Family::kFx,
+                 fxShape(NineColumns{0x80, 0, 0, 0x80}) + Bytes{ESC, 'W', 1} + text("A"),
+                 row(0, {0, 54, 108})},
         DotsCase{"DoubleWidthBarStaysOneDot", Family::kFx,
                  fxShape(NineColumns{0, 0, 0xFF}) + Bytes{ESC, 'W', 1} + text("A"),
                  column(4 * kCol, 0, kPin9, 8)},
@@ -511,6 +515,21 @@ TEST(Modes, AMixedPageStaysOnItsSheet) {
   for (const Dot& d : paper.dots) {
     EXPECT_GE(d.x, 0);
     EXPECT_LT(d.x, 8 * kInch);
+  }
+}
+
+// The sample documents read cleanly: every command known, one page each, and ink on it.
+TEST(ModeSamples, ReadAsOnePageWithoutProblems) {
+  std::set<std::string> names;
+  for (const ModeSample& sample : modeSamples()) {
+    EXPECT_TRUE(names.insert(sample.name).second) << sample.name;
+    const Paper paper = interpret(sample.stream, sample.family);
+    EXPECT_TRUE(paper.errors.empty() && paper.warnings.empty()) << sample.name << "\n"
+                                                                << problems(paper);
+    EXPECT_FALSE(paper.dots.empty()) << sample.name;
+    EXPECT_EQ(pageCount(paper), 1) << sample.name;
+    EXPECT_FALSE(sample.text.empty()) << sample.name;
+    EXPECT_EQ(sample.stream.back(), FF) << sample.name;
   }
 }
 
