@@ -25,13 +25,12 @@ constexpr SkipTable kEscpSkips = [] {
   // MSB and paper-out switches, cancel skip over perforation, one line left to right,
   // 15 characters an inch.
   t.add("#89<=>Og", {SkipKind::kFixed, 0});
-  // Channel, skip over perforation, direction, justification, immediate print, reverse feed,
+  // Skip over perforation, direction, justification, immediate print, reverse feed,
   // typeface, character style, colour, half speed, double height, ESC EM.
-  t.add("/NUaijkmqrsw\x19", {SkipKind::kFixed, 1});
+  t.add("NUaijkmqrsw\x19", {SkipKind::kFixed, 1});
   // Tab or skip by columns and lines, an image mode reassigned.
   t.add("ef?", {SkipKind::kFixed, 2});
-  t.add("b", {SkipKind::kOneThenNul, 0});  // a channel's vertical tab stops
-  t.add("^", {SkipKind::kImage9, 0});      // 9-dot image
+  t.add("^", {SkipKind::kImage9, 0});  // 9-dot image
   return t;
 }();
 
@@ -235,24 +234,58 @@ bool EscpPrinter::command(std::uint8_t c) {
       setTabs(std::move(stops));
       return true;
     }
-    case kVerticalTabs: {
-      // Lines at the present spacing below the top of form.
-      std::vector<std::int64_t> stops;
-      for (const int n : stopList(c, kMaxVerticalTabs)) stops.push_back(n * line_spacing_);
-      setVerticalTabs(std::move(stops));
+    case kVerticalTabs:
+      setChannel(0, lineStops(c));
+      return true;
+    case kChannelTabs: {
+      const auto channel = parameter(c);
+      if (!channel) return true;
+      std::vector<std::int64_t> stops = lineStops(c);
+      if (*channel >= kChannels) {
+        warn(commandName(c) + " " + std::to_string(*channel) +
+             ": the channels are 0 to 7, ignored");
+        return true;
+      }
+      setChannel(*channel, std::move(stops));
       return true;
     }
+    case kSelectChannel:
+      if (const auto channel = parameter(c)) {
+        if (*channel >= kChannels) {
+          warn(commandName(c) + " " + std::to_string(*channel) +
+               ": the channels are 0 to 7, ignored");
+        } else {
+          channel_ = *channel;
+          setVerticalTabs(channels_[channel_]);
+        }
+      }
+      return true;
     case kReset:
       line_spacing_ = kSixthInch;
       download_active_ = high_printable_ = low_printable_ = graphics_ = false;
       modes_ = {};
       country_ = 0;
+      channels_ = {};
+      channel_ = 0;
       resetLayout();
       resetForm();
       return true;
     default:
       return false;
   }
+}
+
+// Lines at the present spacing below the top of form, as ESC B and ESC b give them.
+std::vector<std::int64_t> EscpPrinter::lineStops(std::uint8_t c) {
+  std::vector<std::int64_t> stops;
+  for (const int n : stopList(c, kMaxVerticalTabs)) stops.push_back(n * line_spacing_);
+  return stops;
+}
+
+// A vertical tab moves to the selected channel's stops.
+void EscpPrinter::setChannel(std::size_t channel, std::vector<std::int64_t> stops) {
+  channels_[channel] = std::move(stops);
+  if (channel == channel_) setVerticalTabs(channels_[channel]);
 }
 
 // ESC l n: the first column to print in; ESC Q n: the last column. Either puts the tabs

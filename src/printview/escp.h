@@ -2,8 +2,10 @@
 // What the two Epson families read alike: line spacing, the head's position, the character
 // set switches, the bit image commands and the commands stepped over. The FX and the LQ-1500
 // each add their character definitions and their images, and say what differs in units.
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "printview/printer.h"
 
@@ -50,11 +52,16 @@ class EscpPrinter : public Printer {
     printRom(c.character, c.italic, style);
   }
 
-  int country_ = 0;        // ESC R n
+  static constexpr std::size_t kChannels = 8;
+  std::array<std::vector<std::int64_t>, kChannels> channels_{};  // ESC b: vertical tab channels
+  std::size_t channel_ = 0;                                      // ESC /: the one VT uses
+  int country_ = 0;                                              // ESC R n
   bool graphics_ = false;  // ESC t 1: the upper half prints code page 437's graphics
 
  private:
   bool modeCommand(std::uint8_t c);
+  std::vector<std::int64_t> lineStops(std::uint8_t c);
+  void setChannel(std::size_t channel, std::vector<std::int64_t> stops);
   bool modeControl(std::uint8_t c) override;
   void masterSelect(std::uint8_t n);
   void imageMode();

@@ -5,6 +5,9 @@
 //                                bytes a column (draft: 1/120 inch columns, at most 12 in
 //                                all; letter quality 1/360 inch, 36; proportional 42)
 //   ESC x n                      n odd: letter quality
+//   ESC w n                      n odd: double height (reaching into the line above)
+//   ESC SP n                     n/120 inch (letter quality n/180) more after each character
+//   print modes, ESC R, ESC t    as on the FX (fx.cpp)
 //   ESC p n                      n odd: proportional (letter quality spacing)
 //   ESC % n 0                    n odd: print the download set
 //   ESC : 0 0 0                  copy the ROM characters into the download set
@@ -19,10 +22,11 @@
 //   ESC C n, ESC C 0 n           form length n lines (1-127), n inches (1-22); top of form here
 //   ESC @                        reset
 //
-// In all three modes a pin cannot fire in two neighbouring columns of a download character:
-// the printer leaves out a dot whose pin fired in the column before, and printview draws that
-// unless told to draw the stream as designed. Left and right space are blank columns; where
-// two characters abut without them the rule runs on across the seam. The images at double
+// In all three modes a pin cannot fire in two neighbouring columns of a character (but in
+// emphasized and double width, at half speed): the printer leaves out a dot whose pin fired in
+// the column before, and printview draws that unless told to draw the stream as designed. Left
+// and right space are blank columns; where two characters abut without them the rule runs on
+// across the seam. The images at double
 // speed, quadruple and hex density (ESC Y, ESC Z, ESC * 2, 3 and 40) follow the same rule.
 //
 // The commands it shares with the FX are read in escp.cpp.

@@ -15,6 +15,8 @@ using namespace codes;
 namespace {
 
 constexpr std::int64_t kMinFormLength = kUnitsPerInch / 2;
+// The most dots a line holds before it prints (4 MB): a line overprinted without end.
+constexpr std::size_t kMaxHeldDots = std::size_t{1} << 18;
 
 const char* modeName(printhead::HeadMode mode) {
   switch (mode) {
@@ -93,6 +95,7 @@ Printer::Printer(ByteSource& source, Family family, DotSink& sink, const ReadOpt
 
 Reading Printer::run() {
   while (!stopped_ && !in_.endsAt(pos_)) step();
+  printLine();
   addNotes(reading_.notes);
   for (const auto& [key, note] : character_drops_) reading_.notes.push_back(note.sentence());
   return std::move(reading_);
@@ -162,10 +165,48 @@ void Printer::dot(std::int64_t x, std::int64_t y) {
     moved_ = false;
   }
   lowest_dot_ = std::max(lowest_dot_, y);
-  sink_.dot(x, y);
+  held_.push_back({x, y});
+  // A line overprinted without end prints when the printer's buffer would be full.
+  if (held_.size() >= kMaxHeldDots) printLine();
+}
+
+void Printer::printLine() {
+  for (const Dot& d : held_) sink_.dot(d.x, d.y);
+  held_.clear();
+  held_characters_.clear();
+  line_start_x_ = x_;
+}
+
+void Printer::cancelLine() {
+  held_.clear();
+  held_characters_.clear();
+  x_ = line_start_x_;
+  restHead();
+}
+
+void Printer::deleteCharacter() {
+  if (held_characters_.empty()) return;
+  const auto [first, before] = held_characters_.back();
+  held_characters_.pop_back();
+  held_.resize(first);
+  x_ = before;
+  restHead();
+}
+
+bool Printer::reverseFeed(std::int64_t units) {
+  // Sheets are drawn one at a time: the one holding the lowest dot so far may still be drawn
+  // on, the ones above it are done.
+  const std::int64_t lowest = std::max(y_, lowest_dot_);
+  const int page = reading_.forms.pageOf(lowest);
+  if (y_ - units < reading_.forms.pageTop(page)) return false;
+  printLine();
+  y_ -= units;
+  if (units > 0) moved_ = true;
+  return true;
 }
 
 void Printer::feed(std::int64_t units) {
+  if (units != 0) printLine();
   y_ += units;
   if (units > 0) moved_ = true;
   if (reading_.forms.pageOf(y_) >= kMaxPages) {
@@ -179,6 +220,7 @@ void Printer::formFeed() {
 }
 
 void Printer::topOfFormHere() {
+  printLine();
   top_of_form_ = y_;
   // The cut starts no higher than the sheet the lowest dot is on, and the page it ends runs
   // past that dot, so that no dot already printed changes its page.
@@ -297,6 +339,8 @@ void Printer::step() {
     control(c);
   } else if (printable(c)) {
     printCharacter(c);
+  } else if (c == kDelete && deletes()) {
+    deleteCharacter();
   }
 }
 
@@ -314,6 +358,10 @@ void Printer::control(std::uint8_t c) {
     case kCarriageReturn:
       x_ = left_;
       modes_.wide_line = false;
+      printLine();
+      break;
+    case kCancel:
+      cancelLine();
       break;
     case kLineFeed:
       if (feedReturns()) x_ = left_;
@@ -479,6 +527,8 @@ int Printer::printStyled(const CharacterColumns& character, const PrintStyle& st
   const std::int64_t advance = advanceOf(character.advance_columns, character.cell_columns, style);
   wrapFor(advance);
   if (stopped_) return 0;
+  if (held_characters_.size() >= kMaxHeldDots) printLine();
+  held_characters_.emplace_back(held_.size(), x_);
   ColumnBuffer designed{};
   ColumnBuffer printed{};
   std::size_t count = designColumns(character, slant, geo, designed);

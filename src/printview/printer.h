@@ -216,7 +216,18 @@ class Printer {
   bool lineSpacingCommand(std::uint8_t c, std::int64_t unit);
 
   // ---- the head and the paper
+  // A dot of the line being printed: held until the line prints, so that CAN and DEL can take
+  // it back.
   void dot(std::int64_t x, std::int64_t y);
+  // The held line goes onto the paper: the paper moves, the carriage returns.
+  void printLine();
+  // CAN: the held line is not printed, and the head goes back to where the line began.
+  void cancelLine();
+  // DEL: the last character of the held line is not printed, and its space is free again; a
+  // bit image after it is not taken back.
+  void deleteCharacter();
+  // Reverse feed by `units`, if it stays on the sheet being drawn: false otherwise.
+  bool reverseFeed(std::int64_t units);
   void feed(std::int64_t units);
   // To the next top of form.
   void formFeed();
@@ -288,6 +299,10 @@ class Printer {
                         bool rule, const PrintStyle& style);
   // The advance of `columns` columns of a character in `style`.
   static std::int64_t advanceOf(int columns, int cell_columns, const PrintStyle& style);
+  // A bit image goes into the held line: DEL does not reach past it.
+  void imageInLine() { held_characters_.clear(); }
+  // Whether DEL takes back a character (else it is ignored).
+  virtual bool deletes() const { return true; }
   // A family's control codes beyond the movements (SO, SI, DC2, DC4...): false for any other.
   virtual bool modeControl(std::uint8_t /*c*/) { return false; }
 
@@ -343,6 +358,11 @@ class Printer {
 
   InputWindow in_;
   DotSink& sink_;
+  // The line not yet printed, its characters (first dot, the head before it) and where the
+  // head stood when it began.
+  std::vector<Dot> held_;
+  std::vector<std::pair<std::size_t, std::int64_t>> held_characters_;
+  std::int64_t line_start_x_ = 0;
   const SkipTable& skips_;
   Reading reading_;
   std::size_t command_start_ = 0;
@@ -376,6 +396,7 @@ void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytes_pe
   const auto per = static_cast<std::size_t>(bytes_per_column);
   // Column by column as they arrive: an image is not held whole.
   std::size_t available = 0;
+  imageInLine();
   for (; available < columns && in_.ensure(pos_, per); ++available) {
     const std::int64_t x = x_ + static_cast<std::int64_t>(available) * pitch;
     const std::uint8_t* column = in_.data(pos_);

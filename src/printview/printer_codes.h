@@ -49,6 +49,9 @@ inline constexpr std::uint8_t kSetRightMargin = 'Q';  // FX, LQ: ESC Q n
 inline constexpr std::uint8_t kMargins = 'X';         // Proprinter: ESC X left right
 inline constexpr std::uint8_t kHorizontalTabs = 'D';  // ESC D n1 n2 ... 0
 inline constexpr std::uint8_t kVerticalTabs = 'B';    // ESC B n1 n2 ... 0
+inline constexpr std::uint8_t kChannelTabs = 'b';     // Epson: ESC b c n1 n2 ... 0
+inline constexpr std::uint8_t kSelectChannel = '/';   // Epson: ESC / c
+inline constexpr std::uint8_t kReverseFeed = 'j';     // FX: ESC j n, n/216 inch back
 
 // Print modes.
 inline constexpr std::uint8_t kMasterSelect = '!';     // Epson: ESC ! n

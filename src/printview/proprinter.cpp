@@ -16,6 +16,15 @@
 //   ESC X n1 n2                        margins: print from column n1 to column n2 (0: as
 //                                      they are)
 //   ESC D n1 ... 0, ESC B n1 ... 0     tab stops at columns, vertical ones at lines (from 1)
+//   ESC 6 / ESC 7                      character set 2 (codes 128-159 print) / set 1 (they
+//                                      are the controls again)
+//   ESC \ n1 n2 ..., ESC ^ n           n1 + 256 n2 codes, or one, printed as characters
+//   SI, ESC :, DC2                     17.1 or 20 characters an inch, 12, 10
+//   ESC W n, SO / DC4                  n odd: double width; double width for the line
+//   ESC E / F, ESC G / H               emphasized (not in condensed), double strike
+//   ESC - n, ESC _ n                   n odd: underline, overscore
+//   ESC S n, ESC T                     superscript (n even) or subscript; script off
+//   CAN                                take back the line not yet printed
 //
 // In draft a pin cannot fire in two neighbouring columns of a download character: the
 // printers of this family leave out horizontally adjacent dots, so a dot whose pin fired in
@@ -110,6 +119,8 @@ class ProprinterPrinter : public Printer {
   }
 
   bool feedReturns() const override { return false; }
+  // DEL is no command of this family: CAN alone takes the line back.
+  bool deletes() const override { return false; }
 
   bool modeControl(std::uint8_t c) override {
     switch (c) {

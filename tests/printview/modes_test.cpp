@@ -518,6 +518,107 @@ TEST(Modes, AMixedPageStaysOnItsSheet) {
   }
 }
 
+// ---- the line not yet printed: CAN takes it back, DEL its last character.
+
+struct SameCase {
+  const char* name;
+  Family family;
+  Bytes stream;
+  Bytes same_as;  // prints the same dots
+};
+
+class HeldLine : public ::testing::TestWithParam<SameCase> {};
+
+TEST_P(HeldLine, PrintsWhatWasNotTakenBack) {
+  const SameCase& c = GetParam();
+  const Paper paper = interpret(c.stream, c.family);
+  ASSERT_TRUE(paper.errors.empty() && paper.warnings.empty()) << problems(paper);
+  const Paper want = interpret(c.same_as, c.family);
+  ASSERT_FALSE(want.dots.empty());
+  EXPECT_EQ(dotSet(paper), dotSet(want));
+}
+
+constexpr std::uint8_t CAN = 24;
+constexpr std::uint8_t DEL = 127;
+
+INSTANTIATE_TEST_SUITE_P(
+    CancelAndDelete, HeldLine,
+    ::testing::Values(
+        SameCase{"CancelTheLine", Family::kFx, text("AB") + Bytes{CAN} + text("C"), text("C")},
+        SameCase{"CarriageReturnPrintsTheLine", Family::kFx,
+                 text("AB") + Bytes{CR} + text("X") + Bytes{CAN} + text("Y"),
+                 text("AB") + Bytes{CR} + text("Y")},
+        SameCase{"LineFeedPrintsTheLine", Family::kFx,
+                 text("AB") + Bytes{LF} + text("X") + Bytes{CAN} + text("Y"),
+                 text("AB") + Bytes{LF} + text("Y")},
+        SameCase{"CancelKeepsTheModes", Family::kFx,
+                 Bytes{ESC, 'E'} + text("A") + Bytes{CAN} + text("B"), Bytes{ESC, 'E'} + text("B")},
+        SameCase{"CancelTakesImagesToo", Family::kFx,
+                 text("A") + bitImage('K', Bytes{0xFF}) + Bytes{CAN} + text("B"), text("B")},
+        SameCase{"DeleteTheLastCharacter", Family::kFx, text("AB") + Bytes{DEL} + text("C"),
+                 text("AC")},
+        SameCase{"DeleteTwice", Family::kLq1500, text("ABC") + Bytes{DEL, DEL} + text("D"),
+                 text("AD")},
+        SameCase{"DeleteASpace", Family::kFx, text("A ") + Bytes{DEL} + text("C"), text("AC")},
+        SameCase{"DeleteADoubleWidthCharacter", Family::kFx,
+                 text("A") + Bytes{ESC, 'W', 1} + text("B") + Bytes{DEL, ESC, 'W', 0} + text("C"),
+                 text("AC")},
+        SameCase{"DeleteStopsAtAnImage", Family::kFx,
+                 text("A") + bitImage('K', Bytes{0xFF}) + Bytes{DEL} + text("C"),
+                 text("A") + bitImage('K', Bytes{0xFF}) + text("C")},
+        SameCase{"ProprinterCancels", Family::kProprinter, text("AB") + Bytes{CAN} + text("C"),
+                 text("C")},
+        SameCase{"ProprinterHasNoDelete", Family::kProprinter, text("AB") + Bytes{DEL} + text("C"),
+                 text("ABC")}),
+    CaseName());
+
+// ---- paper movements of the Epson printers: ESC j back, vertical tab channels.
+
+struct MoveCase {
+  const char* name;
+  Family family;
+  Bytes stream;
+  std::int64_t y;  // where the marker after the stream prints
+  std::size_t warnings = 0;
+};
+
+class PaperMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(PaperMoves, PutTheNextLineThere) {
+  const MoveCase& c = GetParam();
+  const Paper paper = interpret(c.stream + bitImage('L', Bytes{0x80}), c.family);
+  ASSERT_TRUE(paper.errors.empty()) << problems(paper);
+  EXPECT_EQ(paper.warnings.size(), c.warnings) << problems(paper);
+  ASSERT_FALSE(paper.dots.empty());
+  EXPECT_EQ(paper.dots.back().y, c.y);
+  EXPECT_EQ(paper.dots.back().x, 0);
+}
+
+constexpr std::uint8_t VT = 11;
+constexpr std::int64_t kSixth = kInch / 6;
+constexpr std::int64_t kPage = 11 * kInch;
+
+INSTANTIATE_TEST_SUITE_P(
+    Epson, PaperMoves,
+    ::testing::Values(
+        MoveCase{"ReverseFeed", Family::kFx, Bytes{LF, LF, ESC, 'j', 36}, 2 * kSixth - 36 * k216},
+        MoveCase{"ReverseFeedOverPrintedLine", Family::kFx, text("A") + Bytes{LF, ESC, 'j', 36, CR},
+                 0},
+        // The sheet above has been handed on: the feed back to it is refused.
+        MoveCase{"ReverseFeedIntoTheSheetAboveRefused", Family::kFx,
+                 text("A") + Bytes{FF, ESC, 'j', 60}, kPage, 1},
+        MoveCase{"ChannelOneStops", Family::kLq1500, Bytes{ESC, 'b', 1, 2, 5, 0, ESC, '/', 1, VT},
+                 2 * kSixth},
+        MoveCase{"ChannelZeroIsEscB", Family::kFx, Bytes{ESC, 'B', 3, 0, ESC, 'b', 1, 2, 0, VT},
+                 3 * kSixth},
+        MoveCase{"SelectingAChannelTakesItsStops", Family::kLq1500,
+                 Bytes{ESC, 'b', 2, 4, 0, ESC, 'B', 1, 0, ESC, '/', 2, VT, ESC, '/', 0, VT}, kPage},
+        MoveCase{"ChannelPastSevenIgnored", Family::kFx,
+                 Bytes{ESC, 'B', 3, 0, ESC, 'b', 9, 2, 0, ESC, '/', 8, VT}, 3 * kSixth, 2},
+        MoveCase{"ResetClearsTheChannels", Family::kFx,
+                 Bytes{ESC, 'b', 1, 4, 0, ESC, '/', 1, ESC, '@', VT}, kSixth}),
+    CaseName());
+
 // The sample documents read cleanly: every command known, one page each, and ink on it.
 TEST(ModeSamples, ReadAsOnePageWithoutProblems) {
   std::set<std::string> names;
