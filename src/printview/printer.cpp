@@ -214,8 +214,12 @@ void Printer::feed(std::int64_t units) {
   }
 }
 
+std::int64_t Printer::intoForm() const {
+  return ((y_ - top_of_form_) % form_length_ + form_length_) % form_length_;
+}
+
 void Printer::formFeed() {
-  const std::int64_t into_form = (y_ - top_of_form_) % form_length_;
+  const std::int64_t into_form = intoForm();
   feed(form_length_ - into_form);
 }
 
@@ -310,7 +314,7 @@ void Printer::horizontalTab() {
 }
 
 void Printer::verticalTab() {
-  const std::int64_t into_form = (y_ - top_of_form_) % form_length_;
+  const std::int64_t into_form = intoForm();
   const auto next = std::upper_bound(vtabs_.begin(), vtabs_.end(), into_form);
   if (feedReturns()) x_ = left_;
   if (vtabs_.empty()) {
@@ -586,10 +590,12 @@ void Printer::placeColumn(std::int64_t x, std::uint32_t pins, const PrintStyle& 
           style.script == ModeSwitches::Script::kSub ? (geo.pins / 2) * geo.pin_units : 0;
       strike(x, y_ + top + pin * geo.pin_units / 2, style);
     } else if (style.double_height) {
-      // Twice as tall, standing on the line's bottom pin and reaching into the line above.
+      // Twice as tall, standing on the line's bottom pin and reaching into the line above; on
+      // a form's first line only its bottom half prints.
       const std::int64_t y = y_ + (2 * pin - geo.pins) * geo.pin_units;
-      strike(x, y, style);
-      strike(x, y + geo.pin_units, style);
+      const std::int64_t form_top = y_ - intoForm();
+      if (y >= form_top) strike(x, y, style);
+      if (y + geo.pin_units >= form_top) strike(x, y + geo.pin_units, style);
     } else {
       strike(x, y_ + pin * geo.pin_units, style);
     }

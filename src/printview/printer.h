@@ -231,6 +231,8 @@ class Printer {
   void feed(std::int64_t units);
   // To the next top of form.
   void formFeed();
+  // How far the head is below the top of the form it is on.
+  std::int64_t intoForm() const;
   // ESC C n (n lines at the present spacing, 1 to max_lines) or ESC C 0 n (n inches, 1 to
   // max_inches): the form length, with its top of form at the present line.
   void formLength(std::uint8_t c, int max_lines, int max_inches);

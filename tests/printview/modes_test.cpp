@@ -353,6 +353,9 @@ TEST(LqDoubleHeight, DoublesEveryPinAndStandsOnTheLine) {
   const Paper off = interpret(s + Bytes{CR, ESC, 'w', 0} + text("A"), Family::kLq1500);
   EXPECT_TRUE(dotSet(off).contains({0, line}));
   EXPECT_TRUE(dotSet(off).contains({0, line + 23 * kLqPin}));
+  // On a form's first line the half above it does not print.
+  const Paper first = interpret(shape + Bytes{ESC, 'w', 1} + text("A"), Family::kLq1500);
+  EXPECT_EQ(dotSet(first), (std::set<Dot>{{0, 22 * kLqPin}, {0, 23 * kLqPin}}));
 }
 
 // Italic slants a download character, which has no italic shape of its own: the top pin
