@@ -195,10 +195,10 @@ void Printer::deleteCharacter() {
 
 bool Printer::reverseFeed(std::int64_t units) {
   // Sheets are drawn one at a time: the one holding the lowest dot so far may still be drawn
-  // on, the ones above it are done.
+  // on, the ones above it are done; and the paper was loaded at the first line.
   const std::int64_t lowest = std::max(y_, lowest_dot_);
   const int page = reading_.forms.pageOf(lowest);
-  if (y_ - units < reading_.forms.pageTop(page)) return false;
+  if (y_ - units < std::max<std::int64_t>(0, reading_.forms.pageTop(page))) return false;
   printLine();
   y_ -= units;
   if (units > 0) moved_ = true;
@@ -593,7 +593,7 @@ void Printer::placeColumn(std::int64_t x, std::uint32_t pins, const PrintStyle& 
       // Twice as tall, standing on the line's bottom pin and reaching into the line above; on
       // a form's first line only its bottom half prints.
       const std::int64_t y = y_ + (2 * pin - geo.pins) * geo.pin_units;
-      const std::int64_t form_top = y_ - intoForm();
+      const std::int64_t form_top = std::max<std::int64_t>(0, y_ - intoForm());
       if (y >= form_top) strike(x, y, style);
       if (y + geo.pin_units >= form_top) strike(x, y + geo.pin_units, style);
     } else {

@@ -610,6 +610,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The sheet above has been handed on: the feed back to it is refused.
         MoveCase{"ReverseFeedIntoTheSheetAboveRefused", Family::kFx,
                  text("A") + Bytes{FF, ESC, 'j', 60}, kPage, 1},
+        MoveCase{"ReverseFeedAboveTheFirstLineRefused", Family::kFx,
+                 text("A") + Bytes{LF, ESC, 'j', 37}, kSixth, 1},
         MoveCase{"ChannelOneStops", Family::kLq1500, Bytes{ESC, 'b', 1, 2, 5, 0, ESC, '/', 1, VT},
                  2 * kSixth},
         MoveCase{"ChannelZeroIsEscB", Family::kFx, Bytes{ESC, 'B', 3, 0, ESC, 'b', 1, 2, 0, VT},
