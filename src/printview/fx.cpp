@@ -88,6 +88,11 @@ class FxPrinter : public EscpPrinter {
     return printhead::fxPrintsAsCharacter(c, {low_printable_, high_printable_});
   }
 
+  std::int64_t backspaceStep() const override {
+    const PrintStyle s = style(rom::Face::kNinePin);
+    return s.cell + s.extra_space;
+  }
+
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     const PrintStyle s = style(rom::Face::kNinePin);

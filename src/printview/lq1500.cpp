@@ -146,6 +146,11 @@ class LqPrinter : public EscpPrinter {
     return s;
   }
 
+  std::int64_t backspaceStep() const override {
+    const PrintStyle s = lqStyle();
+    return s.cell + s.extra_space;
+  }
+
   void printCharacter(std::uint8_t code) override {
     const LqCell& cell = sets_[letter() ? 1 : 0][code];
     const PrintStyle s = lqStyle();

@@ -382,7 +382,8 @@ void Printer::control(std::uint8_t c) {
       modes_.wide_line = false;
       break;
     case kBackspace:
-      x_ = std::max(left_, x_ - kTextCell);
+      // Back by a character of the present pitch.
+      x_ = std::max(left_, x_ - backspaceStep());
       break;
     case kTab:
       horizontalTab();

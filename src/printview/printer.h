@@ -303,6 +303,8 @@ class Printer {
   static std::int64_t advanceOf(int columns, int cell_columns, const PrintStyle& style);
   // A bit image goes into the held line: DEL does not reach past it.
   void imageInLine() { held_characters_.clear(); }
+  // How far a backspace moves the head: a cell at the present pitch.
+  virtual std::int64_t backspaceStep() const { return kTextCell; }
   // Whether DEL takes back a character (else it is ignored).
   virtual bool deletes() const { return true; }
   // A family's control codes beyond the movements (SO, SI, DC2, DC4...): false for any other.

@@ -249,6 +249,8 @@ class ProprinterPrinter : public Printer {
     }
   }
 
+  std::int64_t backspaceStep() const override { return style().cell; }
+
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
     const PrintStyle s = style();

@@ -144,7 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                     kPica + 3 * kCol},
         AdvanceCase{"LqLetterSpaceIn180ths", Family::kLq1500,
                     Bytes{ESC, 'x', 1, ESC, ' ', 3} + text("A"), kPica + 3 * kLqPin},
-        AdvanceCase{"LqCondensed", Family::kLq1500, Bytes{SI} + text("A"), kInch * 7 / 120}),
+        AdvanceCase{"LqCondensed", Family::kLq1500, Bytes{SI} + text("A"), kInch * 7 / 120},
+        // A backspace goes back by a character of the present pitch.
+        AdvanceCase{"BackspaceInElite", Family::kFx, Bytes{ESC, 'M'} + text("AB") + Bytes{8},
+                    kElite},
+        AdvanceCase{"BackspaceInDoubleWidth", Family::kLq1500,
+                    Bytes{ESC, 'W', 1} + text("AB") + Bytes{8}, 2 * kPica}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         AdvanceCase{"CondensedTwelveIsTwenty", Family::kProprinter, Bytes{ESC, ':', SI} + text("A"),
                     kInch / 20},
         AdvanceCase{"Dc2IsTen", Family::kProprinter, Bytes{ESC, ':', SI, DC2} + text("A"), kPica},
+        AdvanceCase{"BackspaceInCondensed", Family::kProprinter, Bytes{SI} + text("AB") + Bytes{8},
+                    kInch * 7 / 120},
         AdvanceCase{"DoubleWidth", Family::kProprinter, Bytes{ESC, 'W', 1} + text("A"), 2 * kPica},
         AdvanceCase{"ShiftOutForTheLine", Family::kProprinter,
                     Bytes{ESC, SO} + text("A") + Bytes{DC4} + text("A"), 3 * kPica},
