@@ -69,9 +69,9 @@ PrintStyle EscpPrinter::style(rom::Face face) const {
     s.cell *= 2;
     s.extra_space *= 2;
   }
-  // Emphasized and double width slow the head to half speed, where a pin fires in every
-  // column.
-  s.adjacent_rule = !s.emphasized && !s.double_width;
+  // Emphasized slows the head to half speed, where a pin fires in every column; double width
+  // spreads a character's columns so that none neighbours another.
+  s.adjacent_rule = !s.emphasized;
   return s;
 }
 

@@ -36,11 +36,12 @@
 //
 // The fast and quadruple-density images (ESC Y, ESC Z, ESC * 2, ESC * 3) and text at every
 // pitch (download characters above all, whose designs need not keep the rule) cannot fire a
-// pin in two neighbouring columns, but in emphasized and double width, which halve the head's
-// speed: the printer leaves out a dot that follows a printed dot of the same pin, and
-// printview draws that unless told to draw the stream as designed. A character's blank twelfth
-// column lets the pins rest, so the rule runs across the seam only between proportional characters,
-// which abut, and from a fast image into a character (or back) that follows it at the same pitch.
+// pin in two neighbouring columns, but in emphasized, which halves the head's speed (double
+// width spreads the columns apart): the printer leaves out a dot that follows a printed dot
+// of the same pin, and printview draws that unless told to draw the stream as designed. A
+// character's blank twelfth column lets the pins rest, so the rule runs across the seam only
+// between proportional characters, which abut, and from a fast image into a character (or
+// back) that follows it at the same pitch.
 //
 // The commands it shares with the LQ-1500 are read in escp.cpp.
 #include <array>

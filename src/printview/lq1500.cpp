@@ -23,7 +23,7 @@
 //   ESC @                        reset
 //
 // In all three modes a pin cannot fire in two neighbouring columns of a character (but in
-// emphasized and double width, at half speed): the printer leaves out a dot whose pin fired in
+// emphasized, at half speed): the printer leaves out a dot whose pin fired in
 // the column before, and printview draws that unless told to draw the stream as designed. Left
 // and right space are blank columns; where two characters abut without them the rule runs on
 // across the seam. The images at double

@@ -228,7 +228,7 @@ class ProprinterPrinter : public Printer {
     s.script = m.script;
     s.double_width = m.double_width || m.wide_line;
     if (s.double_width) s.cell *= 2;
-    s.adjacent_rule = !s.emphasized && !s.double_width;
+    s.adjacent_rule = !s.emphasized;
     return s;
   }
 
