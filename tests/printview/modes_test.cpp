@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdvanceCase{"PrintOneTakesOne", Family::kProprinter, Bytes{ESC, '^', FF, CR}, 0}),
     CaseName());
 
-// ---- the line: condensed puts 137 columns on the 8-inch line, as the FX manuals count them.
+// ---- the line: at 7/120 inch a character, condensed puts 137 columns on the 8-inch line.
 TEST(Condensed, FitsOneHundredThirtySevenColumnsOnALine) {
   for (const Family family : {Family::kFx, Family::kProprinter, Family::kLq1500}) {
     const Paper fits = interpret(Bytes{SI} + repeat("I", 137), family);
