@@ -22,17 +22,15 @@ constexpr std::size_t kMaxVerticalTabs = 16;
 
 constexpr SkipTable kEscpSkips = [] {
   SkipTable t;
-  // MSB and paper-out switches, italics, bold, double strike, pitches, cancel skip over
-  // perforation and script, one line left to right, ESC SO and ESC SI.
-  t.add("#4589<=>EFGHMOPTg\x0E\x0F", {SkipKind::kFixed, 0});
-  // Master select, underline, channel, skip over perforation, international set,
-  // script, direction, double width, justification, immediate print, reverse feed, typeface,
-  // character style, colour, half speed, character table, double height, ESC EM.
-  t.add("!-/NRSUWaijkmqrstw\x19", {SkipKind::kFixed, 1});
+  // MSB and paper-out switches, cancel skip over perforation, one line left to right,
+  // 15 characters an inch.
+  t.add("#89<=>Og", {SkipKind::kFixed, 0});
+  // Skip over perforation, direction, justification, immediate print, reverse feed,
+  // typeface, character style, colour, half speed, double height, ESC EM.
+  t.add("NUaijkmqrsw\x19", {SkipKind::kFixed, 1});
   // Tab or skip by columns and lines, an image mode reassigned.
   t.add("ef?", {SkipKind::kFixed, 2});
-  t.add("b", {SkipKind::kOneThenNul, 0});  // a channel's vertical tab stops
-  t.add("^", {SkipKind::kImage9, 0});      // 9-dot image
+  t.add("^", {SkipKind::kImage9, 0});  // 9-dot image
   return t;
 }();
 
@@ -42,7 +40,138 @@ EscpPrinter::EscpPrinter(ByteSource& source, Family family, DotSink& sink,
                          const ReadOptions& options, LineUnits units)
     : Printer(source, family, sink, options, kEscpSkips), units_(units) {}
 
+// The print modes. Where two cannot be printed together the printer keeps both switches
+// and prints by its priority list: elite wins over emphasized, emphasized over condensed,
+// and elite with condensed is condensed elite; proportional overrides every pitch.
+PrintStyle EscpPrinter::style(rom::Face face) const {
+  const ModeSwitches& m = modes_;
+  PrintStyle s;
+  s.face = face;
+  s.proportional = m.proportional;
+  s.emphasized = m.emphasized;
+  if (m.proportional) {
+    s.cell = kTextCell;
+  } else if (m.elite) {
+    s.cell = m.condensed ? kCondensedEliteCell : kEliteCell;
+    s.emphasized = false;
+  } else if (m.condensed && !m.emphasized) {
+    s.cell = kCondensedCell;
+  } else {
+    s.cell = kTextCell;
+  }
+  s.double_strike = m.double_strike;
+  s.italic = m.italic;
+  s.underline = m.underline;
+  s.script = m.script;
+  s.double_width = m.double_width || m.wide_line;
+  s.extra_space = m.extra_space;
+  if (s.double_width) {
+    s.cell *= 2;
+    s.extra_space *= 2;
+  }
+  // Emphasized slows the head to half speed, where a pin fires in every column; double width
+  // spreads a character's columns so that none neighbours another.
+  s.adjacent_rule = !s.emphasized;
+  return s;
+}
+
+void EscpPrinter::masterSelect(std::uint8_t n) {
+  // Every mode the command names is set or cleared; the script, the height and the space
+  // between characters stay.
+  modes_.elite = (n & 1) != 0;
+  modes_.proportional = (n & 2) != 0;
+  modes_.condensed = (n & 4) != 0;
+  modes_.emphasized = (n & 8) != 0;
+  modes_.double_strike = (n & 16) != 0;
+  modes_.double_width = (n & 32) != 0;
+  modes_.italic = (n & 64) != 0;
+  modes_.underline = (n & 128) != 0;
+}
+
+bool EscpPrinter::modeControl(std::uint8_t c) {
+  switch (c) {
+    case kShiftOut:
+      modes_.wide_line = true;
+      return true;
+    case kDeviceControl4:
+      modes_.wide_line = false;
+      return true;
+    case kShiftIn:
+      modes_.condensed = true;
+      return true;
+    case kDeviceControl2:
+      modes_.condensed = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool EscpPrinter::modeCommand(std::uint8_t c) {
+  // A switch with a parameter: its lowest bit, so 1 and "1" alike.
+  const auto on = [&]() -> std::optional<bool> {
+    if (const auto n = parameter(c)) return (*n & 1) != 0;
+    return std::nullopt;
+  };
+  switch (c) {
+    case kMasterSelect:
+      if (const auto n = parameter(c)) masterSelect(*n);
+      return true;
+    case kDoubleWidth:
+      if (const auto v = on()) {
+        modes_.double_width = *v;
+        if (!*v) modes_.wide_line = false;
+      }
+      return true;
+    case kShiftOut:
+    case kShiftIn:
+      return modeControl(c);
+    case kEliteOn:
+    case kEliteOff:
+      modes_.elite = c == kEliteOn;
+      return true;
+    case kEmphasizedOn:
+    case kEmphasizedOff:
+      modes_.emphasized = c == kEmphasizedOn;
+      return true;
+    case kDoubleStrikeOn:
+    case kDoubleStrikeOff:
+      modes_.double_strike = c == kDoubleStrikeOn;
+      return true;
+    case kItalicOn:
+    case kItalicOff:
+      modes_.italic = c == kItalicOn;
+      return true;
+    case kUnderline:
+      if (const auto v = on()) modes_.underline = *v;
+      return true;
+    case kScript:
+      if (const auto v = on()) {
+        modes_.script = *v ? ModeSwitches::Script::kSub : ModeSwitches::Script::kSuper;
+      }
+      return true;
+    case kScriptOff:
+      modes_.script = ModeSwitches::Script::kNone;
+      return true;
+    case kProportional:
+      if (const auto v = on()) modes_.proportional = *v;
+      return true;
+    case kCharacterSpace:
+      if (const auto n = parameter(c)) modes_.extra_space = *n * characterSpaceUnit();
+      return true;
+    case kCountry:
+      if (const auto n = parameter(c)) country_ = *n;
+      return true;
+    case kCodeTable:
+      if (const auto v = on()) graphics_ = *v;
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool EscpPrinter::command(std::uint8_t c) {
+  if (modeCommand(c)) return true;
   if (const std::optional<std::uint8_t> mode = imageCommandMode(c)) {
     eightPinImage(c, *mode);
     return true;
@@ -81,9 +210,6 @@ bool EscpPrinter::command(std::uint8_t c) {
     case kLowCodes:
       if (const auto n = parameter(c)) low_printable_ = (*n & 1) != 0;  // 1 or "1"
       return true;
-    case kProportional:
-      if (const auto n = parameter(c)) proportional_ = (*n & 1) != 0;
-      return true;
     case kAbsolutePosition:
       if (!have(pos_, 2, commandName(c))) return true;
       // Counted from the left margin; past the right one the head stays.
@@ -108,22 +234,58 @@ bool EscpPrinter::command(std::uint8_t c) {
       setTabs(std::move(stops));
       return true;
     }
-    case kVerticalTabs: {
-      // Lines at the present spacing below the top of form.
-      std::vector<std::int64_t> stops;
-      for (const int n : stopList(c, kMaxVerticalTabs)) stops.push_back(n * line_spacing_);
-      setVerticalTabs(std::move(stops));
+    case kVerticalTabs:
+      setChannel(0, lineStops(c));
+      return true;
+    case kChannelTabs: {
+      const auto channel = parameter(c);
+      if (!channel) return true;
+      std::vector<std::int64_t> stops = lineStops(c);
+      if (*channel >= kChannels) {
+        warn(commandName(c) + " " + std::to_string(*channel) +
+             ": the channels are 0 to 7, ignored");
+        return true;
+      }
+      setChannel(*channel, std::move(stops));
       return true;
     }
+    case kSelectChannel:
+      if (const auto channel = parameter(c)) {
+        if (*channel >= kChannels) {
+          warn(commandName(c) + " " + std::to_string(*channel) +
+               ": the channels are 0 to 7, ignored");
+        } else {
+          channel_ = *channel;
+          setVerticalTabs(channels_[channel_]);
+        }
+      }
+      return true;
     case kReset:
       line_spacing_ = kSixthInch;
-      download_active_ = high_printable_ = low_printable_ = proportional_ = false;
+      download_active_ = high_printable_ = low_printable_ = graphics_ = false;
+      modes_ = {};
+      country_ = 0;
+      channels_ = {};
+      channel_ = 0;
       resetLayout();
       resetForm();
       return true;
     default:
       return false;
   }
+}
+
+// Lines at the present spacing below the top of form, as ESC B and ESC b give them.
+std::vector<std::int64_t> EscpPrinter::lineStops(std::uint8_t c) {
+  std::vector<std::int64_t> stops;
+  for (const int n : stopList(c, kMaxVerticalTabs)) stops.push_back(n * line_spacing_);
+  return stops;
+}
+
+// A vertical tab moves to the selected channel's stops.
+void EscpPrinter::setChannel(std::size_t channel, std::vector<std::int64_t> stops) {
+  channels_[channel] = std::move(stops);
+  if (channel == channel_) setVerticalTabs(channels_[channel]);
 }
 
 // ESC l n: the first column to print in; ESC Q n: the last column. Either puts the tabs

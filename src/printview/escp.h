@@ -2,8 +2,10 @@
 // What the two Epson families read alike: line spacing, the head's position, the character
 // set switches, the bit image commands and the commands stepped over. The FX and the LQ-1500
 // each add their character definitions and their images, and say what differs in units.
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "printview/printer.h"
 
@@ -40,9 +42,28 @@ class EscpPrinter : public Printer {
   // truncated or malformed (the reading then has stopped).
   std::optional<CodeRange> defineRange();
 
-  bool proportional_ = false;
+  // The unit of ESC SP.
+  virtual std::int64_t characterSpaceUnit() const { return k120th; }
+  // The modes resolved by the precedence of the Epson printers, in `face`.
+  PrintStyle style(rom::Face face) const;
+  // A ROM character: its code through the international set and the code table.
+  void printEpsonRom(std::uint8_t code, const PrintStyle& style) {
+    const rom::EpsonCharacter c = rom::epsonCharacter(code, country_, graphics_);
+    printRom(c.character, c.italic, style);
+  }
+
+  static constexpr std::size_t kChannels = 8;
+  std::array<std::vector<std::int64_t>, kChannels> channels_{};  // ESC b: vertical tab channels
+  std::size_t channel_ = 0;                                      // ESC /: the one VT uses
+  int country_ = 0;                                              // ESC R n
+  bool graphics_ = false;  // ESC t 1: the upper half prints code page 437's graphics
 
  private:
+  bool modeCommand(std::uint8_t c);
+  std::vector<std::int64_t> lineStops(std::uint8_t c);
+  void setChannel(std::size_t channel, std::vector<std::int64_t> stops);
+  bool modeControl(std::uint8_t c) override;
+  void masterSelect(std::uint8_t n);
   void imageMode();
   void margin(std::uint8_t c);
 

@@ -6,6 +6,16 @@
 //   ESC : 0 0 0                 copy the ROM characters into the download set
 //   ESC 6 / ESC 7               codes 128-159 and 255 printable / control codes
 //   ESC I n                     n odd: codes 0-31 and 128-159 printable but for the controls
+//   ESC R n, ESC t n            international set n; n odd: the upper half is the graphics
+//                               table (else the italic set)
+//   ESC ! n                     master select: elite, proportional, condensed, emphasized,
+//                               double strike, double width, italic, underline (bits 0-7)
+//   ESC M / P, SI / DC2         elite on / off, condensed on / off
+//   ESC W n, SO / DC4           n odd: double width; double width to the end of the line
+//   ESC E / F, ESC G / H        emphasized, double strike on / off
+//   ESC 4 / 5, ESC - n          italic on / off; n odd: underline
+//   ESC S n, ESC T              superscript (n even) or subscript; script off
+//   ESC SP n                    n/120 inch more after each character
 //   ESC p n                     n odd: proportional characters
 //   ESC K / L / Y / Z n1 n2 ... bit image at 60, 120, 120 (fast), 240 columns an inch
 //   ESC * m n1 n2 ...           bit image in mode m (0-6)
@@ -13,15 +23,25 @@
 //   ESC 0 / ESC 1 / ESC 2       line spacing 1/8, 7/72, 1/6 inch
 //   ESC $ n1 n2, ESC \ n1 n2    head to (n1 + 256 n2)/60 inch; move by that many 1/120 inch
 //   ESC C n, ESC C 0 n          form length n lines (1-127), n inches (1-22); top of form here
+//   ESC j n                     reverse feed n/216 inch, within the sheet being drawn
+//   ESC B, ESC b c ..., ESC / c vertical tab stops of channel 0, of channel c; VT uses
+//                               channel c
+//   CAN, DEL                    take back the line not yet printed, its last character
 //   FF                          paper to the next top of form
 //   ESC @                       reset
 //
-// The fast and quadruple-density images (ESC Y, ESC Z, ESC * 2, ESC * 3) and the download
-// characters (printed in draft) cannot fire a pin in two neighbouring columns: the printer
-// leaves out a dot that follows a printed dot of the same pin, and printview draws that unless
-// told to draw the stream as designed. A character's blank twelfth column lets the pins rest,
-// so the rule runs across the seam only between proportional characters, which abut, and from
-// a fast image into a character (or back) that follows it at the same pitch.
+// Modes that cannot be printed together go by the printer's priority list: elite wins over
+// emphasized, emphasized over condensed, elite with condensed is condensed elite (20 an inch),
+// proportional overrides the pitch. Every mode applies to download characters as to the ROM's.
+//
+// The fast and quadruple-density images (ESC Y, ESC Z, ESC * 2, ESC * 3) and text at every
+// pitch (download characters above all, whose designs need not keep the rule) cannot fire a
+// pin in two neighbouring columns, but in emphasized, which halves the head's speed (double
+// width spreads the columns apart): the printer leaves out a dot that follows a printed dot
+// of the same pin, and printview draws that unless told to draw the stream as designed. A
+// character's blank twelfth column lets the pins rest, so the rule runs across the seam only
+// between proportional characters, which abut, and from a fast image into a character (or
+// back) that follows it at the same pitch.
 //
 // The commands it shares with the LQ-1500 are read in escp.cpp.
 #include <array>
@@ -52,6 +72,13 @@ class FxPrinter : public EscpPrinter {
       case kQuality:  // the LQ printers' quality switch: nothing on the FX
         parameter(c);
         return true;
+      case kReverseFeed:
+        if (const auto n = parameter(c); n && !reverseFeed(*n * k216th)) {
+          warn(commandName(c) + " " + std::to_string(*n) +
+               ": a reverse feed above the top of the sheet being drawn is not drawn "
+               "(printview hands each sheet on when the paper leaves it), ignored");
+        }
+        return true;
       default:
         return EscpPrinter::command(c);
     }
@@ -62,13 +89,18 @@ class FxPrinter : public EscpPrinter {
     return printhead::fxPrintsAsCharacter(c, {low_printable_, high_printable_});
   }
 
+  std::int64_t backspaceStep() const override {
+    const PrintStyle s = style(rom::Face::kNinePin);
+    return s.cell + s.extra_space;
+  }
+
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
+    const PrintStyle s = style(rom::Face::kNinePin);
     if (download_active_ && cell.defined) {
-      constexpr printhead::HeadMode kMode = printhead::HeadMode::kFxDownload;
-      printNinePinCell(cell, proportional_, code, kMode, printhead::headGeometry(kMode));
+      printNinePinCell(cell, code, printhead::HeadMode::kFxDownload, true, s);
     } else {
-      printOwnCharacter(code, 1);
+      printEpsonRom(code, s);
     }
   }
 

@@ -5,6 +5,9 @@
 //                                bytes a column (draft: 1/120 inch columns, at most 12 in
 //                                all; letter quality 1/360 inch, 36; proportional 42)
 //   ESC x n                      n odd: letter quality
+//   ESC w n                      n odd: double height (reaching into the line above)
+//   ESC SP n                     n/120 inch (letter quality n/180) more after each character
+//   print modes, ESC R, ESC t    as on the FX (fx.cpp)
 //   ESC p n                      n odd: proportional (letter quality spacing)
 //   ESC % n 0                    n odd: print the download set
 //   ESC : 0 0 0                  copy the ROM characters into the download set
@@ -19,10 +22,11 @@
 //   ESC C n, ESC C 0 n           form length n lines (1-127), n inches (1-22); top of form here
 //   ESC @                        reset
 //
-// In all three modes a pin cannot fire in two neighbouring columns of a download character:
-// the printer leaves out a dot whose pin fired in the column before, and printview draws that
-// unless told to draw the stream as designed. Left and right space are blank columns; where
-// two characters abut without them the rule runs on across the seam. The images at double
+// In all three modes a pin cannot fire in two neighbouring columns of a character (but in
+// emphasized, at half speed): the printer leaves out a dot whose pin fired in
+// the column before, and printview draws that unless told to draw the stream as designed. Left
+// and right space are blank columns; where two characters abut without them the rule runs on
+// across the seam. The images at double
 // speed, quadruple and hex density (ESC Y, ESC Z, ESC * 2, 3 and 40) follow the same rule.
 //
 // The commands it shares with the FX are read in escp.cpp.
@@ -46,9 +50,6 @@ struct LqCell {
   std::vector<std::uint8_t> columns;  // 3 bytes a column, top band first
 };
 
-// The printer's own characters: each font dot as 3 by 3 pins.
-constexpr int kOwnCharacterBlock = 3;
-
 // The 24-dot image modes of ESC * and their column pitches; at 360 columns an inch a pin
 // cannot fire in two neighbouring columns.
 struct WideMode {
@@ -68,9 +69,9 @@ class LqPrinter : public EscpPrinter {
       : EscpPrinter(source, Family::kLq1500, sink, options, {k180th, k60th}) {}
 
  private:
-  bool letter() const { return letter_quality_ || proportional_; }
+  bool letter() const { return letter_quality_ || modes_.proportional; }
   printhead::HeadMode headMode() const {
-    return proportional_
+    return modes_.proportional
                ? printhead::HeadMode::kLqProportional
                : (letter_quality_ ? printhead::HeadMode::kLqLetter : printhead::HeadMode::kLqDraft);
   }
@@ -82,6 +83,9 @@ class LqPrinter : public EscpPrinter {
         return true;
       case kQuality:
         if (const auto n = parameter(c)) letter_quality_ = (*n & 1) != 0;
+        return true;
+      case kDoubleHeight:
+        if (const auto n = parameter(c)) modes_.double_height = (*n & 1) != 0;
         return true;
       case kReset:
         letter_quality_ = false;
@@ -134,36 +138,39 @@ class LqPrinter : public EscpPrinter {
 
   std::int64_t relativeStep() const override { return letter() ? k180th : k120th; }
 
+  std::int64_t characterSpaceUnit() const override { return letter() ? k180th : k120th; }
+
+  PrintStyle lqStyle() const {
+    PrintStyle s = style(letter() ? rom::Face::kLqLetter : rom::Face::kLqDraft);
+    s.double_height = modes_.double_height;
+    return s;
+  }
+
+  std::int64_t backspaceStep() const override {
+    const PrintStyle s = lqStyle();
+    return s.cell + s.extra_space;
+  }
+
   void printCharacter(std::uint8_t code) override {
     const LqCell& cell = sets_[letter() ? 1 : 0][code];
+    const PrintStyle s = lqStyle();
     if (!download_active_ || !cell.defined) {
-      printOwnCharacter(code, kOwnCharacterBlock);
+      printEpsonRom(code, s);
       return;
     }
-    const printhead::HeadMode mode = headMode();
-    const printhead::HeadGeometry head = printhead::headGeometry(mode);
-    const std::int64_t pitch = head.column_units;
-    const std::int64_t advance = (cell.left + cell.width + cell.right) * pitch;
-    wrapFor(advance);
-    if (stopped()) return;
-    std::array<std::uint32_t, kLqMaxWidth> designed{};
-    std::array<std::uint32_t, kLqMaxWidth> printed{};
-    const auto width = static_cast<std::size_t>(cell.width);
-    for (std::size_t j = 0; j < width; ++j) {
+    // The left space, then the columns; the cell is 12 draft or 36 letter-quality columns.
+    CharacterColumns c;
+    c.cell_columns = rom::geometry(s.face).cell_columns;
+    c.count = cell.left + cell.width;
+    c.advance_columns = cell.left + cell.width + cell.right;
+    for (int j = 0; j < cell.width; ++j) {
       std::uint32_t pins = 0;
-      for (std::size_t band = 0; band < 3; ++band) {
-        pins |= pinsOfByte(cell.columns[3 * j + band], static_cast<int>(8 * band));
+      for (int band = 0; band < 3; ++band) {
+        pins |= pinsOfByte(cell.columns[static_cast<std::size_t>(3 * j + band)], 8 * band);
       }
-      designed[j] = pins;
+      c.columns[static_cast<std::size_t>(cell.left + j)] = pins;
     }
-    const std::int64_t first = x_ + cell.left * pitch;
-    const int dropped =
-        followHead(head, first, std::span(designed).first(width), std::span(printed).first(width));
-    for (std::size_t j = 0; j < width; ++j) {
-      pinColumn(first + static_cast<std::int64_t>(j) * pitch, printed[j], head.pin_units);
-    }
-    countCharacterDrops(mode, code, dropped);
-    x_ += advance;
+    countCharacterDrops(headMode(), code, printStyled(c, s, s.italic));
   }
 
   // The definition belongs to the mode it was sent in.
@@ -171,8 +178,8 @@ class LqPrinter : public EscpPrinter {
     const std::optional<CodeRange> range = defineRange();
     if (!range) return;
     const std::string name = commandName(kDefineCharacters);
-    const int limit =
-        proportional_ ? kLqProportionalLimit : (letter_quality_ ? kLqLetterLimit : kLqDraftLimit);
+    const int limit = modes_.proportional ? kLqProportionalLimit
+                                          : (letter_quality_ ? kLqLetterLimit : kLqDraftLimit);
     for (int code = range->first; code <= range->last; ++code) {
       if (!have(pos_, 3, name)) return;
       const int left = at(pos_);

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "printhead/fx_codes.h"
-#include "printview/builtin_font.h"
 #include "printview/printer_codes.h"
 #include "textio/forms.h"
 
@@ -15,10 +14,9 @@ using namespace codes;
 
 namespace {
 
-// The printer's own characters: font columns 1/60 inch apart, rows a pin apart (9-pin) or
-// `block` LQ pins apart.
-constexpr std::int64_t kGlyphColumnStep = k60th;
 constexpr std::int64_t kMinFormLength = kUnitsPerInch / 2;
+// The most dots a line holds before it prints (4 MB): a line overprinted without end.
+constexpr std::size_t kMaxHeldDots = std::size_t{1} << 18;
 
 const char* modeName(printhead::HeadMode mode) {
   switch (mode) {
@@ -97,6 +95,7 @@ Printer::Printer(ByteSource& source, Family family, DotSink& sink, const ReadOpt
 
 Reading Printer::run() {
   while (!stopped_ && !in_.endsAt(pos_)) step();
+  printLine();
   addNotes(reading_.notes);
   for (const auto& [key, note] : character_drops_) reading_.notes.push_back(note.sentence());
   return std::move(reading_);
@@ -166,10 +165,48 @@ void Printer::dot(std::int64_t x, std::int64_t y) {
     moved_ = false;
   }
   lowest_dot_ = std::max(lowest_dot_, y);
-  sink_.dot(x, y);
+  held_.push_back({x, y});
+  // A line overprinted without end prints when the printer's buffer would be full.
+  if (held_.size() >= kMaxHeldDots) printLine();
+}
+
+void Printer::printLine() {
+  for (const Dot& d : held_) sink_.dot(d.x, d.y);
+  held_.clear();
+  held_characters_.clear();
+  line_start_x_ = x_;
+}
+
+void Printer::cancelLine() {
+  held_.clear();
+  held_characters_.clear();
+  x_ = line_start_x_;
+  restHead();
+}
+
+void Printer::deleteCharacter() {
+  if (held_characters_.empty()) return;
+  const auto [first, before] = held_characters_.back();
+  held_characters_.pop_back();
+  held_.resize(first);
+  x_ = before;
+  restHead();
+}
+
+bool Printer::reverseFeed(std::int64_t units) {
+  // Sheets are drawn one at a time: the one holding the lowest dot so far may still be drawn
+  // on, the ones above it are done; and the paper was loaded at the first line.
+  const std::int64_t lowest = std::max(y_, lowest_dot_);
+  const int page = reading_.forms.pageOf(lowest);
+  if (y_ - units < std::max<std::int64_t>(0, reading_.forms.pageTop(page))) return false;
+  printLine();
+  y_ -= units;
+  if (units > 0) moved_ = true;
+  return true;
 }
 
 void Printer::feed(std::int64_t units) {
+  if (units != 0) printLine();
   y_ += units;
   if (units > 0) moved_ = true;
   if (reading_.forms.pageOf(y_) >= kMaxPages) {
@@ -177,12 +214,17 @@ void Printer::feed(std::int64_t units) {
   }
 }
 
+std::int64_t Printer::intoForm() const {
+  return ((y_ - top_of_form_) % form_length_ + form_length_) % form_length_;
+}
+
 void Printer::formFeed() {
-  const std::int64_t into_form = (y_ - top_of_form_) % form_length_;
+  const std::int64_t into_form = intoForm();
   feed(form_length_ - into_form);
 }
 
 void Printer::topOfFormHere() {
+  printLine();
   top_of_form_ = y_;
   // The cut starts no higher than the sheet the lowest dot is on, and the page it ends runs
   // past that dot, so that no dot already printed changes its page.
@@ -272,7 +314,7 @@ void Printer::horizontalTab() {
 }
 
 void Printer::verticalTab() {
-  const std::int64_t into_form = (y_ - top_of_form_) % form_length_;
+  const std::int64_t into_form = intoForm();
   const auto next = std::upper_bound(vtabs_.begin(), vtabs_.end(), into_form);
   if (feedReturns()) x_ = left_;
   if (vtabs_.empty()) {
@@ -284,16 +326,25 @@ void Printer::verticalTab() {
   }
 }
 
+std::uint8_t Printer::actsAs(std::uint8_t c) const {
+  // A high ESC starts no command: in a document it is a code page's character far more often
+  // than a command meant for the printer.
+  const bool control_half = (c >= 128 && c < 160 && c != 128 + kEsc) || c == 255;
+  return control_half && !printable(c) ? static_cast<std::uint8_t>(c - 128) : c;
+}
+
 void Printer::step() {
   command_start_ = pos_;
   in_.release(pos_);
-  const std::uint8_t c = at(pos_++);
+  const std::uint8_t c = actsAs(at(pos_++));
   if (c == kEsc) {
     escape();
   } else if (printhead::isFxControl(c)) {
     control(c);
   } else if (printable(c)) {
     printCharacter(c);
+  } else if (c == kDelete && deletes()) {
+    deleteCharacter();
   }
 }
 
@@ -306,23 +357,33 @@ bool Printer::printable(std::uint8_t c) const {
 }
 
 void Printer::control(std::uint8_t c) {
+  if (modeControl(c)) return;
   switch (c) {
     case kCarriageReturn:
       x_ = left_;
+      modes_.wide_line = false;
+      printLine();
+      break;
+    case kCancel:
+      cancelLine();
       break;
     case kLineFeed:
       if (feedReturns()) x_ = left_;
       feed(line_spacing_);
+      modes_.wide_line = false;
       break;
     case kVerticalTab:
       verticalTab();
+      modes_.wide_line = false;
       break;
     case kFormFeed:
       if (feedReturns()) x_ = left_;
       formFeed();
+      modes_.wide_line = false;
       break;
     case kBackspace:
-      x_ = std::max(left_, x_ - kTextCell);
+      // Back by a character of the present pitch.
+      x_ = std::max(left_, x_ - backspaceStep());
       break;
     case kTab:
       horizontalTab();
@@ -409,57 +470,172 @@ void Printer::countCharacterDrops(printhead::HeadMode mode, std::uint8_t code, i
   it->second.add(dots, printedLine());
 }
 
-void Printer::printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
-                               printhead::HeadMode mode, const printhead::HeadGeometry& head) {
-  const std::int64_t pitch = head.column_units;
-  int first = 0;
-  int last = kNinePinDataColumns - 1;
-  std::int64_t advance = kNinePinCellColumns * pitch;
-  if (proportional) {
-    first = cell.first;
-    last = std::min(cell.last, kNinePinDataColumns - 1);
-    advance = std::max(0, last - first + 1) * pitch;
-  }
-  wrapFor(advance);
-  if (stopped_) return;
-  const int count = std::max(0, last - first + 1);
-  std::array<std::uint32_t, kNinePinDataColumns> designed{};
-  std::array<std::uint32_t, kNinePinDataColumns> printed{};
-  const int shift = cell.top ? 0 : 1;
-  for (int i = 0; i < count; ++i) {
-    designed[static_cast<std::size_t>(i)] =
-        pinsOfByte(cell.columns[static_cast<std::size_t>(first + i)], shift);
-  }
-  const auto n = static_cast<std::size_t>(count);
-  const int dropped =
-      followHead(head, x_, std::span(designed).first(n), std::span(printed).first(n));
-  for (std::size_t i = 0; i < n; ++i) {
-    pinColumn(x_ + static_cast<std::int64_t>(i) * pitch, printed[i], head.pin_units);
-  }
-  countCharacterDrops(mode, code, dropped);
-  // The character's blank twelfth column lets every pin rest; proportional characters abut.
-  if (!proportional) restHead();
-  x_ += advance;
+namespace {
+
+// Italic slants a design that has no italic shape of its own: a quarter of the height above
+// the bottom pin, in the face's columns.
+int slantColumns(int pin, const rom::FaceGeometry& geo) {
+  const std::int64_t rise = (geo.pins - 1 - pin) * geo.pin_units;
+  return static_cast<int>((rise / 4 + geo.column_units / 2) / geo.column_units);
 }
 
-void Printer::printOwnCharacter(std::uint8_t code, int block) {
-  wrapFor(kTextCell);
-  if (stopped_) return;
-  restHead();
-  const Glyph& g = builtinGlyph(code);
-  const std::int64_t row_step = block == 1 ? kNinePinPitch : block * kLqPinPitch;
-  const std::int64_t pin = block == 1 ? 0 : kLqPinPitch;
-  for (int r = 0; r < kGlyphRows; ++r) {
-    for (int col = 0; col < kGlyphColumns; ++col) {
-      if (!((g[static_cast<std::size_t>(r)] >> (kGlyphColumns - 1 - col)) & 1)) continue;
-      for (int dy = 0; dy < block; ++dy) {
-        for (int dx = 0; dx < block; ++dx) {
-          dot(x_ + col * kGlyphColumnStep + dx * pin, y_ + r * row_step + dy * pin);
-        }
-      }
+// Room for a character's columns slanted, and double width's twice as many.
+constexpr std::size_t kRoom = 2 * (kMaxCharacterColumns + 16);
+using ColumnBuffer = std::array<std::uint32_t, kRoom>;
+
+// The character's columns, slanted when asked: how many there are.
+std::size_t designColumns(const CharacterColumns& character, bool slant,
+                          const rom::FaceGeometry& geo, ColumnBuffer& designed) {
+  const auto given = static_cast<std::size_t>(std::clamp(character.count, 0, kMaxCharacterColumns));
+  std::size_t count = given;
+  for (std::size_t i = 0; i < given; ++i) {
+    const std::uint32_t pins = character.columns[i];
+    if (!slant) {
+      designed[i] = pins;
+      continue;
+    }
+    for (std::uint32_t rest = pins; rest != 0; rest &= rest - 1) {
+      const int pin = std::countr_zero(rest);
+      const std::size_t to = i + static_cast<std::size_t>(slantColumns(pin, geo));
+      if (to >= kRoom / 2) continue;
+      designed[to] |= 1u << pin;
+      count = std::max(count, to + 1);
     }
   }
-  x_ += kTextCell;
+  return count;
+}
+
+// Double width spreads the columns twice as far apart; a pin that fires two or three columns
+// apart with nothing between (a horizontal stroke) also fires halfway, so the stroke keeps its
+// density and a vertical one its single dot.
+std::size_t spreadColumns(ColumnBuffer& columns, std::size_t count) {
+  ColumnBuffer spread{};
+  for (std::size_t i = 0; i < count; ++i) {
+    spread[2 * i] |= columns[i];
+    if (i + 2 < count) spread[2 * i + 2] |= columns[i] & columns[i + 2] & ~columns[i + 1];
+    if (i + 3 < count) {
+      spread[2 * i + 3] |= columns[i] & columns[i + 3] & ~(columns[i + 1] | columns[i + 2]);
+    }
+  }
+  columns = spread;
+  return 2 * count;
+}
+
+}  // namespace
+
+std::int64_t Printer::advanceOf(int columns, int cell_columns, const PrintStyle& style) {
+  return columns * style.cell / cell_columns + style.extra_space;
+}
+
+int Printer::printStyled(const CharacterColumns& character, const PrintStyle& style, bool slant) {
+  const rom::FaceGeometry& geo = rom::geometry(style.face);
+  const std::int64_t advance = advanceOf(character.advance_columns, character.cell_columns, style);
+  wrapFor(advance);
+  if (stopped_) return 0;
+  if (held_characters_.size() >= kMaxHeldDots) printLine();
+  held_characters_.emplace_back(held_.size(), x_);
+  ColumnBuffer designed{};
+  ColumnBuffer printed{};
+  std::size_t count = designColumns(character, slant, geo, designed);
+  int cell_columns = character.cell_columns;
+  if (style.double_width) {
+    count = spreadColumns(designed, count);
+    cell_columns *= 2;
+  }
+  const auto design = std::span(designed).first(count);
+  const auto out = std::span(printed).first(count);
+  int dropped = 0;
+  const printhead::HeadGeometry head{static_cast<int>(style.cell / cell_columns),
+                                     static_cast<int>(geo.pin_units), 1, 0, style.adjacent_rule};
+  if (style.cell % cell_columns == 0) {
+    dropped = followHead(head, x_, design, out);
+  } else {
+    // A pitch that is no whole number of units (condensed) has no neighbour to go on from:
+    // its blank last column rests the pins anyway.
+    restHead();
+    if (style.adjacent_rule && !options_.as_designed) {
+      dropped = printhead::printColumns(head, design, out);
+    } else {
+      std::copy(design.begin(), design.end(), out.begin());
+    }
+  }
+  // Emphasized prints each dot again a step to the right, the head at half speed.
+  const std::int64_t twin = style.face == rom::Face::kLqLetter ? k360th : k120th;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t x = x_ + static_cast<std::int64_t>(i) * style.cell / cell_columns;
+    placeColumn(x, out[i], style, geo);
+    if (style.emphasized) placeColumn(x + twin, out[i], style, geo);
+  }
+  if (style.underline || style.overscore) {
+    const std::int64_t y = y_ + (style.underline ? (geo.pins - 1) * geo.pin_units : 0);
+    // A line of dots 2 columns apart, which the head prints at any speed.
+    for (std::int64_t x = x_; x < x_ + advance; x += 2 * geo.column_units) strike(x, y, style);
+  }
+  x_ += advance;
+  return dropped;
+}
+
+void Printer::strike(std::int64_t x, std::int64_t y, const PrintStyle& style) {
+  dot(x, y);
+  if (style.double_strike) dot(x, y + k216th);
+}
+
+void Printer::placeColumn(std::int64_t x, std::uint32_t pins, const PrintStyle& style,
+                          const rom::FaceGeometry& geo) {
+  for (; pins != 0; pins &= pins - 1) {
+    const int pin = std::countr_zero(pins);
+    if (style.script != ModeSwitches::Script::kNone) {
+      // Script rows are half a pin apart, printed in two passes; the subscript's top is at
+      // the cell's middle pin.
+      const std::int64_t top =
+          style.script == ModeSwitches::Script::kSub ? (geo.pins / 2) * geo.pin_units : 0;
+      strike(x, y_ + top + pin * geo.pin_units / 2, style);
+    } else if (style.double_height) {
+      // Twice as tall, standing on the line's bottom pin and reaching into the line above; on
+      // a form's first line only its bottom half prints.
+      const std::int64_t y = y_ + (2 * pin - geo.pins) * geo.pin_units;
+      const std::int64_t form_top = std::max<std::int64_t>(0, y_ - intoForm());
+      if (y >= form_top) strike(x, y, style);
+      if (y + geo.pin_units >= form_top) strike(x, y + geo.pin_units, style);
+    } else {
+      strike(x, y_ + pin * geo.pin_units, style);
+    }
+  }
+}
+
+void Printer::printRom(char32_t character, bool italic, const PrintStyle& style) {
+  const rom::Glyph& glyph = rom::glyph(
+      style.face, character, {italic || style.italic, style.script != ModeSwitches::Script::kNone});
+  const rom::FaceGeometry& geo = rom::geometry(style.face);
+  CharacterColumns c;
+  c.cell_columns = geo.cell_columns;
+  c.count = std::min<int>(std::max<int>(glyph.width, 1), rom::kMaxColumns);
+  std::copy_n(glyph.columns.begin(), c.count, c.columns.begin());
+  c.advance_columns = style.proportional ? glyph.proportional : glyph.width;
+  printStyled(c, style, false);
+}
+
+void Printer::printNinePinCell(const NinePinCell& cell, std::uint8_t code, printhead::HeadMode mode,
+                               bool rule, const PrintStyle& style) {
+  int first = 0;
+  int last = kNinePinDataColumns - 1;
+  CharacterColumns c;
+  c.cell_columns = kNinePinCellColumns;
+  c.advance_columns = kNinePinCellColumns;
+  if (style.proportional) {
+    first = cell.first;
+    last = std::min(cell.last, kNinePinDataColumns - 1);
+    c.advance_columns = std::max(0, last - first + 1);
+  }
+  c.count = std::max(0, last - first + 1);
+  const int shift = cell.top ? 0 : 1;
+  for (int i = 0; i < c.count; ++i) {
+    c.columns[static_cast<std::size_t>(i)] =
+        pinsOfByte(cell.columns[static_cast<std::size_t>(first + i)], shift);
+  }
+  PrintStyle s = style;
+  s.adjacent_rule = style.adjacent_rule && rule;
+  countCharacterDrops(mode, code, printStyled(c, s, style.italic));
 }
 
 }  // namespace printview

@@ -21,6 +21,7 @@
 #include "printview/input.h"
 #include "printview/interpreter.h"
 #include "printview/paper.h"
+#include "printview/rom_font.h"
 #include "textio/forms.h"
 
 namespace printview {
@@ -42,6 +43,11 @@ inline constexpr std::int64_t kSixthInch = kUnitsPerInch / 6;
 inline constexpr std::int64_t kTextCell = kUnitsPerInch / 10;
 inline constexpr int kNinePinCellColumns = 12;
 inline constexpr int kNinePinDataColumns = normal::codec::kColumns;
+// A cell's advance at 12 characters an inch (elite), condensed (132 columns in 7.7 inches,
+// 17.14 an inch) and condensed elite (20 an inch).
+inline constexpr std::int64_t kEliteCell = kUnitsPerInch / 12;
+inline constexpr std::int64_t kCondensedCell = kUnitsPerInch * 7 / 120;
+inline constexpr std::int64_t kCondensedEliteCell = kUnitsPerInch / 20;
 // The narrowest print line margins may leave: one double-width character at 10 an inch.
 inline constexpr std::int64_t kMinPrintWidth = 2 * kTextCell;
 inline constexpr int kTabColumns = 8;
@@ -94,6 +100,51 @@ constexpr std::uint32_t pinsOfByte(std::uint8_t bits, int first_pin) {
   }
   return pins;
 }
+
+// The print mode switches as the commands left them; each family says how they combine.
+struct ModeSwitches {
+  bool elite = false;
+  bool condensed = false;
+  bool emphasized = false;
+  bool double_strike = false;
+  bool italic = false;
+  bool underline = false;
+  bool overscore = false;
+  bool double_width = false;  // ESC W
+  bool wide_line = false;     // SO: double width to the end of the line
+  bool proportional = false;
+  bool double_height = false;
+  enum class Script : std::uint8_t { kNone, kSuper, kSub } script = Script::kNone;
+  std::int64_t extra_space = 0;  // intercharacter space, paper units at single width
+};
+
+// How the next character prints, the switches resolved by the family's precedence.
+struct PrintStyle {
+  rom::Face face = rom::Face::kNinePin;
+  // The advance of a full cell at this pitch, double width included.
+  std::int64_t cell = 0;
+  bool proportional = false;
+  bool emphasized = false;
+  bool double_strike = false;
+  bool italic = false;
+  bool underline = false;
+  bool overscore = false;
+  bool double_width = false;
+  bool double_height = false;
+  ModeSwitches::Script script = ModeSwitches::Script::kNone;
+  std::int64_t extra_space = 0;  // after each character, double width included
+  // A pin cannot fire in two neighbouring columns at the speed the head runs.
+  bool adjacent_rule = true;
+};
+
+// A character as dot columns at its face's 10-per-inch pitch, before the modes place them.
+inline constexpr int kMaxCharacterColumns = 48;  // the LQ-1500's widest proportional download
+struct CharacterColumns {
+  std::array<std::uint32_t, kMaxCharacterColumns> columns{};  // pin masks, bit p: pin p
+  int count = 0;                                              // columns with a design
+  int cell_columns = 0;                                       // columns of the face's full cell
+  int advance_columns = 0;                                    // columns the character advances by
+};
 
 // A downloaded character of the 9-pin printers: 11 columns of 8 dots.
 struct NinePinCell {
@@ -165,10 +216,23 @@ class Printer {
   bool lineSpacingCommand(std::uint8_t c, std::int64_t unit);
 
   // ---- the head and the paper
+  // A dot of the line being printed: held until the line prints, so that CAN and DEL can take
+  // it back.
   void dot(std::int64_t x, std::int64_t y);
+  // The held line goes onto the paper: the paper moves, the carriage returns.
+  void printLine();
+  // CAN: the held line is not printed, and the head goes back to where the line began.
+  void cancelLine();
+  // DEL: the last character of the held line is not printed, and its space is free again; a
+  // bit image after it is not taken back.
+  void deleteCharacter();
+  // Reverse feed by `units`, if it stays on the sheet being drawn: false otherwise.
+  bool reverseFeed(std::int64_t units);
   void feed(std::int64_t units);
   // To the next top of form.
   void formFeed();
+  // How far the head is below the top of the form it is on.
+  std::int64_t intoForm() const;
   // ESC C n (n lines at the present spacing, 1 to max_lines) or ESC C 0 n (n inches, 1 to
   // max_inches): the form length, with its top of form at the present line.
   void formLength(std::uint8_t c, int max_lines, int max_inches);
@@ -208,10 +272,6 @@ class Printer {
 
   // The dots of a pin mask (bit p: pin p), pins `pitch` apart.
   void pinColumn(std::int64_t x, std::uint32_t pins, std::int64_t pitch);
-  // A downloaded 9-pin character printed by `head` in `mode` (which names it in the notes);
-  // proportional shows only its own columns.
-  void printNinePinCell(const NinePinCell& cell, bool proportional, std::uint8_t code,
-                        printhead::HeadMode mode, const printhead::HeadGeometry& head);
 
   // ---- the pins that cannot fire twice running
   // Columns at x, x + pitch, ... as the head prints them in `head`: pin masks in, pin masks
@@ -224,9 +284,31 @@ class Printer {
   void restHead() { trail_.valid = false; }
   // Counts the dots a download character left out, for its note.
   void countCharacterDrops(printhead::HeadMode mode, std::uint8_t code, int dots);
-  // The printer's own shape for a code: each font dot one 9-pin dot, or `block` by `block`
-  // dots at the LQ-1500's pin pitch.
-  void printOwnCharacter(std::uint8_t code, int block);
+  // ---- characters in the print modes
+  // A character's columns placed on the paper in `style`: its pitch, the slant of italic
+  // where the design has none of its own, the script rows, double height, the emphasized
+  // twin, the double-strike pass, underline and overscore, and the head's adjacent-dot rule
+  // where the pitch binds it. Gives the dots the rule left out.
+  int printStyled(const CharacterColumns& character, const PrintStyle& style, bool slant);
+  // A column's pins as dots in `style`: script rows, double height, the double-strike pass.
+  void placeColumn(std::int64_t x, std::uint32_t pins, const PrintStyle& style,
+                   const rom::FaceGeometry& geo);
+  void strike(std::int64_t x, std::int64_t y, const PrintStyle& style);
+  // A ROM character in `style`.
+  void printRom(char32_t character, bool italic, const PrintStyle& style);
+  // A downloaded 9-pin character in `style`; `head` says whether its rule binds.
+  void printNinePinCell(const NinePinCell& cell, std::uint8_t code, printhead::HeadMode mode,
+                        bool rule, const PrintStyle& style);
+  // The advance of `columns` columns of a character in `style`.
+  static std::int64_t advanceOf(int columns, int cell_columns, const PrintStyle& style);
+  // A bit image goes into the held line: DEL does not reach past it.
+  void imageInLine() { held_characters_.clear(); }
+  // How far a backspace moves the head: a cell at the present pitch.
+  virtual std::int64_t backspaceStep() const { return kTextCell; }
+  // Whether DEL takes back a character (else it is ignored).
+  virtual bool deletes() const { return true; }
+  // A family's control codes beyond the movements (SO, SI, DC2, DC4...): false for any other.
+  virtual bool modeControl(std::uint8_t /*c*/) { return false; }
 
   // n1 n2 then n1 + 256 n2 columns of bytes_per_column bytes (1 or 3) at `pitch`, on pins
   // `pin_pitch` apart. A short image prints the columns that arrived. Each column passes as a
@@ -264,9 +346,12 @@ class Printer {
   bool download_active_ = false;
   bool high_printable_ = false;  // ESC 6: codes 128-159
   bool low_printable_ = false;   // ESC I 1: codes 0-31 that are no controls
+  ModeSwitches modes_;
 
   // Whether code c, which is no control acted on, prints as a character.
   virtual bool printable(std::uint8_t c) const;
+  // The code a byte acts as: the upper half's codes that print nothing repeat the controls.
+  std::uint8_t actsAs(std::uint8_t c) const;
 
  private:
   void step();
@@ -277,6 +362,11 @@ class Printer {
 
   InputWindow in_;
   DotSink& sink_;
+  // The line not yet printed, its characters (first dot, the head before it) and where the
+  // head stood when it began.
+  std::vector<Dot> held_;
+  std::vector<std::pair<std::size_t, std::int64_t>> held_characters_;
+  std::int64_t line_start_x_ = 0;
   const SkipTable& skips_;
   Reading reading_;
   std::size_t command_start_ = 0;
@@ -310,6 +400,7 @@ void Printer::bitImage(const std::string& name, std::int64_t pitch, int bytes_pe
   const auto per = static_cast<std::size_t>(bytes_per_column);
   // Column by column as they arrive: an image is not held whole.
   std::size_t available = 0;
+  imageInLine();
   for (; available < columns && in_.ensure(pos_, per); ++available) {
     const std::int64_t x = x_ + static_cast<std::int64_t>(available) * pitch;
     const std::uint8_t* column = in_.data(pos_);

@@ -16,6 +16,15 @@
 //   ESC X n1 n2                        margins: print from column n1 to column n2 (0: as
 //                                      they are)
 //   ESC D n1 ... 0, ESC B n1 ... 0     tab stops at columns, vertical ones at lines (from 1)
+//   ESC 6 / ESC 7                      character set 2 (codes 128-159 print) / set 1 (they
+//                                      are the controls again)
+//   ESC \ n1 n2 ..., ESC ^ n           n1 + 256 n2 codes, or one, printed as characters
+//   SI, ESC :, DC2                     17.1 or 20 characters an inch, 12, 10
+//   ESC W n, SO / DC4                  n odd: double width; double width for the line
+//   ESC E / F, ESC G / H               emphasized (not in condensed), double strike
+//   ESC - n, ESC _ n                   n odd: underline, overscore
+//   ESC S n, ESC T                     superscript (n even) or subscript; script off
+//   CAN                                take back the line not yet printed
 //
 // In draft a pin cannot fire in two neighbouring columns of a download character: the
 // printers of this family leave out horizontally adjacent dots, so a dot whose pin fired in
@@ -45,20 +54,19 @@ constexpr std::size_t kMaxVerticalTabs = 64;
 
 constexpr SkipTable kProprinterSkips = [] {
   SkipTable t;
-  // Character sets 2 and 1, 12 characters an inch, one line left to right, bold,
-  // double strike, cancel skip over perforation, clear tabs, cancel script, ESC SO and ESC SI.
-  t.add("67:<EFGHORT\x0E\x0F", {SkipKind::kFixed, 0});
-  // Underline, automatic line feed, overline, skip over perforation, script, direction, double
-  // width, proportional, deselect, one character of any code.
-  t.add("-5_NSUWPQ^", {SkipKind::kFixed, 1});
-  t.add("\\", {SkipKind::kCountedData, 0});  // print all characters
+  // One line left to right, cancel skip over perforation, clear tabs.
+  t.add("<OR", {SkipKind::kFixed, 0});
+  // Automatic line feed, skip over perforation, direction, proportional, deselect.
+  t.add("5NUPQ", {SkipKind::kFixed, 1});
   return t;
 }();
 
 class ProprinterPrinter : public Printer {
  public:
   ProprinterPrinter(ByteSource& source, DotSink& sink, const ReadOptions& options)
-      : Printer(source, Family::kProprinter, sink, options, kProprinterSkips) {}
+      : Printer(source, Family::kProprinter, sink, options, kProprinterSkips) {
+    high_printable_ = true;  // character set 2 until ESC 7
+  }
 
  private:
   bool command(std::uint8_t c) override {
@@ -67,6 +75,7 @@ class ProprinterPrinter : public Printer {
       return true;
     }
     if (lineSpacingCommand(c, k216th)) return true;
+    if (modeCommand(c)) return true;
     switch (c) {
       case kDownload:
         download();
@@ -110,6 +119,118 @@ class ProprinterPrinter : public Printer {
   }
 
   bool feedReturns() const override { return false; }
+  // DEL is no command of this family: CAN alone takes the line back.
+  bool deletes() const override { return false; }
+
+  bool modeControl(std::uint8_t c) override {
+    switch (c) {
+      case kShiftOut:
+        modes_.wide_line = true;
+        return true;
+      case kDeviceControl4:
+        modes_.wide_line = false;
+        return true;
+      case kShiftIn:
+        modes_.condensed = true;
+        return true;
+      case kDeviceControl2:  // 10 characters an inch
+        modes_.condensed = modes_.elite = false;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool modeCommand(std::uint8_t c) {
+    const auto on = [&]() -> std::optional<bool> {
+      if (const auto n = parameter(c)) return (*n & 1) != 0;
+      return std::nullopt;
+    };
+    switch (c) {
+      case kShiftOut:
+      case kShiftIn:
+        return modeControl(c);
+      case kDoubleWidth:
+        if (const auto v = on()) {
+          modes_.double_width = *v;
+          if (!*v) modes_.wide_line = false;
+        }
+        return true;
+      case kProprinterElite:
+        modes_.elite = true;
+        return true;
+      case kEmphasizedOn:
+      case kEmphasizedOff:
+        modes_.emphasized = c == kEmphasizedOn;
+        return true;
+      case kDoubleStrikeOn:
+      case kDoubleStrikeOff:
+        modes_.double_strike = c == kDoubleStrikeOn;
+        return true;
+      case kUnderline:
+        if (const auto v = on()) modes_.underline = *v;
+        return true;
+      case kOverscore:
+        if (const auto v = on()) modes_.overscore = *v;
+        return true;
+      case kScript:
+        if (const auto v = on()) {
+          modes_.script = *v ? ModeSwitches::Script::kSub : ModeSwitches::Script::kSuper;
+        }
+        return true;
+      case kScriptOff:
+        modes_.script = ModeSwitches::Script::kNone;
+        return true;
+      case kSet2:
+      case kSet1:
+        // Set 2 prints codes 128-159 as characters; set 1 leaves them to the controls.
+        high_printable_ = c == kSet2;
+        return true;
+      case kPrintAll:
+        if (have(pos_, 2, commandName(c))) {
+          const auto count = static_cast<std::size_t>(word(pos_));
+          pos_ += 2;
+          printAsCharacters(c, count);
+        }
+        return true;
+      case kPrintOne:
+        printAsCharacters(c, 1);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The next `count` bytes print as characters, controls and ESC included.
+  void printAsCharacters(std::uint8_t c, std::size_t count) {
+    for (std::size_t i = 0; i < count && !stopped(); ++i) {
+      if (!have(pos_, 1, commandName(c))) return;
+      const std::uint8_t code = at(pos_++);
+      printCharacter(code);
+    }
+  }
+
+  // Emphasized prints in pica and elite, not in condensed; condensed after 12 characters an
+  // inch is 20 an inch.
+  PrintStyle style() const {
+    const ModeSwitches& m = modes_;
+    PrintStyle s;
+    s.face = rom::Face::kNinePin;
+    if (m.condensed) {
+      s.cell = m.elite ? kCondensedEliteCell : kCondensedCell;
+    } else {
+      s.cell = m.elite ? kEliteCell : kTextCell;
+      s.emphasized = m.emphasized;
+    }
+    s.double_strike = m.double_strike;
+    s.underline = m.underline;
+    s.overscore = m.overscore;
+    s.script = m.script;
+    s.double_width = m.double_width || m.wide_line;
+    if (s.double_width) s.cell *= 2;
+    s.adjacent_rule = !s.emphasized;
+    return s;
+  }
 
   // ESC K and L print every dot; the fast ESC Y and the quadruple-density ESC Z cannot fire a
   // pin in two neighbouring columns, as on the FX.
@@ -128,14 +249,17 @@ class ProprinterPrinter : public Printer {
     }
   }
 
+  std::int64_t backspaceStep() const override { return style().cell; }
+
   void printCharacter(std::uint8_t code) override {
     const NinePinCell& cell = cells_[code];
+    const PrintStyle s = style();
     if (download_active_ && cell.defined) {
-      constexpr printhead::HeadMode kMode = printhead::HeadMode::kProprinterDownload;
-      printNinePinCell(cell, false, code, kMode,
-                       printhead::proprinterDownloadGeometry(letter_quality_));
+      // Letter quality moves the head slowly enough for every dot to print.
+      printNinePinCell(cell, code, printhead::HeadMode::kProprinterDownload,
+                       printhead::proprinterDownloadGeometry(letter_quality_).drops_adjacent, s);
     } else {
-      printOwnCharacter(code, 1);
+      printRom(rom::proprinterCharacter(code), false, s);
     }
   }
 

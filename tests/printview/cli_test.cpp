@@ -719,10 +719,11 @@ bool appears(const std::string& path, std::chrono::seconds bound) {
 
 TEST_F(Command, APipeIsDrawnAsItComes) {
   // An FX capture (nothing decides the printer): the first page is written while the stream
-  // is still coming.
+  // is still coming, once the line on the second page has ended (CAN could still take it back
+  // before).
   PipedPrintview pv({"--dpi", "72", "-", file("slow.png")}, dir_.string(), file("err.txt"));
   ASSERT_GT(pv.pid(), 0);
-  ASSERT_TRUE(pv.write(twoPages()));
+  ASSERT_TRUE(pv.write(twoPages() << Bytes{CR}));
   EXPECT_TRUE(appears(file("slow-1.png"), std::chrono::seconds(20)))
       << "page 1 was not written while the input was open";
   EXPECT_FALSE(fs::exists(file("slow-2.png")));

@@ -61,7 +61,7 @@ Bytes lqPage() {
     image << Bytes{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(0xC3 ^ i),
                    static_cast<std::uint8_t>(255 - i)};
   }
-  s << Bytes{ESC, '*', 39, 30, 0} << image << Bytes{ESC, '3', 17, LF} << "Hello, LQ"
+  s << Bytes{ESC, '*', 39, 90, 0} << image << Bytes{ESC, '3', 17, LF} << "Hello, LQ"
     << Bytes{CR, LF};
   return s;
 }
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Golden,
                                                       6120, 819, 0x5595bfcfe9d89007, 170, 170, 120,
                                                       90},
                                            GoldenCase{"LqTextAndImage", lqPage(), "lq1500", 6120,
-                                                      870, 0xc3c307367166cf79, 170, 170, 160, 60}),
+                                                      630, 0xc73d41b7152cb195, 170, 170, 160, 60}),
                          CaseName());
 
 }  // namespace
