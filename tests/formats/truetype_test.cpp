@@ -17,6 +17,7 @@
 #include "formats/editor_fonts.h"
 #include "formats/woff2.h"
 #include "launcher/convert_command.h"
+#include "normal/font_codec.h"
 #include "outline_font_helpers.h"
 #include "printview/interpreter.h"
 #include "printview/render.h"
@@ -324,21 +325,34 @@ int farFrom(const Ink& a, const Ink& b) {
   return far;
 }
 
-// A glyph of runs the head cannot print whole: every other dot of them stays on paper.
-formats::GlyphSet runsFont(int rows, int columns) {
-  formats::GlyphSet set;
-  formats::Glyph g;
-  g.code = 'R';
-  g.bitmap = formats::Bitmap(columns, rows);
-  for (int x = 0; x < columns; ++x) {
-    g.bitmap.set(x, 0);
-    g.bitmap.set(x, rows - 1);
-    if (x < columns / 2) g.bitmap.set(x, rows / 2);
+// The characters of the editor file `file`, each printed on a line of its own by printview and
+// drawn by FreeType from the printed-dot font at the size it has on paper, 720 dpi: every
+// pixel of ink of one within a pixel of ink of the other.
+void expectLikePaper(std::string file, printview::Family family, std::string_view text) {
+  const formats::Source s = formats::readFont(file, formats::ReadOptions{kPc});
+  ASSERT_TRUE(s.layout);
+  formats::TrueTypeOptions options;
+  options.dots = formats::DotShape::kPrinted;
+  options.layout = s.layout;
+  const formats::TrueTypeOutput ttf = formats::writeTrueType(s.set, kPc, options);
+  const FreeTypeFace face(ttf.bytes);
+  const int ppem = static_cast<int>(std::lround(ttf.native_size * 720 / 72));
+
+  // The file's end-of-file mark would print as a character: codes 0-31 are printable.
+  if (file.ends_with('\x1a')) file.pop_back();
+  // The download set, codes 0-31 as controls again, one character a line.
+  std::string stream = file + "\x1b%\x01" + std::string(1, '\0') + "\x1bI" + std::string(1, '\0');
+  for (char ch : text) stream += std::string(1, ch) + "\r\n";
+  const std::vector<Ink> paper = printedLines(stream, family, static_cast<int>(text.size()));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    SCOPED_TRACE(std::string("character ") + text[i]);
+    const std::optional<Ink> screen = face.ink(static_cast<char32_t>(text[i]), ppem);
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(paper[i].empty());
+    const Ink a = fromCorner(paper[i]), b = fromCorner(*screen);
+    EXPECT_EQ(farFrom(a, b), 0) << "paper:\n" << pictureOf(a) << "screen:\n" << pictureOf(b);
+    EXPECT_EQ(farFrom(b, a), 0) << "paper:\n" << pictureOf(a) << "screen:\n" << pictureOf(b);
   }
-  for (int y = 0; y < rows; ++y) g.bitmap.set(0, y);
-  g.advance = columns;
-  set.glyphs.push_back(g);
-  return set;
 }
 
 TEST(PrintedDotTrueType, DrawsAt720DpiWhatPrintviewPrintsWithinAPixel) {
@@ -347,53 +361,28 @@ TEST(PrintedDotTrueType, DrawsAt720DpiWhatPrintviewPrintsWithinAPixel) {
   struct Case {
     LayoutCase layout;
     printview::Family family;
-    int rows, columns;  // the runs glyph's
   };
   const Case cases[] = {
-      {{"fx", Layout::kFx}, printview::Family::kFx, 8, 11},
-      {{"lq", Layout::kLq}, printview::Family::kLq1500, 24, 30},
+      {{"fx", Layout::kFx}, printview::Family::kFx},
+      {{"lq", Layout::kLq}, printview::Family::kLq1500},
   };
-  const std::string text = "AgQ@%&Wm#j~8BSx{R";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout.name);
-    formats::GlyphSet font = console.set;
-    // The runs glyph in place of R, drawn one source dot to a column so that its runs stay.
-    std::erase_if(font.glyphs, [](const formats::Glyph& g) { return g.code == 'R'; });
     formats::EditorTarget target;
     target.layout = c.layout.layout;
-    const formats::GlyphSet runs = runsFont(c.rows, c.columns);
-    formats::EditorTarget square = target;
-    square.square_dots = true;
-    const formats::GlyphSet runs_read =
-        formats::readEditorFile(formats::writeEditorFile(runs, square).bytes, target.layout);
-    font.glyphs.push_back(runs_read.glyphs.at(0));
-    std::string file = formats::writeEditorFile(font, target).bytes;
-    const formats::Source s = formats::readFont(file, formats::ReadOptions{kPc});
-    // The file's end-of-file mark would print as a character: codes 0-31 are printable.
-    if (file.ends_with('\x1a')) file.pop_back();
-    ASSERT_TRUE(s.layout);
-
-    formats::TrueTypeOptions options;
-    options.dots = formats::DotShape::kPrinted;
-    options.layout = s.layout;
-    const formats::TrueTypeOutput ttf = formats::writeTrueType(s.set, kPc, options);
-    const FreeTypeFace face(ttf.bytes);
-    const int ppem = static_cast<int>(std::lround(ttf.native_size * 720 / 72));
-
-    // The download set, codes 0-31 as controls again, one character a line.
-    std::string stream = file + "\x1b%\x01" + std::string(1, '\0') + "\x1bI" + std::string(1, '\0');
-    for (char ch : text) stream += std::string(1, ch) + "\r\n";
-    const std::vector<Ink> paper = printedLines(stream, c.family, static_cast<int>(text.size()));
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      SCOPED_TRACE(std::string("character ") + text[i]);
-      const std::optional<Ink> screen = face.ink(static_cast<char32_t>(text[i]), ppem);
-      ASSERT_TRUE(screen);
-      ASSERT_FALSE(paper[i].empty());
-      const Ink a = fromCorner(paper[i]), b = fromCorner(*screen);
-      EXPECT_EQ(farFrom(a, b), 0) << "paper:\n" << pictureOf(a) << "screen:\n" << pictureOf(b);
-      EXPECT_EQ(farFrom(b, a), 0) << "paper:\n" << pictureOf(a) << "screen:\n" << pictureOf(b);
-    }
+    expectLikePaper(formats::writeEditorFile(console.set, target).bytes, c.family,
+                    "AgQ@%&Wm#j~8BSx{R");
   }
+}
+
+// Runs of dots the editor's file may hold but the head cannot print whole: on paper, and in
+// the font, every other dot of them.
+TEST(PrintedDotTrueType, LeavesOutTheDotsTheHeadLeavesOut) {
+  normal::codec::Character c;
+  c.code = 'R';
+  c.columns = {0xFF, 0xFF, 0x81, 0x81, 0xFF, 0xFF, 0x81, 0x81, 0xFF, 0xFF, 0xFF};
+  expectLikePaper(normal::codec::encodeFx(std::span(&c, 1), normal::codec::FxSettings{}),
+                  printview::Family::kFx, "R");
 }
 
 // ---- the desktop's tools ----
