@@ -67,6 +67,7 @@ struct Design {
   double across = 1, down = 1;  // from one column, one row to the next
   double radius = 0.5;
   int ascent = 0, descent = 0;  // the layout's, in units
+  int line_gap = 0;
   // Printed dots: the head's rows (uneven when two passes interleave them) and its rule on
   // neighbouring columns, for upright layouts; the nine-pin layouts' cell.
   std::optional<printhead::HeadGeometry> head;
@@ -123,6 +124,8 @@ Design printedDesign(const GlyphSet& set, const TrueTypeOptions& o) {
   d.upem = static_cast<int>(std::lround(rows * d.down));
   d.ascent = static_cast<int>(std::lround(matrix.ascent * d.down));
   d.descent = d.upem - d.ascent;
+  // Lines of text a sixth of an inch apart, as the printers space them unless told.
+  d.line_gap = std::max(0, printhead::kHeadUnitsPerInch / 6 * s - d.upem);
   // A dot is as wide as the pitch of the head's pins.
   d.radius = (isLq(target.layout) ? printhead::kLqPinPitch : printhead::kNinePinPitch) * s / 2.0;
   if (!matrix.lying) d.head = printhead::headGeometry(headMode(target.layout));
@@ -333,7 +336,7 @@ std::string hheaTable(const Font& f) {
   t.put(sfnt::HheaTable{.version = 0x00010000,
                         .ascender = f.design.ascent,
                         .descender = -f.design.descent,
-                        .line_gap = 0,
+                        .line_gap = f.design.line_gap,
                         .advance_width_max = f.widest,
                         .min_left_side_bearing = min_lsb,
                         .min_right_side_bearing = min_rsb,
@@ -431,7 +434,7 @@ std::string os2Table(const Font& f) {
       .last_char_index = std::min<char32_t>(last_char, 0xFFFF),
       .typo_ascender = d.ascent,
       .typo_descender = -d.descent,
-      .typo_line_gap = 0,
+      .typo_line_gap = d.line_gap,
       // What the glyphs reach, so that nothing of them is clipped.
       .win_ascent = std::max(d.ascent, f.box.y_max),
       .win_descent = std::max(d.descent, -f.box.y_min),

@@ -33,6 +33,7 @@ using outline_tests::Ink;
 
 const formats::CodePage kPc(formats::CodePage::Kind::kCp437);
 const fs::path kTerminus = "/usr/share/consolefonts/Uni2-Terminus16.psf.gz";
+const fs::path kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Twice the signed area the points enclose, taken as a polygon: negative clockwise (y up).
 double twiceArea(const Contour& c) {
@@ -55,6 +56,8 @@ Turns turnsOf(const std::vector<Contour>& contours) {
   for (const Contour& c : contours) (twiceArea(c) < 0 ? t.clockwise : t.anticlockwise)++;
   return t;
 }
+
+int convert(std::vector<std::string> args, std::string* report = nullptr);
 
 // ---- contours ----
 
@@ -279,6 +282,56 @@ TEST(SquareDotTrueType, FreeTypeDrawsEveryGlyphAsItsSourceAtTheFontsOwnSize) {
   }
 }
 
+// The printed fonts' metrics in font units, as the head lays the dots: an em of the layout's
+// rows at the pin pitch (eight units to the head's 1/2160 inch), the baseline under its
+// ascent, lines a sixth of an inch apart, the nine-pin characters in a twelve-column cell and
+// the others (LQ proportional ones too) as wide as their own columns.
+TEST(PrintedDotTrueType, MetricsComeFromTheLayoutAndTheHeadsPitches) {
+  if (!fs::exists(kTerminus)) GTEST_SKIP() << kTerminus << " missing (console-setup-linux)";
+  if (!fs::exists(kDejaVuSans)) GTEST_SKIP() << kDejaVuSans << " missing (fonts-dejavu-core)";
+  const formats::Source console = foreignSource(kTerminus);
+  // A proportional face for the proportional layout, fitted as convert fits it.
+  fixtures::TempDir dir;
+  ASSERT_EQ(convert({"--to", "lq-proportional", kDejaVuSans.string(), dir.file("p.fnt")}), 0);
+  const formats::Source proportional =
+      formats::readFont(fixtures::readFile(dir.file("p.fnt")), formats::ReadOptions{kPc});
+  struct Case {
+    LayoutCase layout;
+    int upem, ascender, descender;
+    int column;  // font units a column; 0: the cell of 1/10 inch
+  };
+  const Case cases[] = {
+      {{"fx", Layout::kFx}, 2160, 1680, -480, 0},
+      {{"two-pass", Layout::kTwoPass}, 1920, 1440, -480, 72},
+      {{"lq-draft", Layout::kLqDraft}, 2304, 1728, -576, 144},
+      {{"lq-proportional", Layout::kLqProportional}, 2304, 1728, -576, 48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout.name);
+    const bool by_width = c.layout.layout == Layout::kLqProportional;
+    const formats::Source s = by_width ? proportional : editorSource(console.set, c.layout);
+    formats::TrueTypeOptions options;
+    options.dots = formats::DotShape::kPrinted;
+    options.layout = s.layout;
+    const FreeTypeFace face(formats::writeTrueType(s.set, kPc, options).bytes);
+    const FT_Face f = face.face();
+    EXPECT_EQ(f->units_per_EM, c.upem);
+    EXPECT_EQ(f->ascender, c.ascender);
+    EXPECT_EQ(f->descender, c.descender);
+    EXPECT_EQ(f->height, 2160 / 6 * 8);
+    std::set<int> widths;
+    for (const formats::Glyph& g : s.set.glyphs) {
+      const FT_UInt index = FT_Get_Char_Index(f, kPc.toUnicode(g.code));
+      ASSERT_EQ(FT_Load_Glyph(f, index, FT_LOAD_NO_SCALE), 0);
+      EXPECT_EQ(f->glyph->advance.x, c.column > 0 ? g.advance * c.column : 2160 / 10 * 8);
+      widths.insert(g.advance);
+    }
+    if (by_width) {
+      EXPECT_GT(widths.size(), 5u);
+    }
+  }
+}
+
 // ---- the printed dots against printview's paper ----
 
 // The ink of each character printed on a line of its own, from its first line's top pin
@@ -387,7 +440,7 @@ TEST(PrintedDotTrueType, LeavesOutTheDotsTheHeadLeavesOut) {
 
 // ---- the desktop's tools ----
 
-int convert(std::vector<std::string> args, std::string* report = nullptr) {
+int convert(std::vector<std::string> args, std::string* report) {
   args.insert(args.begin(), "convert");
   std::ostringstream out, err;
   const int status = launcher::runConvert(args, out, err);
