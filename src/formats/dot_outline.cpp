@@ -126,8 +126,9 @@ void uncoveredArcs(const std::vector<DotCentre>& c, double r, int i, std::vector
   std::vector<Cover> covers;
   for (int j = 0; j < static_cast<int>(c.size()); ++j) {
     const double dx = c[j].x - c[i].x, dy = c[j].y - c[i].y;
+    if (j == i || std::abs(dx) >= 2 * r || std::abs(dy) >= 2 * r) continue;
     const double d = std::hypot(dx, dy);
-    if (j == i || d >= 2 * r) continue;
+    if (d >= 2 * r) continue;
     const double half = std::acos(d / (2 * r));
     const double from = wrapped(std::atan2(dy, dx) - half);
     covers.push_back({from, from + 2 * half, j});
@@ -265,10 +266,10 @@ std::vector<Contour> dotContours(std::vector<DotCentre> centres, double radius) 
     return a.x != b.x ? a.x < b.x : a.y < b.y;
   });
   centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
-  // A unit less than the dot: dots that touch at one point (pins a dot apart) keep a hairline
-  // between their contours rather than meeting at a point, which outline tools take for a
-  // crossing.
-  const double r = radius - 1;
+  // A unit less than the dot (an eighth of a small one): dots that touch at one point (pins a dot
+  // apart) keep a hairline between their contours rather than meeting at a point, which outline
+  // tools take for a crossing.
+  const double r = radius - std::min(1.0, radius / 8);
   std::vector<Arc> arcs;
   for (int i = 0; i < static_cast<int>(centres.size()); ++i) uncoveredArcs(centres, r, i, arcs);
   std::vector<Contour> contours;
