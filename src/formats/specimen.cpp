@@ -52,6 +52,24 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+// A path as a URL: the bytes a URL does not take as themselves (a blank, '#', '%', '?' and
+// every byte past ASCII) as %XX.
+std::string urlOf(std::string_view path) {
+  std::string out;
+  for (char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+        std::string_view("-._~/").find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", u);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 std::string sampleOf(const std::vector<char32_t>& chars) {
   constexpr std::string_view kPangram = "The quick brown fox jumps over the lazy dog 0123456789";
   std::string out;
@@ -87,7 +105,7 @@ std::string specimenPage(const SpecimenFont& font) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + family +
       "</title>\n<style>\n@font-face {\n  font-family: \"" + family + "\";\n  src: url(\"" +
-      escaped(font.url) + "\") format(\"" + (font.woff2 ? "woff2" : "truetype") +
+      urlOf(font.url) + "\") format(\"" + (font.woff2 ? "woff2" : "truetype") +
       "\");\n}\nbody { margin: 0; padding: 8px; background: #fff; color: #000; "
       "font-family: sans-serif; }\n.sample { font-family: \"" +
       family +

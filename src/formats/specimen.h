@@ -8,7 +8,7 @@ namespace formats {
 
 struct SpecimenFont {
   std::string family;
-  std::string url;     // the font file, relative to the page
+  std::string url;     // the font file's path, relative to the page
   bool woff2 = false;  // else TrueType
   // The characters the font has, in order.
   std::vector<char32_t> characters;

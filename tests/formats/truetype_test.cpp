@@ -597,7 +597,8 @@ TEST(ConvertToOutlines, EditorFilesArePrintedDotsUnlessToldAndTheSpecimenFindsTh
       {{fx, dir.file("a.ttf")}, "as printed-dot TrueType"},
       {{"--dots", "square", fx, dir.file("b.ttf")}, "as square-dot TrueType"},
       {{kTerminus.string(), dir.file("c.woff2")}, "as square-dot WOFF2"},
-      {{"--specimen", dir.file("web/page.html"), fx, dir.file("d.woff2")}, "as printed-dot WOFF2"},
+      {{"--specimen", dir.file("web/page.html"), fx, dir.file("d #1.woff2")},
+       "as printed-dot WOFF2"},
   };
   for (const Case& c : cases) {
     std::string report;
@@ -605,7 +606,8 @@ TEST(ConvertToOutlines, EditorFilesArePrintedDotsUnlessToldAndTheSpecimenFindsTh
     EXPECT_NE(report.find(c.said), std::string::npos) << report;
   }
   const std::string page = fixtures::readFile(dir.file("web/page.html"));
-  EXPECT_NE(page.find("src: url(\"../d.woff2\") format(\"woff2\")"), std::string::npos) << page;
+  EXPECT_NE(page.find("src: url(\"../d%20%231.woff2\") format(\"woff2\")"), std::string::npos)
+      << page;
   EXPECT_NE(page.find("font-family: \"Dots-fx\""), std::string::npos);
   // The printed font at its size on paper, 9 points, then larger.
   EXPECT_NE(page.find("font-size: 9pt"), std::string::npos);
