@@ -14,6 +14,9 @@
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
 #include "formats/recognise.h"
+#include "formats/sfnt.h"
+#include "formats/specimen.h"
+#include "formats/woff2.h"
 #include "textio/forms.h"
 
 namespace formats {
@@ -95,7 +98,47 @@ Source fromForeign(std::string_view bytes, ForeignRead read, const ReadOptions& 
   return s;
 }
 
+bool isOutlineTarget(const Target& t) {
+  return t.format == Format::kTtf || t.format == Format::kWoff2;
+}
+
+// A foreign font by Unicode gives every glyph of it; the others their glyphs by code.
+const GlyphSet& outlineGlyphs(const Source& source) {
+  return source.repertoire.by_unicode && !source.repertoire.glyphs.empty() ? source.repertoire
+                                                                           : source.set;
+}
+
+Written writeOutline(const GlyphSet& set, const Target& target, const CodePage& page,
+                     const std::optional<EditorGuess>& layout) {
+  TrueTypeOptions options;
+  options.dots = target.dots.value_or(layout ? DotShape::kPrinted : DotShape::kSquare);
+  options.layout = layout;
+  options.family = target.family;
+  TrueTypeOutput ttf = writeTrueType(set, page, options);
+  Written w;
+  w.bytes = target.format == Format::kWoff2 ? toWoff2(ttf.bytes) : std::move(ttf.bytes);
+  w.glyphs = ttf.glyphs;
+  w.native_size = ttf.native_size;
+  w.native_in_points = options.dots == DotShape::kPrinted && layout.has_value();
+  return w;
+}
+
 }  // namespace
+
+std::string specimenFor(const Source& source, const Target& target, const CodePage& page,
+                        const Written& written, const std::string& url) {
+  const GlyphSet& set = outlineGlyphs(source);
+  SpecimenFont font;
+  font.family = target.family.empty() ? sfnt::styleOf(set).family : target.family;
+  font.url = url;
+  font.woff2 = target.format == Format::kWoff2;
+  for (const sfnt::Entry& e : sfnt::glyphEntries(set, page)) {
+    if (!e.chars.empty()) font.characters.push_back(e.chars.front());
+  }
+  font.sizes = specimenSizes(written.native_size);
+  font.points = written.native_in_points;
+  return specimenPage(font);
+}
 
 bool hasForeignSignature(std::string_view bytes) {
   return isGzip(bytes) || looksLikePsf(bytes) || looksLikeBdf(bytes) || looksLikePng(bytes) ||
@@ -146,6 +189,10 @@ std::optional<Target> targetNamed(std::string_view name) {
     t.format = Format::kHex;
   else if (name == "otb")
     t.format = Format::kOtb;
+  else if (name == "ttf")
+    t.format = Format::kTtf;
+  else if (name == "woff2")
+    t.format = Format::kWoff2;
   else
     return std::nullopt;
   return t;
@@ -177,6 +224,14 @@ std::optional<Target> targetForName(std::string_view file_name) {
   }
   if (endsWith(name, ".otb")) {
     t.format = Format::kOtb;
+    return t;
+  }
+  if (endsWith(name, ".ttf")) {
+    t.format = Format::kTtf;
+    return t;
+  }
+  if (endsWith(name, ".woff2")) {
+    t.format = Format::kWoff2;
     return t;
   }
   return std::nullopt;
@@ -224,6 +279,9 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
       usable = o.glyphs;
       break;
     }
+    case Format::kTtf:
+    case Format::kWoff2:
+      return writeOutline(set, target, page, std::nullopt);
     case Format::kOutline:
       throw FormatError("outline fonts are read, not written");
     case Format::kPcf:
@@ -248,6 +306,9 @@ std::string mebibytes(std::uint64_t bytes) {
 }  // namespace
 
 Written writeFont(const Source& source, const Target& target, const CodePage& page) {
+  if (isOutlineTarget(target)) {
+    return writeOutline(outlineGlyphs(source), target, page, source.layout);
+  }
   const GlyphSet& set = source.repertoire;
   if (!source.unconverted.empty() && target.format != Format::kBdf) {
     throw FormatError("its characters are " + source.unconverted +

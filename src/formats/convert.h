@@ -9,6 +9,7 @@
 #include "formats/editor_fonts.h"
 #include "formats/glyph_set.h"
 #include "formats/input.h"
+#include "formats/truetype.h"
 
 namespace formats {
 
@@ -22,9 +23,12 @@ enum class Format {
   kOtb,      // bitmap-only OpenType
   kOutline,  // read only
   kPcf,      // read only
+  kTtf,      // outline TrueType of the dots
+  kWoff2,    // the same as a web font
 };
 
-// The names --to takes: the editors' layouts, "bdf", "psf", "psf1", "png", "hex", "otb".
+// The names --to takes: the editors' layouts, "bdf", "psf", "psf1", "png", "hex", "otb",
+// "ttf", "woff2".
 struct Target {
   Format format = Format::kBdf;
   EditorTarget editor;  // for kEditor
@@ -32,14 +36,18 @@ struct Target {
   // Write a file larger than kLargestOutput (a font whose glyphs lie far apart makes a PSF
   // cell, and so every glyph, huge); else it is refused, saying how large it would be.
   bool allow_large = false;
+  // kTtf and kWoff2: the dots' shape (nothing: printed for the editors' files, else square)
+  // and the family name (empty: the source's).
+  std::optional<DotShape> dots;
+  std::string family;
 };
 std::optional<Target> targetNamed(std::string_view name);
 // The format an output file name's extension asks for: .bdf, .psf, .psfu, .psf.gz, .psfu.gz,
-// .png, .hex, .otb.
+// .png, .hex, .otb, .ttf, .woff2.
 std::optional<Target> targetForName(std::string_view file_name);
 inline constexpr std::string_view kTargetNames =
     "fx, proprinter, two-pass, sideways, lq-draft, lq, lq-proportional, bdf, psf, psf1, png, "
-    "hex, otb";
+    "hex, otb, ttf, woff2";
 
 struct Source {
   GlyphSet set;  // by code, in the font's order
@@ -90,6 +98,10 @@ struct Written {
   int out_of_range = 0;  // glyphs with no code of the layout, or no character (.hex, OTB, PSF)
   int dropped = 0;       // glyphs past what the format holds
   int narrowed = 0;      // editors' layouts: glyphs narrower than their proportions
+  // Outline fonts: the size at which they match the source (TrueTypeOutput::native_size),
+  // and whether that is in points, the printed dots' paper size, rather than pixels.
+  double native_size = 0;
+  bool native_in_points = false;
 };
 
 // Throws FormatError when nothing can be written.
@@ -98,6 +110,11 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
 // has one, the others its glyphs by code. A source of a character set iconv cannot convert
 // goes only to BDF; any other target refuses it, naming the set.
 Written writeFont(const Source& source, const Target& target, const CodePage& page);
+
+// The web page that shows the outline font `written` from `source` for `target`, the font
+// file at `url` (relative to the page).
+std::string specimenFor(const Source& source, const Target& target, const CodePage& page,
+                        const Written& written, const std::string& url);
 
 // Whether the bytes begin with a signature of a format that is not an editor's (after gzip).
 bool hasForeignSignature(std::string_view bytes);

@@ -4,75 +4,16 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "formats/byte_layout.h"
 #include "formats/format_error.h"
-#include "pc/utf8.h"
+#include "formats/sfnt.h"
 
 namespace formats {
 namespace {
 
-// A table's bytes: layouts and runs of bytes appended in order.
-class Table {
- public:
-  template <ByteLayout L>
-  void put(const L& layout) {
-    appendLayout(bytes_, layout);
-  }
-  void append(std::string_view b) { bytes_ += b; }
-  void padTo4() {
-    while (bytes_.size() % 4 != 0) bytes_ += '\0';
-  }
-  std::size_t size() const { return bytes_.size(); }
-  const std::string& bytes() const { return bytes_; }
-  std::string& bytes() { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
-// Each table's layout, its fields in the order the file has them.
-struct OffsetTable {
-  BeU32 sfnt_version;
-  BeU16 num_tables, search_range, entry_selector, range_shift;
-};
-static_assert(sizeof(OffsetTable) == 12);
-
-struct TableRecord {
-  Bytes<4> tag;
-  BeU32 checksum, offset, length;
-};
-static_assert(sizeof(TableRecord) == 16);
-
-struct HeadTable {
-  BeU32 version, font_revision, checksum_adjustment, magic_number;
-  BeU16 flags, units_per_em;
-  Bytes<8> created, modified;
-  BeI16 x_min, y_min, x_max, y_max;
-  BeU16 mac_style, lowest_rec_ppem;
-  BeI16 font_direction_hint, index_to_loc_format, glyph_data_format;
-};
-static_assert(sizeof(HeadTable) == 54);
-
-struct HheaTable {
-  BeU32 version;
-  BeI16 ascender, descender, line_gap;
-  BeU16 advance_width_max;
-  BeI16 min_left_side_bearing, min_right_side_bearing, x_max_extent;
-  BeI16 caret_slope_rise, caret_slope_run, caret_offset;
-  Bytes<8> reserved;
-  BeI16 metric_data_format;
-  BeU16 number_of_h_metrics;
-};
-static_assert(sizeof(HheaTable) == 36);
-
-struct LongHorMetric {
-  BeU16 advance_width;
-  BeI16 lsb;
-};
-static_assert(sizeof(LongHorMetric) == 4);
+using namespace sfnt;
 
 // Version 0.5: the glyph count alone, as a font without outlines has.
 struct MaxpTable {
@@ -80,71 +21,6 @@ struct MaxpTable {
   BeU16 num_glyphs;
 };
 static_assert(sizeof(MaxpTable) == 6);
-
-struct Os2Table {
-  BeU16 version;
-  BeI16 x_avg_char_width;
-  BeU16 weight_class, width_class, fs_type;
-  BeI16 subscript_x_size, subscript_y_size, subscript_x_offset, subscript_y_offset;
-  BeI16 superscript_x_size, superscript_y_size, superscript_x_offset, superscript_y_offset;
-  BeI16 strikeout_size, strikeout_position;
-  BeI16 family_class;
-  Bytes<10> panose;
-  BeU32 unicode_range_1, unicode_range_2, unicode_range_3, unicode_range_4;
-  Bytes<4> vendor_id;
-  BeU16 fs_selection, first_char_index, last_char_index;
-  BeI16 typo_ascender, typo_descender, typo_line_gap;
-  BeU16 win_ascent, win_descent;
-  BeU32 code_page_range_1, code_page_range_2;
-  BeI16 x_height, cap_height;
-  BeU16 default_char, break_char, max_context;
-};
-static_assert(sizeof(Os2Table) == 96);
-
-struct PostTable {
-  BeU32 version, italic_angle;
-  BeI16 underline_position, underline_thickness;
-  BeU32 is_fixed_pitch, min_mem_type42, max_mem_type42, min_mem_type1, max_mem_type1;
-};
-static_assert(sizeof(PostTable) == 32);
-
-struct CmapHeader {
-  BeU16 version, num_tables;
-};
-static_assert(sizeof(CmapHeader) == 4);
-
-struct EncodingRecord {
-  BeU16 platform_id, encoding_id;
-  BeU32 offset;
-};
-static_assert(sizeof(EncodingRecord) == 8);
-
-// Format 4's head; its four arrays of segments follow.
-struct CmapFormat4 {
-  BeU16 format, length, language, seg_count_x2, search_range, entry_selector, range_shift;
-};
-static_assert(sizeof(CmapFormat4) == 14);
-
-struct CmapFormat12 {
-  BeU16 format, reserved;
-  BeU32 length, language, num_groups;
-};
-static_assert(sizeof(CmapFormat12) == 16);
-
-struct SequentialMapGroup {
-  BeU32 start_char_code, end_char_code, start_glyph_id;
-};
-static_assert(sizeof(SequentialMapGroup) == 12);
-
-struct NameHeader {
-  BeU16 version, count, storage_offset;
-};
-static_assert(sizeof(NameHeader) == 6);
-
-struct NameRecord {
-  BeU16 platform_id, encoding_id, language_id, name_id, length, string_offset;
-};
-static_assert(sizeof(NameRecord) == 12);
 
 // EBLC and EBDT both begin with their version.
 struct BitmapTableHeader {
@@ -194,25 +70,6 @@ struct SmallGlyphMetrics {
 };
 static_assert(sizeof(SmallGlyphMetrics) == 5);
 
-std::uint32_t checksum(const std::string& b) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < b.size(); i += 4) {
-    std::uint32_t word = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      word = word << 8 | (i + k < b.size() ? static_cast<std::uint8_t>(b[i + k]) : 0);
-    }
-    sum += word;
-  }
-  return sum;
-}
-
-struct Entry {
-  const Glyph* glyph = nullptr;  // null: .notdef
-  std::vector<char32_t> chars;
-};
-
-constexpr int kMostGlyphs = 65535;
-
 void checkFits(const Glyph& g) {
   const Bitmap& b = g.bitmap;
   if (b.width() > 255 || b.height() > 255 || g.advance < 0 || g.advance > 255 ||
@@ -220,149 +77,6 @@ void checkFits(const Glyph& g) {
     throw FormatError(
         "a glyph is too large for OpenType's bitmaps (255 dots, 127 from the origin)");
   }
-}
-
-// The name table's strings, UTF-16 (big-endian) for the Windows platform. Names from BDF are
-// Latin-1 as often as UTF-8: a byte that starts no UTF-8 character is taken as its Latin-1
-// one.
-std::string utf16(std::string_view utf8) {
-  std::string out;
-  auto unit = [&out](char32_t u) {
-    out += static_cast<char>(u >> 8);
-    out += static_cast<char>(u & 0xFF);
-  };
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    const std::size_t from = at;
-    std::optional<char32_t> c = pc::utf8At(utf8, at);
-    if (!c) {
-      c = static_cast<unsigned char>(utf8[from]);
-      at = from + 1;
-    }
-    if (*c >= 0x10000) {
-      unit(0xD800 + ((*c - 0x10000) >> 10));
-      unit(0xDC00 + ((*c - 0x10000) & 0x3FF));
-    } else {
-      unit(*c);
-    }
-  }
-  return out;
-}
-
-std::string postscriptName(std::string_view family, std::string_view style) {
-  std::string out;
-  for (char c : std::string(family) + "-" + std::string(style)) {
-    if (c > 32 && c < 127 && std::string_view("[](){}<>/%").find(c) == std::string_view::npos) {
-      out += c;
-    }
-  }
-  return out.substr(0, 63);
-}
-
-std::string nameTable(const std::vector<std::pair<int, std::string>>& names) {
-  Table t;
-  t.put(NameHeader{.version = 0,
-                   .count = names.size(),
-                   .storage_offset = sizeof(NameHeader) + sizeof(NameRecord) * names.size()});
-  std::string strings;
-  for (const auto& [id, text] : names) {
-    const std::string s = utf16(text);
-    t.put(NameRecord{.platform_id = 3,       // Windows
-                     .encoding_id = 1,       // Unicode BMP
-                     .language_id = 0x0409,  // English
-                     .name_id = id,
-                     .length = s.size(),
-                     .string_offset = strings.size()});
-    strings += s;
-  }
-  t.append(strings);
-  return t.bytes();
-}
-
-// Runs of characters whose glyphs follow one another: one cmap segment or group each.
-struct Run {
-  char32_t first, last;
-  int glyph;
-};
-
-std::vector<Run> runs(const std::map<char32_t, int>& cmap, char32_t below) {
-  std::vector<Run> out;
-  for (const auto& [c, g] : cmap) {
-    if (c >= below) break;
-    if (!out.empty() && out.back().last + 1 == c &&
-        out.back().glyph + static_cast<int>(c - out.back().first) == g) {
-      out.back().last = c;
-    } else {
-      out.push_back({c, c, g});
-    }
-  }
-  return out;
-}
-
-// The binary search fields of a table of `count` entries of `size` bytes.
-struct Search {
-  int range = 1, selector = 0, shift = 0;
-};
-
-Search binarySearch(int count, int size) {
-  int power = 1, log = 0;
-  while (power * 2 <= count) {
-    power *= 2;
-    ++log;
-  }
-  return {size * power, log, size * (count - power)};
-}
-
-// Format 4 for the Basic Multilingual Plane.
-std::string cmapFormat4(const std::map<char32_t, int>& cmap) {
-  std::vector<Run> bmp = runs(cmap, 0xFFFF);
-  bmp.push_back({0xFFFF, 0xFFFF, 0});  // the closing segment every format 4 table has
-  const int segments = static_cast<int>(bmp.size());
-  const Search search = binarySearch(segments, 2);
-  Table t;
-  t.put(CmapFormat4{.format = 4,
-                    .length = sizeof(CmapFormat4) + 2 + 8 * bmp.size(),
-                    .language = 0,
-                    .seg_count_x2 = 2 * segments,
-                    .search_range = search.range,
-                    .entry_selector = search.selector,
-                    .range_shift = search.shift});
-  for (const Run& r : bmp) t.put(BeU16{r.last});
-  t.put(BeU16{0});  // reserved
-  for (const Run& r : bmp) t.put(BeU16{r.first});
-  for (const Run& r : bmp) {
-    t.put(BeU16{r.first == 0xFFFF ? 1 : r.glyph - static_cast<int>(r.first)});
-  }
-  for (std::size_t i = 0; i < bmp.size(); ++i) t.put(BeU16{0});  // no range offsets
-  return t.bytes();
-}
-
-// Format 12 for every character.
-std::string cmapFormat12(const std::map<char32_t, int>& cmap) {
-  const std::vector<Run> all = runs(cmap, 0x110000);
-  Table t;
-  t.put(CmapFormat12{.format = 12,
-                     .reserved = 0,
-                     .length = sizeof(CmapFormat12) + sizeof(SequentialMapGroup) * all.size(),
-                     .language = 0,
-                     .num_groups = all.size()});
-  for (const Run& r : all) {
-    t.put(SequentialMapGroup{
-        .start_char_code = r.first, .end_char_code = r.last, .start_glyph_id = r.glyph});
-  }
-  return t.bytes();
-}
-
-std::string cmapTable(const std::map<char32_t, int>& cmap) {
-  const std::string f4 = cmapFormat4(cmap);
-  const std::size_t f4_at = sizeof(CmapHeader) + 2 * sizeof(EncodingRecord);
-  Table t;
-  t.put(CmapHeader{.version = 0, .num_tables = 2});
-  t.put(EncodingRecord{.platform_id = 3, .encoding_id = 1, .offset = f4_at});
-  t.put(EncodingRecord{.platform_id = 3, .encoding_id = 10, .offset = f4_at + f4.size()});
-  t.append(f4);
-  t.append(cmapFormat12(cmap));
-  return t.bytes();
 }
 
 // Extents over every glyph, in dots.
@@ -374,11 +88,6 @@ struct Extents {
   int first_advance = -1;
 };
 
-struct Style {
-  std::string family, name;
-  bool bold = false, italic = false;
-};
-
 // What every table is written from.
 struct Font {
   std::vector<Entry> entries;
@@ -388,33 +97,6 @@ struct Font {
   std::string copyright, notice;
   int ppem = 1, unit = 1, upem = 1, num_glyphs = 0, ascent = 0, descent = 0;
 };
-
-std::vector<Entry> glyphEntries(const GlyphSet& set, const CodePage& page) {
-  std::vector<Entry> entries(1);  // .notdef
-  for (const Glyph& g : set.glyphs) {
-    if (set.by_unicode) {
-      entries.push_back({&g, g.unicode});
-    } else if (g.code >= 0 && g.code <= 255) {
-      entries.push_back({&g, {page.toUnicode(g.code)}});
-    }
-  }
-  if (entries.size() > static_cast<std::size_t>(kMostGlyphs)) {
-    throw FormatError("more glyphs than an OpenType font holds (65,534)");
-  }
-  if (entries.size() == 1) throw FormatError("the font has no glyph to write");
-  for (std::size_t i = 1; i < entries.size(); ++i) checkFits(*entries[i].glyph);
-  return entries;
-}
-
-std::map<char32_t, int> characterMap(const std::vector<Entry>& entries) {
-  std::map<char32_t, int> cmap;
-  for (std::size_t i = 1; i < entries.size(); ++i) {
-    for (char32_t c : entries[i].chars) {
-      if (c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) cmap.emplace(c, static_cast<int>(i));
-    }
-  }
-  return cmap;
-}
 
 Extents extentsOf(const std::vector<Entry>& entries) {
   Extents x;
@@ -436,19 +118,10 @@ Extents extentsOf(const std::vector<Entry>& entries) {
   return x;
 }
 
-Style styleOf(const GlyphSet& set) {
-  const FontNames& n = set.names;
-  Style s;
-  s.family = n.family.empty() ? (set.name.empty() ? "Glyphcraft" : set.name) : n.family;
-  s.bold = n.weight == "Bold" || n.weight == "bold";
-  s.italic = n.slant == "I" || n.slant == "O" || n.slant == "i" || n.slant == "o";
-  s.name = s.bold && s.italic ? "Bold Italic" : s.bold ? "Bold" : s.italic ? "Italic" : "Regular";
-  return s;
-}
-
 Font fontOf(const GlyphSet& set, const CodePage& page) {
   Font f;
   f.entries = glyphEntries(set, page);
+  for (std::size_t i = 1; i < f.entries.size(); ++i) checkFits(*f.entries[i].glyph);
   f.cmap = characterMap(f.entries);
   f.extents = extentsOf(f.entries);
   f.style = styleOf(set);
@@ -660,50 +333,7 @@ std::string postTable(const Font& f) {
 }
 
 std::vector<std::pair<int, std::string>> fontNames(const Font& f) {
-  const std::string& family = f.style.family;
-  const std::string& style = f.style.name;
-  std::vector<std::pair<int, std::string>> names;
-  if (!f.copyright.empty()) names.emplace_back(0, f.copyright);
-  names.emplace_back(1, family);
-  names.emplace_back(2, style);
-  names.emplace_back(3, family + " " + style + " " + std::to_string(f.ppem));
-  names.emplace_back(4, style == "Regular" ? family : family + " " + style);
-  names.emplace_back(5, "Version 1.0");
-  names.emplace_back(6, postscriptName(family, style));
-  if (!f.notice.empty()) names.emplace_back(13, f.notice);  // the licence, which BDF's notes
-  return names;
-}
-
-using Tables = std::vector<std::pair<const char*, std::string>>;
-
-// The table directory and the tables, each on a four-byte boundary; the head's checksum
-// adjustment makes the whole file's checksum the one the format fixes.
-std::string fontFile(const Tables& tables) {
-  const Search search = binarySearch(static_cast<int>(tables.size()), sizeof(TableRecord));
-  Table file;
-  file.put(OffsetTable{.sfnt_version = 0x00010000,
-                       .num_tables = tables.size(),
-                       .search_range = search.range,
-                       .entry_selector = search.selector,
-                       .range_shift = search.shift});
-  std::size_t offset = sizeof(OffsetTable) + sizeof(TableRecord) * tables.size();
-  std::size_t head_at = 0;
-  for (const auto& [name, bytes] : tables) {
-    Bytes<4> record_tag{};
-    std::copy_n(name, 4, record_tag.begin());
-    file.put(TableRecord{
-        .tag = record_tag, .checksum = checksum(bytes), .offset = offset, .length = bytes.size()});
-    if (std::string_view(name) == "head") head_at = offset;
-    offset += (bytes.size() + 3) / 4 * 4;
-  }
-  for (const auto& [name, bytes] : tables) {
-    file.append(bytes);
-    file.padTo4();
-  }
-  const BeU32 adjustment{0xB1B0AFBAu - checksum(file.bytes())};
-  std::memcpy(file.bytes().data() + head_at + offsetof(HeadTable, checksum_adjustment), &adjustment,
-              sizeof adjustment);
-  return file.bytes();
+  return sfnt::fontNames(f.style, f.copyright, f.notice, std::to_string(f.ppem));
 }
 
 }  // namespace

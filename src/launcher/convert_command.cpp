@@ -22,15 +22,24 @@ constexpr std::string_view kUsage =
     "\n"
     "Converts a font between the editors' font files and BDF, PSF (gzip'd or\n"
     "not), Unifont .hex and PNG sheets, reads X's PCF fonts, and draws TrueType\n"
-    "or OpenType fonts in dots. The input's format is told by its content; the\n"
-    "output's by --to, else by its extension (.bdf, .psf, .psf.gz, .hex, .otb,\n"
-    ".png).\n"
+    "or OpenType fonts in dots, and writes any of them as outline TrueType or\n"
+    "WOFF2. The input's format is told by its content; the output's by --to,\n"
+    "else by its extension (.bdf, .psf, .psf.gz, .hex, .otb, .png, .ttf, .woff2).\n"
     "INPUT or OUTPUT \"-\" is standard input or standard output.\n"
     "\n"
     "Options:\n"
     "  --to FORMAT         fx, proprinter, two-pass, sideways, lq-draft, lq,\n"
     "                      lq-proportional, bdf, psf, psf1, png, hex, otb (bitmap-\n"
-    "                      only OpenType, for the desktop)\n"
+    "                      only OpenType, for the desktop), ttf (outline\n"
+    "                      TrueType), woff2 (the same for the web)\n"
+    "  --dots square|printed\n"
+    "                      ttf, woff2: each dot a square pixel, or round at the\n"
+    "                      printer's pitch and dot size as on paper (default for\n"
+    "                      the editors' files; square for the others)\n"
+    "  --family NAME       ttf, woff2: the font's family name; default: the\n"
+    "                      file's name for the editors' files, else the font's own\n"
+    "  --specimen FILE.html\n"
+    "                      ttf, woff2: also write a web page showing the font\n"
     "  --settings REPLIES  the replies to the save's questions, one Y or N each\n"
     "                      in the order the editor asks them (fx: 4; proprinter:\n"
     "                      3, or 2 ending in N; LQ: 2); default: their defaults\n"
@@ -61,6 +70,10 @@ struct Options {
   bool hinting = true;
   bool square_dots = false;
   bool allow_large = false;
+  // The outline fonts'.
+  std::optional<formats::DotShape> dots;
+  std::string family;
+  std::string specimen;
   formats::CodePage page{formats::CodePage::Kind::kCp437};
   bool help = false;
   bool version = false;
@@ -85,6 +98,9 @@ enum OptionId : int {
   kNoHinting,
   kAspect,
   kAllowLarge,
+  kDots,
+  kFamily,
+  kSpecimen,
   kVersion
 };
 
@@ -98,9 +114,38 @@ constexpr pc::OptionSpec kOptions[] = {
     {"no-hinting", false, kNoHinting},
     {"aspect", true, kAspect},
     {"allow-large", false, kAllowLarge},
+    {"dots", true, kDots},
+    {"family", true, kFamily},
+    {"specimen", true, kSpecimen},
     {"help", false, 'h'},
     {"version", false, kVersion},
 };
+
+// The outline fonts' options; false when `opt` is none of them.
+bool outlineOption(const pc::GivenOption& opt, Options& o) {
+  const std::string_view arg = opt.value;
+  switch (opt.id) {
+    case kDots:
+      if (arg == "square") {
+        o.dots = formats::DotShape::kSquare;
+      } else if (arg == "printed") {
+        o.dots = formats::DotShape::kPrinted;
+      } else {
+        throw UsageError{"--dots takes square or printed, not '" + std::string(arg) + "'"};
+      }
+      return true;
+    case kFamily:
+      if (arg.empty()) throw UsageError{"--family needs a name"};
+      o.family = arg;
+      return true;
+    case kSpecimen:
+      if (arg.empty()) throw UsageError{"--specimen needs a file name"};
+      o.specimen = arg;
+      return true;
+    default:
+      return false;
+  }
+}
 
 Options parse(const std::vector<std::string>& args) {
   // args[0] is the command's own name.
@@ -109,6 +154,7 @@ Options parse(const std::vector<std::string>& args) {
   Options o;
   for (const pc::GivenOption& opt : given.options) {
     const std::string_view arg = opt.value;
+    if (outlineOption(opt, o)) continue;
     switch (opt.id) {
       case kTo:
         o.target = formats::targetNamed(arg);
@@ -161,6 +207,22 @@ Options parse(const std::vector<std::string>& args) {
   return o;
 }
 
+bool isOutline(const formats::Target& t) {
+  return t.format == formats::Format::kTtf || t.format == formats::Format::kWoff2;
+}
+
+void settleOutline(Options& o) {
+  formats::Target& t = *o.target;
+  if (!isOutline(t) && (o.dots || !o.family.empty() || !o.specimen.empty())) {
+    throw UsageError{"--dots, --family and --specimen are for ttf and woff2"};
+  }
+  if (!o.specimen.empty() && o.output == "-") {
+    throw UsageError{"--specimen shows the font from its file: give OUTPUT a file name"};
+  }
+  t.dots = o.dots;
+  t.family = o.family;
+}
+
 // Completes the target from the extension and checks that the options belong to it.
 void settle(Options& o) {
   if (!o.target) {
@@ -168,7 +230,7 @@ void settle(Options& o) {
     if (!o.target) {
       throw UsageError{
           "the output's extension does not say its format: name it .bdf, .psf, "
-          ".psf.gz, .hex, .otb or .png, or give --to (" +
+          ".psf.gz, .hex, .otb, .png, .ttf or .woff2, or give --to (" +
           std::string(formats::kTargetNames) + ")"};
     }
   }
@@ -194,6 +256,7 @@ void settle(Options& o) {
   }
   const bool psf = t.format == formats::Format::kPsf || t.format == formats::Format::kPsf1;
   if (psf && o.output.ends_with(".gz")) t.gzip = true;
+  settleOutline(o);
 }
 
 // The file's name without its folder and extensions: an editor file's family name.
@@ -226,9 +289,30 @@ std::string targetWords(const formats::Target& t) {
       return ".hex";
     case formats::Format::kOtb:
       return "bitmap-only OpenType";
+    case formats::Format::kTtf:
+    case formats::Format::kWoff2: {
+      const std::string shape = t.dots == formats::DotShape::kSquare    ? "square-dot "
+                                : t.dots == formats::DotShape::kPrinted ? "printed-dot "
+                                                                        : "";
+      return shape + (t.format == formats::Format::kTtf ? "TrueType" : "WOFF2");
+    }
     default:
       return "?";
   }
+}
+
+// The specimen page beside the font: the font by its path from the page's folder.
+bool writeSpecimen(const Options& o, const formats::Source& source, const formats::Written& w,
+                   std::ostream& err) {
+  namespace fs = std::filesystem;
+  const fs::path page = fs::absolute(o.specimen);
+  const fs::path url = fs::absolute(o.output).lexically_relative(page.parent_path());
+  const std::string html = formats::specimenFor(source, *o.target, o.page, w, url.generic_string());
+  const pc::WriteResult result = pc::writeFileSafely(o.specimen, html);
+  if (result.ok()) return true;
+  err << kName << ": cannot write " << o.specimen << ": "
+      << (result.not_regular ? "not a regular file" : std::strerror(result.error)) << "\n";
+  return false;
 }
 
 int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -250,6 +334,14 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
   const std::string input = readInput(o.input, in);
   formats::Source source = formats::readFont(input, read);
   if (source.editor) source.set.names.family = familyOf(o.input);
+  // The editors' characters are printed characters: they look so unless told otherwise.
+  // A font of no name of its own takes its file's.
+  if (isOutline(t) && t.family.empty() && source.set.names.family.empty()) {
+    t.family = familyOf(o.input);
+  }
+  if (isOutline(t) && !t.dots) {
+    t.dots = source.layout ? formats::DotShape::kPrinted : formats::DotShape::kSquare;
+  }
   if (sideways_out && t.editor.sideways_type == 0) {
     if (!source.layout || source.layout->layout != formats::Layout::kSideways) {
       throw UsageError{"--to sideways needs --type 1 to 7"};
@@ -276,11 +368,13 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
       return 1;
     }
   }
+  if (!o.specimen.empty() && !writeSpecimen(o, source, w, err)) return 1;
   // Glyphs a repertoire keeps are in range; an editor's layout reports the ones it has no
   // code for.
   const bool whole = !source.repertoire.glyphs.empty() &&
                      (t.format == formats::Format::kBdf || t.format == formats::Format::kPsf ||
-                      t.format == formats::Format::kHex || t.format == formats::Format::kOtb);
+                      t.format == formats::Format::kHex || t.format == formats::Format::kOtb ||
+                      (isOutline(t) && source.repertoire.by_unicode));
   const int out_of_range =
       whole ? w.dropped + w.out_of_range : source.out_of_range + w.out_of_range;
   err << kName << ": " << (to_stdout ? "standard output" : o.output) << ": "

@@ -144,7 +144,7 @@ TEST_F(ConvertCommand, UnusableCommandLinesExitTwoWithAHint) {
       {{"--to"}, "option '--to' needs a value"},
       {{in}, "give one INPUT and one OUTPUT"},
       {{"--to", "pcf", in, fnt}, "the formats are fx, proprinter,"},
-      {{in, fnt}, "name it .bdf, .psf, .psf.gz, .hex, .otb or .png, or give --to"},
+      {{in, fnt}, "name it .bdf, .psf, .psf.gz, .hex, .otb, .png, .ttf or .woff2, or give --to"},
       {{"--help=x"}, "option '--help' takes no value"},
       {{"--version=2"}, "option '--version' takes no value"},
       {{"--settings", "YYYY", in, file("b.bdf")}, "--settings is for the editors' formats"},
