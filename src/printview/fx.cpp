@@ -68,7 +68,8 @@ class FxPrinter : public EscpPrinter {
       constexpr printhead::HeadMode kMode = printhead::HeadMode::kFxDownload;
       printNinePinCell(cell, proportional_, code, kMode, printhead::headGeometry(kMode));
     } else {
-      printOwnCharacter(code, 1);
+      const rom::EpsonCharacter e = rom::epsonCharacter(code, 0, false);
+      printOwnCharacter(rom::Face::kNinePin, e.character, {e.italic, false});
     }
   }
 

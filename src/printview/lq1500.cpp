@@ -46,9 +46,6 @@ struct LqCell {
   std::vector<std::uint8_t> columns;  // 3 bytes a column, top band first
 };
 
-// The printer's own characters: each font dot as 3 by 3 pins.
-constexpr int kOwnCharacterBlock = 3;
-
 // The 24-dot image modes of ESC * and their column pitches; at 360 columns an inch a pin
 // cannot fire in two neighbouring columns.
 struct WideMode {
@@ -137,7 +134,9 @@ class LqPrinter : public EscpPrinter {
   void printCharacter(std::uint8_t code) override {
     const LqCell& cell = sets_[letter() ? 1 : 0][code];
     if (!download_active_ || !cell.defined) {
-      printOwnCharacter(code, kOwnCharacterBlock);
+      const rom::EpsonCharacter e = rom::epsonCharacter(code, 0, false);
+      printOwnCharacter(letter() ? rom::Face::kLqLetter : rom::Face::kLqDraft, e.character,
+                        {e.italic, false});
       return;
     }
     const printhead::HeadMode mode = headMode();

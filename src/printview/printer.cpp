@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "printhead/fx_codes.h"
-#include "printview/builtin_font.h"
 #include "printview/printer_codes.h"
 #include "textio/forms.h"
 
@@ -15,9 +14,6 @@ using namespace codes;
 
 namespace {
 
-// The printer's own characters: font columns 1/60 inch apart, rows a pin apart (9-pin) or
-// `block` LQ pins apart.
-constexpr std::int64_t kGlyphColumnStep = k60th;
 constexpr std::int64_t kMinFormLength = kUnitsPerInch / 2;
 
 const char* modeName(printhead::HeadMode mode) {
@@ -442,23 +438,17 @@ void Printer::printNinePinCell(const NinePinCell& cell, bool proportional, std::
   x_ += advance;
 }
 
-void Printer::printOwnCharacter(std::uint8_t code, int block) {
+void Printer::printOwnCharacter(rom::Face face, char32_t character, rom::Variant variant) {
   wrapFor(kTextCell);
   if (stopped_) return;
   restHead();
-  const Glyph& g = builtinGlyph(code);
-  const std::int64_t row_step = block == 1 ? kNinePinPitch : block * kLqPinPitch;
-  const std::int64_t pin = block == 1 ? 0 : kLqPinPitch;
-  for (int r = 0; r < kGlyphRows; ++r) {
-    for (int col = 0; col < kGlyphColumns; ++col) {
-      if (!((g[static_cast<std::size_t>(r)] >> (kGlyphColumns - 1 - col)) & 1)) continue;
-      for (int dy = 0; dy < block; ++dy) {
-        for (int dx = 0; dx < block; ++dx) {
-          dot(x_ + col * kGlyphColumnStep + dx * pin, y_ + r * row_step + dy * pin);
-        }
-      }
-    }
+  const rom::FaceGeometry& geo = rom::geometry(face);
+  const rom::Glyph& g = rom::glyph(face, character, variant);
+  for (int col = 0; col < g.width; ++col) {
+    const std::uint32_t pins = g.columns[static_cast<std::size_t>(col)];
+    if (pins) pinColumn(x_ + col * geo.column_units, pins, geo.pin_units);
   }
+  restHead();
   x_ += kTextCell;
 }
 

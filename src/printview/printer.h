@@ -21,6 +21,7 @@
 #include "printview/input.h"
 #include "printview/interpreter.h"
 #include "printview/paper.h"
+#include "printview/rom_font.h"
 #include "textio/forms.h"
 
 namespace printview {
@@ -224,9 +225,8 @@ class Printer {
   void restHead() { trail_.valid = false; }
   // Counts the dots a download character left out, for its note.
   void countCharacterDrops(printhead::HeadMode mode, std::uint8_t code, int dots);
-  // The printer's own shape for a code: each font dot one 9-pin dot, or `block` by `block`
-  // dots at the LQ-1500's pin pitch.
-  void printOwnCharacter(std::uint8_t code, int block);
+  // The printer's own shape for a character, from its ROM face, in a cell at 10 an inch.
+  void printOwnCharacter(rom::Face face, char32_t character, rom::Variant variant);
 
   // n1 n2 then n1 + 256 n2 columns of bytes_per_column bytes (1 or 3) at `pitch`, on pins
   // `pin_pitch` apart. A short image prints the columns that arrived. Each column passes as a

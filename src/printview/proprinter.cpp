@@ -135,7 +135,7 @@ class ProprinterPrinter : public Printer {
       printNinePinCell(cell, false, code, kMode,
                        printhead::proprinterDownloadGeometry(letter_quality_));
     } else {
-      printOwnCharacter(code, 1);
+      printOwnCharacter(rom::Face::kNinePin, rom::proprinterCharacter(code), {});
     }
   }
 

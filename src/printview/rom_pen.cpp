@@ -1,0 +1,423 @@
+// Reading the nine-pin art, and drawing it again for the other faces and styles: the 24-pin
+// faces trace its strokes with a round pen, italic slants them, script draws them smaller.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "printview/rom_design.h"
+
+namespace printview::rom::design {
+namespace {
+
+std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
+    return std::nullopt;
+  }
+  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char b = byte(i + static_cast<std::size_t>(k));
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (b & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return c;
+}
+
+// A character as the art names it: itself, or U+XXXX.
+std::optional<char32_t> readName(std::string_view s, std::size_t& i) {
+  if (s.substr(i, 2) == "U+") {
+    std::size_t end = i + 2;
+    char32_t c = 0;
+    while (end < s.size() && std::isxdigit(static_cast<unsigned char>(s[end]))) {
+      const char h = s[end++];
+      c = c * 16 + static_cast<char32_t>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+    }
+    if (end == i + 2) return std::nullopt;
+    i = end;
+    return c;
+  }
+  if (i >= s.size()) return std::nullopt;
+  return decodeUtf8(s, i);
+}
+
+struct Composition {
+  std::size_t index;
+  char32_t base;
+  char32_t mark;
+};
+
+const Art* find(const std::vector<Art>& arts, char32_t c) {
+  for (const Art& a : arts) {
+    if (a.character == c) return &a;
+  }
+  return nullptr;
+}
+
+bool readHeader(std::string_view line, ArtSet& set, std::vector<Composition>& compositions) {
+  std::size_t i = 1;
+  const std::optional<char32_t> c = readName(line, i);
+  if (!c) {
+    set.error = "no character named in \"" + std::string(line) + "\"";
+    return false;
+  }
+  set.characters.push_back({*c, {}});
+  if (i == line.size()) return true;
+  if (line.substr(i, 3) != " = ") {
+    set.error = "unreadable heading \"" + std::string(line) + "\"";
+    return false;
+  }
+  i += 3;
+  const std::optional<char32_t> base = readName(line, i);
+  std::optional<char32_t> mark = char32_t{0};
+  if (base && i < line.size() && line[i] == ' ') mark = readName(line, ++i);
+  if (!base || !mark || i != line.size()) {
+    set.error = "unreadable composition \"" + std::string(line) + "\"";
+    return false;
+  }
+  compositions.push_back({set.characters.size() - 1, *base, *mark});
+  return true;
+}
+
+bool readRow(std::string_view line, int row, ArtSet& set) {
+  if (set.characters.empty() || row >= kArtRows ||
+      line.size() != static_cast<std::size_t>(kArtColumns)) {
+    set.error = "stray or malformed row \"" + std::string(line) + "\"";
+    return false;
+  }
+  Art& art = set.characters.back();
+  for (std::size_t col = 0; col < line.size(); ++col) {
+    const char ch = line[col];
+    if (ch != '.' && ch != '#' && ch != 'o') {
+      set.error = "unknown dot in \"" + std::string(line) + "\"";
+      return false;
+    }
+    art.stroke[static_cast<std::size_t>(row)][col] = ch == '#' ? 1 : ch == 'o' ? 2 : 0;
+  }
+  return true;
+}
+
+bool compose(ArtSet& set, const std::vector<Composition>& compositions) {
+  for (const Composition& k : compositions) {
+    const Art* base = find(set.characters, k.base);
+    const Art* mark = k.mark == 0 ? nullptr : find(set.characters, k.mark);
+    if (!base || (k.mark != 0 && !mark)) {
+      set.error = "a composition names a character the art lacks";
+      return false;
+    }
+    Art made = *base;
+    made.character = set.characters[k.index].character;
+    for (int r = 0; r < kArtRows && mark; ++r) {
+      for (int c = 0; c < kArtColumns; ++c) {
+        const auto rr = static_cast<std::size_t>(r);
+        const auto cc = static_cast<std::size_t>(c);
+        // The mark's strokes stay apart from the letter's.
+        if (mark->stroke[rr][cc]) made.stroke[rr][cc] = static_cast<std::uint8_t>(mark->stroke[rr][cc] + 2);
+      }
+    }
+    set.characters[k.index] = made;
+  }
+  return true;
+}
+
+}  // namespace
+
+ArtSet readArt(std::string_view text) {
+  ArtSet set;
+  std::vector<Composition> compositions;
+  int row = 0;
+  while (!text.empty() && set.error.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.empty()) continue;
+    if (line[0] == ':') {
+      if (readHeader(line, set, compositions)) row = 0;
+    } else if (readRow(line, row, set)) {
+      ++row;
+    }
+  }
+  if (!set.error.empty() || !compose(set, compositions)) return set;
+  std::sort(set.characters.begin(), set.characters.end(),
+            [](const Art& a, const Art& b) { return a.character < b.character; });
+  for (std::size_t i = 1; i < set.characters.size(); ++i) {
+    if (set.characters[i].character == set.characters[i - 1].character) {
+      set.error = "a character is drawn twice: U+" + std::to_string(set.characters[i].character);
+    }
+  }
+  return set;
+}
+
+void keepHeadRule(Glyph& glyph, int cell_columns) {
+  for (int pin = 0; pin < 32; ++pin) {
+    const std::uint32_t bit = 1u << pin;
+    int run = 0;
+    for (int c = 0; c < cell_columns; ++c) {
+      std::uint32_t& column = glyph.columns[static_cast<std::size_t>(c)];
+      if (!(column & bit)) {
+        run = 0;
+        continue;
+      }
+      if (run % 2 == 1) column &= ~bit;
+      ++run;
+    }
+  }
+}
+
+void setProportional(Face face, Glyph& glyph, bool full_cell) {
+  glyph.proportional_left = 0;
+  glyph.proportional = glyph.width;
+  if (full_cell) return;
+  int first = -1;
+  int last = -1;
+  for (int c = 0; c < glyph.width; ++c) {
+    if (!glyph.columns[static_cast<std::size_t>(c)]) continue;
+    if (first < 0) first = c;
+    last = c;
+  }
+  if (first < 0) {
+    glyph.proportional = static_cast<std::uint8_t>(glyph.width / 2);
+    return;
+  }
+  // One column of 1/120 inch each side: the ink of two letters stays apart, and the blank
+  // last column lets the pins rest before the next.
+  const int spacing = face == Face::kLqLetter ? 3 : 1;
+  const int left = std::max(0, first - spacing);
+  const int right = std::min(static_cast<int>(glyph.width), last + 1 + spacing);
+  glyph.proportional_left = static_cast<std::uint8_t>(left);
+  glyph.proportional = static_cast<std::uint8_t>(right - left);
+}
+
+Glyph ninePinGlyph(const Art& art) {
+  Glyph g;
+  g.width = static_cast<std::uint8_t>(geometry(Face::kNinePin).cell_columns);
+  for (int r = 0; r < kArtRows; ++r) {
+    for (int c = 0; c < kArtColumns; ++c) {
+      if (art.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) {
+        g.columns[static_cast<std::size_t>(c)] |= 1u << r;
+      }
+    }
+  }
+  return g;
+}
+
+namespace {
+
+// Horizontal extent of the ink of the art with each row moved by shift[row].
+struct Extent {
+  int first = kArtColumns;
+  int last = -1;
+};
+Extent extent(const Art& art, const std::array<int, kArtRows>& shift) {
+  Extent e;
+  for (int r = 0; r < kArtRows; ++r) {
+    for (int c = 0; c < kArtColumns; ++c) {
+      if (!art.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
+      e.first = std::min(e.first, c + shift[static_cast<std::size_t>(r)]);
+      e.last = std::max(e.last, c + shift[static_cast<std::size_t>(r)]);
+    }
+  }
+  return e;
+}
+
+}  // namespace
+
+Glyph ninePinItalic(const Art& art) {
+  constexpr int kBaselineRow = 6;
+  const Extent upright = extent(art, {});
+  if (upright.last < 0) return ninePinGlyph(art);
+  // About one column in three rows; a glyph too wide to lean that far within the data columns
+  // leans less.
+  std::array<int, kArtRows> shift{};
+  for (double slope = 0.35; slope >= 0; slope -= 0.05) {
+    for (int r = 0; r < kArtRows; ++r) {
+      shift[static_cast<std::size_t>(r)] = static_cast<int>(std::lround(slope * (kBaselineRow - r)));
+    }
+    const Extent e = extent(art, shift);
+    if (e.last - e.first < kArtColumns) break;
+  }
+  const Extent leaned = extent(art, shift);
+  int move = static_cast<int>(std::lround((upright.first + upright.last - leaned.first - leaned.last) / 2.0));
+  move = std::clamp(move, -leaned.first, kArtColumns - 1 - leaned.last);
+  Glyph g;
+  g.width = static_cast<std::uint8_t>(geometry(Face::kNinePin).cell_columns);
+  for (int r = 0; r < kArtRows; ++r) {
+    for (int c = 0; c < kArtColumns; ++c) {
+      if (!art.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
+      const int to = c + shift[static_cast<std::size_t>(r)] + move;
+      if (to >= 0 && to < kArtColumns) g.columns[static_cast<std::size_t>(to)] |= 1u << r;
+    }
+  }
+  return g;
+}
+
+Glyph scriptFromUpright(Face face, const Glyph& upright) {
+  Glyph g;
+  g.width = upright.width;
+  for (std::size_t c = 0; c < upright.columns.size(); ++c) {
+    for (int p = 0; p < 32; ++p) {
+      if (!((upright.columns[c] >> p) & 1)) continue;
+      // Nine pins at 1/72 inch become rows at 1/144, two thirds as high; the 24 pins keep their
+      // pitch and shrink to two thirds.
+      const long to = face == Face::kNinePin ? std::lround(p * 4 / 3.0) : std::lround(p * 2 / 3.0);
+      g.columns[c] |= 1u << to;
+    }
+  }
+  keepHeadRule(g, g.width);
+  return g;
+}
+
+namespace {
+
+// The pen traces in 1/180 inch. The nine-pin rows fall on the 24 pins at 2.5 pins a row, each
+// midway between two pins so that a stroke across is two pins thick.
+constexpr std::array<double, kArtRows> kRowPin = {1.5, 3.5, 6.5, 8.5, 11.5, 13.5, 16.5, 18.5, 21.5};
+constexpr double kArtColumnPins = 1.5;  // 1/120 inch
+constexpr double kPen = 1.05;           // the pen's radius across a stroke
+// The pen is narrower across: two dots a stroke at 1/360 inch, one at 1/120.
+constexpr double kPenAcross = 0.75;
+constexpr double kItalicSlope = 0.22;
+constexpr double kScriptScale = 2.0 / 3.0;
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+struct Segment {
+  Point a;
+  Point b;
+};
+
+struct PenFace {
+  int columns;
+  double column_pins;  // a column's width in pins
+  double left;         // where the art's column 0 falls
+};
+PenFace penFace(Face face) {
+  if (face == Face::kLqLetter) return {36, 0.5, 1.0};
+  return {12, 1.5, 0.0};
+}
+
+// Each dot joined to its neighbours of the same stroke: across two columns on its row, down
+// one row within two columns. A dot alone is a segment of no length.
+std::vector<Segment> strokes(const Art& art, const PenFace& pf) {
+  std::vector<Segment> out;
+  const auto at = [&](int r, int c) -> std::uint8_t {
+    if (r < 0 || r >= kArtRows || c < 0 || c >= kArtColumns) return 0;
+    return art.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+  };
+  const auto point = [&](int r, int c) {
+    return Point{pf.left + c * kArtColumnPins, kRowPin[static_cast<std::size_t>(r)]};
+  };
+  for (int r = 0; r < kArtRows; ++r) {
+    for (int c = 0; c < kArtColumns; ++c) {
+      const std::uint8_t s = at(r, c);
+      if (!s) continue;
+      out.push_back({point(r, c), point(r, c)});
+      if (at(r, c + 2) == s) out.push_back({point(r, c), point(r, c + 2)});
+      for (int dc = -2; dc <= 2; ++dc) {
+        if (at(r + 1, c + dc) == s) out.push_back({point(r, c), point(r + 1, c + dc)});
+      }
+    }
+  }
+  return out;
+}
+
+struct Box {
+  double left = 1e9;
+  double right = -1e9;
+};
+Box across(const std::vector<Segment>& segments) {
+  Box b;
+  for (const Segment& s : segments) {
+    b.left = std::min({b.left, s.a.x, s.b.x});
+    b.right = std::max({b.right, s.a.x, s.b.x});
+  }
+  return b;
+}
+
+void transform(std::vector<Segment>& segments, double dx, double slope, double base) {
+  for (Segment& s : segments) {
+    for (Point* p : {&s.a, &s.b}) p->x += dx + slope * (base - p->y);
+  }
+}
+
+// Slants the strokes about the baseline, as far as the cell lets them, keeping their middle.
+void lean(std::vector<Segment>& segments, const PenFace& pf, double base) {
+  const Box upright = across(segments);
+  const double room = (pf.columns - 2) * pf.column_pins - 2 * kPen * kPenAcross;
+  double slope = kItalicSlope;
+  std::vector<Segment> leaned;
+  for (; slope > 0; slope -= 0.02) {
+    leaned = segments;
+    transform(leaned, 0, slope, base);
+    const Box b = across(leaned);
+    if (b.right - b.left <= room) break;
+  }
+  if (slope <= 0) return;
+  const Box b = across(leaned);
+  double dx = (upright.left + upright.right - b.left - b.right) / 2;
+  dx = std::clamp(dx, kPen * kPenAcross - b.left, kPen * kPenAcross + room - b.right);
+  transform(leaned, dx, 0, 0);
+  segments = std::move(leaned);
+}
+
+double distance(Point p, const Segment& s) {
+  const double ax = s.a.x / kPenAcross;
+  const double bx = s.b.x / kPenAcross;
+  const double px = p.x / kPenAcross;
+  const double dx = bx - ax;
+  const double dy = s.b.y - s.a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 == 0 ? 0 : ((px - ax) * dx + (p.y - s.a.y) * dy) / length2;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = px - (ax + t * dx);
+  const double ey = p.y - (s.a.y + t * dy);
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+}  // namespace
+
+Glyph penGlyph(Face face, const Art& art, Variant variant) {
+  const PenFace pf = penFace(face);
+  std::vector<Segment> segments = strokes(art, pf);
+  double base = kRowPin[6];
+  if (variant.script) {
+    const double middle = pf.left + 4 * kArtColumnPins;
+    for (Segment& s : segments) {
+      for (Point* p : {&s.a, &s.b}) {
+        p->y = kRowPin[0] + (p->y - kRowPin[0]) * kScriptScale;
+        p->x = middle + (p->x - middle) * 0.8;
+      }
+    }
+    base = kRowPin[0] + (base - kRowPin[0]) * kScriptScale;
+  }
+  if (variant.italic) lean(segments, pf, base);
+  Glyph g;
+  g.width = static_cast<std::uint8_t>(pf.columns);
+  const int pins = geometry(face).pins;
+  for (const Segment& s : segments) {
+    const double x0 = std::min(s.a.x, s.b.x) - kPen * kPenAcross;
+    const double x1 = std::max(s.a.x, s.b.x) + kPen * kPenAcross;
+    const double y0 = std::min(s.a.y, s.b.y) - kPen;
+    const double y1 = std::max(s.a.y, s.b.y) + kPen;
+    const int c0 = std::max(0, static_cast<int>(std::ceil(x0 / pf.column_pins)));
+    const int c1 = std::min(pf.columns - 2, static_cast<int>(std::floor(x1 / pf.column_pins)));
+    const int p0 = std::max(0, static_cast<int>(std::ceil(y0)));
+    const int p1 = std::min(pins - 1, static_cast<int>(std::floor(y1)));
+    for (int c = c0; c <= c1; ++c) {
+      for (int p = p0; p <= p1; ++p) {
+        if (distance({c * pf.column_pins, static_cast<double>(p)}, s) <= kPen) {
+          g.columns[static_cast<std::size_t>(c)] |= 1u << p;
+        }
+      }
+    }
+  }
+  keepHeadRule(g, g.width);
+  return g;
+}
+
+}  // namespace printview::rom::design
