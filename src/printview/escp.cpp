@@ -20,6 +20,8 @@ constexpr int kMaxFormInches = 22;
 constexpr std::size_t kMaxTabs = 32;
 constexpr std::size_t kMaxVerticalTabs = 16;
 
+constexpr std::uint8_t kInternationalSet = 'R';  // ESC R n
+
 constexpr SkipTable kEscpSkips = [] {
   SkipTable t;
   // MSB and paper-out switches, italics, bold, double strike, pitches, cancel skip over
@@ -60,6 +62,9 @@ bool EscpPrinter::command(std::uint8_t c) {
       return true;
     case kSpacing72:
       if (const auto n = parameter(c)) line_spacing_ = *n * units_.coarse;
+      return true;
+    case kInternationalSet:
+      if (const auto n = parameter(c)) country_ = *n;
       return true;
     case kSelectSet:
       if (!have(pos_, 2, commandName(c))) return true;

@@ -41,6 +41,7 @@ class EscpPrinter : public Printer {
   std::optional<CodeRange> defineRange();
 
   bool proportional_ = false;
+  int country_ = 0;  // ESC R: the international set
 
  private:
   void imageMode();

@@ -68,7 +68,7 @@ class FxPrinter : public EscpPrinter {
       constexpr printhead::HeadMode kMode = printhead::HeadMode::kFxDownload;
       printNinePinCell(cell, proportional_, code, kMode, printhead::headGeometry(kMode));
     } else {
-      const rom::EpsonCharacter e = rom::epsonCharacter(code, 0, false);
+      const rom::EpsonCharacter e = rom::epsonCharacter(code, country_, false);
       printOwnCharacter(rom::Face::kNinePin, e.character, {e.italic, false});
     }
   }

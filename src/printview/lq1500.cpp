@@ -134,7 +134,7 @@ class LqPrinter : public EscpPrinter {
   void printCharacter(std::uint8_t code) override {
     const LqCell& cell = sets_[letter() ? 1 : 0][code];
     if (!download_active_ || !cell.defined) {
-      const rom::EpsonCharacter e = rom::epsonCharacter(code, 0, false);
+      const rom::EpsonCharacter e = rom::epsonCharacter(code, country_, false);
       printOwnCharacter(letter() ? rom::Face::kLqLetter : rom::Face::kLqDraft, e.character,
                         {e.italic, false});
       return;

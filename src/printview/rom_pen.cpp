@@ -280,6 +280,7 @@ constexpr double kPen = 1.05;           // the pen's radius across a stroke
 // The pen is narrower across: two dots a stroke at 1/360 inch, one at 1/120.
 constexpr double kPenAcross = 0.75;
 constexpr double kItalicSlope = 0.22;
+constexpr double kItalicWidth = 0.85;
 constexpr double kScriptScale = 2.0 / 3.0;
 
 struct Point {
@@ -295,10 +296,14 @@ struct PenFace {
   int columns;
   double column_pins;  // a column's width in pins
   double left;         // where the art's column 0 falls
+  double art_column;   // from one of the art's columns to the next
+  int last;
 };
+// `last` is the rightmost column the pen may reach: the letter cell keeps its last column
+// blank; draft keeps one more, for the bricks of its odd pins.
 PenFace penFace(Face face) {
-  if (face == Face::kLqLetter) return {36, 0.5, 1.0};
-  return {12, 1.5, 0.0};
+  if (face == Face::kLqLetter) return {36, 0.5, 1.0, kArtColumnPins, 34};
+  return {12, 1.5, 0.0, kArtColumnPins * 0.9, 9};
 }
 
 // Each dot joined to its neighbours of the same stroke: across two columns on its row, down
@@ -310,7 +315,7 @@ std::vector<Segment> strokes(const Art& art, const PenFace& pf) {
     return art.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
   };
   const auto point = [&](int r, int c) {
-    return Point{pf.left + c * kArtColumnPins, kRowPin[static_cast<std::size_t>(r)]};
+    return Point{pf.left + c * pf.art_column, kRowPin[static_cast<std::size_t>(r)]};
   };
   for (int r = 0; r < kArtRows; ++r) {
     for (int c = 0; c < kArtColumns; ++c) {
@@ -348,7 +353,12 @@ void transform(std::vector<Segment>& segments, double dx, double slope, double b
 // Slants the strokes about the baseline, as far as the cell lets them, keeping their middle.
 void lean(std::vector<Segment>& segments, const PenFace& pf, double base) {
   const Box upright = across(segments);
-  const double room = (pf.columns - 2) * pf.column_pins - 2 * kPen * kPenAcross;
+  // Italic is a little narrower, so that it can lean within the cell.
+  const double middle = (upright.left + upright.right) / 2;
+  for (Segment& s : segments) {
+    for (Point* p : {&s.a, &s.b}) p->x = middle + (p->x - middle) * kItalicWidth;
+  }
+  const double room = pf.last * pf.column_pins - 2 * kPen * kPenAcross;
   double slope = kItalicSlope;
   std::vector<Segment> leaned;
   for (; slope > 0; slope -= 0.02) {
@@ -379,6 +389,16 @@ double distance(Point p, const Segment& s) {
   return std::sqrt(ex * ex + ey * ey);
 }
 
+// Draft prints every other 1/120 column of a pin; moving the odd pins one column right lays
+// the dots of a stroke's two pins as bricks, so that a stroke reads as a line and not as dots.
+void brick(Glyph& g) {
+  constexpr std::uint32_t kOddPins = 0xAAAAAAAAu;
+  for (std::size_t c = g.width - 1; c > 0; --c) {
+    g.columns[c] = (g.columns[c] & ~kOddPins) | (g.columns[c - 1] & kOddPins);
+  }
+  g.columns[0] &= ~kOddPins;
+}
+
 }  // namespace
 
 Glyph penGlyph(Face face, const Art& art, Variant variant) {
@@ -386,7 +406,7 @@ Glyph penGlyph(Face face, const Art& art, Variant variant) {
   std::vector<Segment> segments = strokes(art, pf);
   double base = kRowPin[6];
   if (variant.script) {
-    const double middle = pf.left + 4 * kArtColumnPins;
+    const double middle = pf.left + 4 * pf.art_column;
     for (Segment& s : segments) {
       for (Point* p : {&s.a, &s.b}) {
         p->y = kRowPin[0] + (p->y - kRowPin[0]) * kScriptScale;
@@ -405,7 +425,7 @@ Glyph penGlyph(Face face, const Art& art, Variant variant) {
     const double y0 = std::min(s.a.y, s.b.y) - kPen;
     const double y1 = std::max(s.a.y, s.b.y) + kPen;
     const int c0 = std::max(0, static_cast<int>(std::ceil(x0 / pf.column_pins)));
-    const int c1 = std::min(pf.columns - 2, static_cast<int>(std::floor(x1 / pf.column_pins)));
+    const int c1 = std::min(pf.last, static_cast<int>(std::floor(x1 / pf.column_pins)));
     const int p0 = std::max(0, static_cast<int>(std::ceil(y0)));
     const int p1 = std::min(pins - 1, static_cast<int>(std::floor(y1)));
     for (int c = c0; c <= c1; ++c) {
@@ -417,6 +437,7 @@ Glyph penGlyph(Face face, const Art& art, Variant variant) {
     }
   }
   keepHeadRule(g, g.width);
+  if (face == Face::kLqDraft) brick(g);
   return g;
 }
 
