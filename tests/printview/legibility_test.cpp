@@ -126,7 +126,7 @@ std::vector<Page> pages() {
   const std::string pc_spanish = joined({"Señor Muñoz: el envío llegará mañana.",
                                          "¿Cuándo paga usted la factura número 12?",
                                          "¡Gracias! La señora Núñez la recibirá."});
-  const std::string lq_draft = "\x1bx\x00";
+  const std::string lq_draft("\x1bx\x00", 3);
   const std::string lq_letter = "\x1bx\x01";
   return {
       {"fx_upright", "fx", "eng", epsonBytes(letter, {}, false), letter},
