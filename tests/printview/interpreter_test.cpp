@@ -124,6 +124,7 @@ struct FallbackCase {
   Family family;
   Bytes stream;  // ends by printing code 65 or 66
   int code;
+  bool letter_quality = false;  // the LQ-1500 prints the code in letter quality
 };
 
 class OwnCharacters : public ::testing::TestWithParam<FallbackCase> {};
@@ -132,7 +133,9 @@ TEST_P(OwnCharacters, MatchThePlainRomPrint) {
   const FallbackCase& c = GetParam();
   const Paper paper = interpret(c.stream, c.family);
   ASSERT_TRUE(paper.errors.empty()) << problems(paper);
-  const Paper rom = interpret(Bytes{static_cast<std::uint8_t>(c.code)}, c.family);
+  Bytes plain = c.letter_quality ? Bytes{ESC, 'x', 1} : Bytes{};
+  plain << Bytes{static_cast<std::uint8_t>(c.code)};
+  const Paper rom = interpret(plain, c.family);
   ASSERT_FALSE(rom.dots.empty());
   EXPECT_EQ(dotSet(paper), dotSet(rom));
 }
@@ -161,13 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"LqDraftDefinitionInLetterQuality", Family::kLq1500,
                      Bytes{ESC, 'x', 0} << lqDefine(65, 0, 0, lqTriplets())
                                         << Bytes{ESC, '%', 1, 0, ESC, 'x', 1} << "A",
-                     65},
+                     65, true},
         FallbackCase{"FxResetBackToRom", Family::kFx,
                      fxDefine(65, 139, kPattern) << Bytes{ESC, '%', 1, 0, ESC, '@'} << "A", 65},
         FallbackCase{"LqRomCopiedOverDownload", Family::kLq1500,
                      Bytes{ESC, 'x', 1} << lqDefine(65, 0, 0, lqTriplets())
                                         << Bytes{ESC, '%', 1, 0, ESC, ':', 0, 0, 0} << "A",
-                     65},
+                     65, true},
         // The reset returns to draft, where nothing is defined, also once the download set is
         // selected again.
         FallbackCase{"LqResetToDraft", Family::kLq1500,
