@@ -47,8 +47,9 @@ Entry build(Face face, const design::ArtSet& art, char32_t c) {
     for (Glyph* g : {&e.upright, &e.italic, &e.script}) design::setProportional(face, *g, true);
     return e;
   }
-  const auto it = std::lower_bound(art.characters.begin(), art.characters.end(), c,
-                                   [](const design::Art& a, char32_t k) { return a.character < k; });
+  const auto it =
+      std::lower_bound(art.characters.begin(), art.characters.end(), c,
+                       [](const design::Art& a, char32_t k) { return a.character < k; });
   if (face == Face::kNinePin) {
     e.upright = design::ninePinGlyph(*it);
     e.italic = design::ninePinItalic(*it);
@@ -80,21 +81,22 @@ const FaceTable& table(Face face) {
 
 // The codes ESC R changes, and what each set prints at them (the FX and LQ manuals' table of
 // the international characters).
-constexpr std::array<std::uint8_t, 12> kCountryCodes = {35, 36, 64, 91, 92, 93, 94, 96, 123, 124, 125, 126};
+constexpr std::array<std::uint8_t, 12> kCountryCodes = {35, 36, 64,  91,  92,  93,
+                                                        94, 96, 123, 124, 125, 126};
 constexpr std::array<std::array<char32_t, 12>, kEpsonCountries> kCountries = {{
-    {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'},                      // USA
-    {U'#', U'$', U'à', U'°', U'ç', U'§', U'^', U'`', U'é', U'ù', U'è', U'¨'},                      // France
-    {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'},                      // Germany
-    {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'},                     // UK
-    {U'#', U'$', U'@', U'Æ', U'Ø', U'Å', U'^', U'`', U'æ', U'ø', U'å', U'~'},                      // Denmark I
-    {U'#', U'¤', U'É', U'Ä', U'Ö', U'Å', U'Ü', U'é', U'ä', U'ö', U'å', U'ü'},                      // Sweden
-    {U'#', U'$', U'@', U'°', U'\\', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'},                     // Italy
-    {U'\u20A7', U'$', U'@', U'¡', U'Ñ', U'¿', U'^', U'`', U'¨', U'ñ', U'}', U'~'},                 // Spain I
-    {U'#', U'$', U'@', U'[', U'¥', U']', U'^', U'`', U'{', U'|', U'}', U'~'},                      // Japan
-    {U'#', U'¤', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'},                      // Norway
-    {U'#', U'$', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'},                      // Denmark II
-    {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'`', U'í', U'ñ', U'ó', U'ú'},                      // Spain II
-    {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'ü', U'í', U'ñ', U'ó', U'ú'},                      // Latin America
+    {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'},      // USA
+    {U'#', U'$', U'à', U'°', U'ç', U'§', U'^', U'`', U'é', U'ù', U'è', U'¨'},       // France
+    {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'},       // Germany
+    {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'},      // UK
+    {U'#', U'$', U'@', U'Æ', U'Ø', U'Å', U'^', U'`', U'æ', U'ø', U'å', U'~'},       // Denmark I
+    {U'#', U'¤', U'É', U'Ä', U'Ö', U'Å', U'Ü', U'é', U'ä', U'ö', U'å', U'ü'},       // Sweden
+    {U'#', U'$', U'@', U'°', U'\\', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'},      // Italy
+    {U'\u20A7', U'$', U'@', U'¡', U'Ñ', U'¿', U'^', U'`', U'¨', U'ñ', U'}', U'~'},  // Spain I
+    {U'#', U'$', U'@', U'[', U'¥', U']', U'^', U'`', U'{', U'|', U'}', U'~'},       // Japan
+    {U'#', U'¤', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'},       // Norway
+    {U'#', U'$', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'},       // Denmark II
+    {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'`', U'í', U'ñ', U'ó', U'ú'},       // Spain II
+    {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'ü', U'í', U'ñ', U'ó', U'ú'},       // Latin America
 }};
 
 }  // namespace

@@ -115,7 +115,8 @@ bool compose(ArtSet& set, const std::vector<Composition>& compositions) {
         const auto rr = static_cast<std::size_t>(r);
         const auto cc = static_cast<std::size_t>(c);
         // The mark's strokes stay apart from the letter's.
-        if (mark->stroke[rr][cc]) made.stroke[rr][cc] = static_cast<std::uint8_t>(mark->stroke[rr][cc] + 2);
+        if (mark->stroke[rr][cc])
+          made.stroke[rr][cc] = static_cast<std::uint8_t>(mark->stroke[rr][cc] + 2);
       }
     }
     set.characters[k.index] = made;
@@ -234,13 +235,15 @@ Glyph ninePinItalic(const Art& art) {
   std::array<int, kArtRows> shift{};
   for (double slope = 0.35; slope >= 0; slope -= 0.05) {
     for (int r = 0; r < kArtRows; ++r) {
-      shift[static_cast<std::size_t>(r)] = static_cast<int>(std::lround(slope * (kBaselineRow - r)));
+      shift[static_cast<std::size_t>(r)] =
+          static_cast<int>(std::lround(slope * (kBaselineRow - r)));
     }
     const Extent e = extent(art, shift);
     if (e.last - e.first < kArtColumns) break;
   }
   const Extent leaned = extent(art, shift);
-  int move = static_cast<int>(std::lround((upright.first + upright.last - leaned.first - leaned.last) / 2.0));
+  int move = static_cast<int>(
+      std::lround((upright.first + upright.last - leaned.first - leaned.last) / 2.0));
   move = std::clamp(move, -leaned.first, kArtColumns - 1 - leaned.last);
   Glyph g;
   g.width = static_cast<std::uint8_t>(geometry(Face::kNinePin).cell_columns);

@@ -11,8 +11,8 @@ namespace {
 // Where a face's lines fall: vertical lines at the left, middle and right of a double line's
 // columns, horizontal ones at its top, middle and bottom rows.
 struct LineGrid {
-  int columns;       // columns a horizontal line spans, from 0 (even ones printed)
-  int rows;          // pins a vertical line spans
+  int columns;  // columns a horizontal line spans, from 0 (even ones printed)
+  int rows;     // pins a vertical line spans
   std::array<int, 3> x;
   std::array<int, 2> x_dots;  // a vertical line's columns, from its x
   std::array<int, 3> y;
@@ -37,22 +37,28 @@ struct Arms {
   std::uint8_t up, down, left, right;
 };
 constexpr std::array<Arms, 40> kBoxes = {{
-    {U'\u2500', 0, 0, 1, 1}, {U'\u2502', 1, 1, 0, 0}, {U'\u250C', 0, 1, 0, 1}, {U'\u2510', 0, 1, 1, 0},
-    {U'\u2514', 1, 0, 0, 1}, {U'\u2518', 1, 0, 1, 0}, {U'\u251C', 1, 1, 0, 1}, {U'\u2524', 1, 1, 1, 0},
-    {U'\u252C', 0, 1, 1, 1}, {U'\u2534', 1, 0, 1, 1}, {U'\u253C', 1, 1, 1, 1}, {U'\u2550', 0, 0, 2, 2},
-    {U'\u2551', 2, 2, 0, 0}, {U'\u2552', 0, 1, 0, 2}, {U'\u2553', 0, 2, 0, 1}, {U'\u2554', 0, 2, 0, 2},
-    {U'\u2555', 0, 1, 2, 0}, {U'\u2556', 0, 2, 1, 0}, {U'\u2557', 0, 2, 2, 0}, {U'\u2558', 1, 0, 0, 2},
-    {U'\u2559', 2, 0, 0, 1}, {U'\u255A', 2, 0, 0, 2}, {U'\u255B', 1, 0, 2, 0}, {U'\u255C', 2, 0, 1, 0},
-    {U'\u255D', 2, 0, 2, 0}, {U'\u255E', 1, 1, 0, 2}, {U'\u255F', 2, 2, 0, 1}, {U'\u2560', 2, 2, 0, 2},
-    {U'\u2561', 1, 1, 2, 0}, {U'\u2562', 2, 2, 1, 0}, {U'\u2563', 2, 2, 2, 0}, {U'\u2564', 0, 1, 2, 2},
-    {U'\u2565', 0, 2, 1, 1}, {U'\u2566', 0, 2, 2, 2}, {U'\u2567', 1, 0, 2, 2}, {U'\u2568', 2, 0, 1, 1},
-    {U'\u2569', 2, 0, 2, 2}, {U'\u256A', 1, 1, 2, 2}, {U'\u256B', 2, 2, 1, 1}, {U'\u256C', 2, 2, 2, 2},
+    {U'\u2500', 0, 0, 1, 1}, {U'\u2502', 1, 1, 0, 0}, {U'\u250C', 0, 1, 0, 1},
+    {U'\u2510', 0, 1, 1, 0}, {U'\u2514', 1, 0, 0, 1}, {U'\u2518', 1, 0, 1, 0},
+    {U'\u251C', 1, 1, 0, 1}, {U'\u2524', 1, 1, 1, 0}, {U'\u252C', 0, 1, 1, 1},
+    {U'\u2534', 1, 0, 1, 1}, {U'\u253C', 1, 1, 1, 1}, {U'\u2550', 0, 0, 2, 2},
+    {U'\u2551', 2, 2, 0, 0}, {U'\u2552', 0, 1, 0, 2}, {U'\u2553', 0, 2, 0, 1},
+    {U'\u2554', 0, 2, 0, 2}, {U'\u2555', 0, 1, 2, 0}, {U'\u2556', 0, 2, 1, 0},
+    {U'\u2557', 0, 2, 2, 0}, {U'\u2558', 1, 0, 0, 2}, {U'\u2559', 2, 0, 0, 1},
+    {U'\u255A', 2, 0, 0, 2}, {U'\u255B', 1, 0, 2, 0}, {U'\u255C', 2, 0, 1, 0},
+    {U'\u255D', 2, 0, 2, 0}, {U'\u255E', 1, 1, 0, 2}, {U'\u255F', 2, 2, 0, 1},
+    {U'\u2560', 2, 2, 0, 2}, {U'\u2561', 1, 1, 2, 0}, {U'\u2562', 2, 2, 1, 0},
+    {U'\u2563', 2, 2, 2, 0}, {U'\u2564', 0, 1, 2, 2}, {U'\u2565', 0, 2, 1, 1},
+    {U'\u2566', 0, 2, 2, 2}, {U'\u2567', 1, 0, 2, 2}, {U'\u2568', 2, 0, 1, 1},
+    {U'\u2569', 2, 0, 2, 2}, {U'\u256A', 1, 1, 2, 2}, {U'\u256B', 2, 2, 1, 1},
+    {U'\u256C', 2, 2, 2, 2},
 }};
 
 constexpr std::array<char32_t, 8> kAreas = {U'\u2591', U'\u2592', U'\u2593', U'\u2588',
                                             U'\u2584', U'\u258C', U'\u2590', U'\u2580'};
 
-int half(std::uint8_t kind) { return kind == 2 ? 1 : 0; }
+int half(std::uint8_t kind) {
+  return kind == 2 ? 1 : 0;
+}
 
 // A line's lines: a double one at offsets -1 and +1, a single one at 0.
 std::vector<int> offsets(std::uint8_t kind) {
@@ -73,7 +79,8 @@ int stop(int offset, std::uint8_t before, std::uint8_t after, int near_sign) {
 void horizontal(Glyph& g, const LineGrid& grid, int y, int from, int to) {
   for (int c = std::max(0, from); c <= std::min(to, grid.columns - 1); ++c) {
     if (c % 2 != 0) continue;
-    for (int dy = grid.y_dots[0]; dy <= grid.y_dots[1]; ++dy) g.columns[static_cast<std::size_t>(c)] |= 1u << (y + dy);
+    for (int dy = grid.y_dots[0]; dy <= grid.y_dots[1]; ++dy)
+      g.columns[static_cast<std::size_t>(c)] |= 1u << (y + dy);
   }
 }
 
@@ -92,13 +99,15 @@ void box(Glyph& g, const LineGrid& grid, const Arms& a) {
     if (a.left) horizontal(g, grid, yAt(o), 0, xAt(stop(o, a.up, a.down, -1)) + grid.x_dots[1]);
   }
   for (int o : offsets(a.right)) {
-    if (a.right) horizontal(g, grid, yAt(o), xAt(stop(o, a.up, a.down, 1)) + grid.x_dots[0], grid.columns - 1);
+    if (a.right)
+      horizontal(g, grid, yAt(o), xAt(stop(o, a.up, a.down, 1)) + grid.x_dots[0], grid.columns - 1);
   }
   for (int o : offsets(a.up)) {
     if (a.up) vertical(g, grid, xAt(o), 0, yAt(stop(o, a.left, a.right, -1)) + grid.y_dots[1]);
   }
   for (int o : offsets(a.down)) {
-    if (a.down) vertical(g, grid, xAt(o), yAt(stop(o, a.left, a.right, 1)) + grid.y_dots[0], grid.rows - 1);
+    if (a.down)
+      vertical(g, grid, xAt(o), yAt(stop(o, a.left, a.right, 1)) + grid.y_dots[0], grid.rows - 1);
   }
 }
 
@@ -131,7 +140,8 @@ bool areaDot(char32_t c, int column, int row, const LineGrid& grid) {
 }  // namespace
 
 bool isDrawnByRule(char32_t c) {
-  return std::any_of(kBoxes.begin(), kBoxes.end(), [c](const Arms& a) { return a.character == c; }) ||
+  return std::any_of(kBoxes.begin(), kBoxes.end(),
+                     [c](const Arms& a) { return a.character == c; }) ||
          std::find(kAreas.begin(), kAreas.end(), c) != kAreas.end();
 }
 

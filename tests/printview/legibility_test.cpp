@@ -89,7 +89,9 @@ struct Page {
   std::string text;
 };
 
-void PrintTo(const Page& page, std::ostream* os) { *os << page.name; }
+void PrintTo(const Page& page, std::ostream* os) {
+  *os << page.name;
+}
 
 std::vector<Page> pages() {
   const std::string letter = joined({std::begin(kLetter), std::end(kLetter)});
@@ -97,35 +99,38 @@ std::vector<Page> pages() {
                                      "Die Größe der Tür ist falsch, die Maße stimmen nicht.",
                                      "Öl und Äpfel kommen später; Übergabe am Montag.",
                                      "Mit freundlichen Grüßen aus Köln, Jürgen Weiß."});
-  const std::map<std::string, char> germany = {{"ä", '{'}, {"ö", '|'}, {"ü", '}'}, {"ß", '~'},
+  const std::map<std::string, char> germany = {{"ä", '{'}, {"ö", '|'},  {"ü", '}'}, {"ß", '~'},
                                                {"Ä", '['}, {"Ö", '\\'}, {"Ü", ']'}};
   const std::string french = joined({"Où est le café de la gare? Voilà, à gauche.",
                                      "Le garçon a réglé la facture, très bien.",
                                      "Nous avons reçu votre lettre du mois dernier.",
                                      "Veuillez agréer nos salutations distinguées."});
-  const std::map<std::string, char> france = {{"à", '@'}, {"ç", '\\'}, {"é", '{'}, {"ù", '|'}, {"è", '}'}};
-  const std::string danish = joined({"Kære kunde, vi sender varerne på fredag.",
-                                     "Størrelse og pris står på fakturaen.",
-                                     "Æbler, Øl og kaffe fra Århus, med venlig hilsen."});
-  const std::map<std::string, char> denmark = {{"æ", '{'}, {"ø", '|'}, {"å", '}'},
+  const std::map<std::string, char> france = {
+      {"à", '@'}, {"ç", '\\'}, {"é", '{'}, {"ù", '|'}, {"è", '}'}};
+  const std::string danish =
+      joined({"Kære kunde, vi sender varerne på fredag.", "Størrelse og pris står på fakturaen.",
+              "Æbler, Øl og kaffe fra Århus, med venlig hilsen."});
+  const std::map<std::string, char> denmark = {{"æ", '{'}, {"ø", '|'},  {"å", '}'},
                                                {"Æ", '['}, {"Ø", '\\'}, {"Å", ']'}};
   const std::string swedish = joined({"Vi önskar er en trevlig helg med familjen.",
                                       "Åsa och Björn kör till Göteborg på måndag.",
                                       "Även Ängelholm får sin beställning i år."});
-  const std::map<std::string, char> sweden = {{"ä", '{'}, {"ö", '|'}, {"å", '}'}, {"ü", '~'},
+  const std::map<std::string, char> sweden = {{"ä", '{'}, {"ö", '|'},  {"å", '}'}, {"ü", '~'},
                                               {"Ä", '['}, {"Ö", '\\'}, {"Å", ']'}, {"é", '`'}};
-  const std::string italian = joined({"Perché la città è così bella d'estate?",
-                                      "Più caffè per tutti, poi andò via presto.",
-                                      "La qualità del servizio è ottima."});
-  const std::map<std::string, char> italy = {{"é", ']'}, {"ù", '`'}, {"à", '{'}, {"ò", '|'}, {"è", '}'}, {"ì", '~'}};
-  const std::string spanish = joined({"Señor Muñoz: el envío llegará mañana.",
-                                      "¿Cuándo paga usted la factura número 12?",
-                                      "¡Gracias! La señora Núñez está en la oficina."});
-  const std::map<std::string, char> spain2 = {{"á", '@'}, {"¡", '['}, {"Ñ", '\\'}, {"¿", ']'},
-                                              {"é", '^'}, {"í", '{'}, {"ñ", '|'}, {"ó", '}'}, {"ú", '~'}};
-  const std::string pc_spanish = joined({"Señor Muñoz: el envío llegará mañana.",
-                                         "¿Cuándo paga usted la factura número 12?",
-                                         "¡Gracias! La señora Núñez la recibirá."});
+  const std::string italian =
+      joined({"Perché la città è così bella d'estate?", "Più caffè per tutti, poi andò via presto.",
+              "La qualità del servizio è ottima."});
+  const std::map<std::string, char> italy = {{"é", ']'}, {"ù", '`'}, {"à", '{'},
+                                             {"ò", '|'}, {"è", '}'}, {"ì", '~'}};
+  const std::string spanish =
+      joined({"Señor Muñoz: el envío llegará mañana.", "¿Cuándo paga usted la factura número 12?",
+              "¡Gracias! La señora Núñez está en la oficina."});
+  const std::map<std::string, char> spain2 = {{"á", '@'}, {"¡", '['}, {"Ñ", '\\'},
+                                              {"¿", ']'}, {"é", '^'}, {"í", '{'},
+                                              {"ñ", '|'}, {"ó", '}'}, {"ú", '~'}};
+  const std::string pc_spanish =
+      joined({"Señor Muñoz: el envío llegará mañana.", "¿Cuándo paga usted la factura número 12?",
+              "¡Gracias! La señora Núñez la recibirá."});
   const std::string lq_draft("\x1bx\x00", 3);
   const std::string lq_letter = "\x1bx\x01";
   return {
@@ -141,10 +146,12 @@ std::vector<Page> pages() {
       {"proprinter_letter", "proprinter", "eng", cp437Bytes(letter), letter},
       {"proprinter_spanish", "proprinter", "spa", cp437Bytes(pc_spanish), pc_spanish},
       {"lq_draft", "lq1500", "eng", lq_draft + epsonBytes(letter, {}, false), letter},
-      {"lq_draft_germany", "lq1500", "deu", lq_draft + "\x1bR\x02" + epsonBytes(german, germany, false), german},
+      {"lq_draft_germany", "lq1500", "deu",
+       lq_draft + "\x1bR\x02" + epsonBytes(german, germany, false), german},
       {"lq_letter", "lq1500", "eng", lq_letter + epsonBytes(letter, {}, false), letter},
       {"lq_letter_italic", "lq1500", "eng", lq_letter + epsonBytes(letter, {}, true), letter},
-      {"lq_letter_spain", "lq1500", "spa", lq_letter + "\x1bR\x0b" + epsonBytes(spanish, spain2, false), spanish},
+      {"lq_letter_spain", "lq1500", "spa",
+       lq_letter + "\x1bR\x0b" + epsonBytes(spanish, spain2, false), spanish},
   };
 }
 
@@ -166,10 +173,11 @@ bool softened(const fs::path& from, const fs::path& to) {
       int ink = 0;
       for (int dx = -kRadius; dx <= kRadius; ++dx) {
         const int sx = cx + dx;
-        if (sx >= 0 && sx < static_cast<int>(png.width) && row[static_cast<std::size_t>(sx)] == 0) ++ink;
+        if (sx >= 0 && sx < static_cast<int>(png.width) && row[static_cast<std::size_t>(sx)] == 0)
+          ++ink;
       }
-      across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-          static_cast<std::uint16_t>(ink);
+      across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+             static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(ink);
     }
   }
   std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
@@ -181,7 +189,8 @@ bool softened(const fs::path& from, const fs::path& to) {
       for (int dy = -kRadius; dy <= kRadius; ++dy) {
         const int sy = cy + dy;
         if (sy >= 0 && sy < static_cast<int>(png.height)) {
-          ink += across[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+          ink += across[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) +
+                        static_cast<std::size_t>(x)];
         }
       }
       out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =

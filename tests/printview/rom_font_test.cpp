@@ -1,6 +1,8 @@
 // The ROM font: every character the code tables name is drawn, within its face's pins and by
 // its head's rule; the tables agree with the manuals and with the system's code page 437; box
 // drawing joins from cell to cell.
+#include "printview/rom_font.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "printview/rom_design.h"
-#include "printview/rom_font.h"
 
 namespace printview::rom {
 namespace {
@@ -38,7 +39,9 @@ std::set<char32_t> namedCharacters() {
   return out;
 }
 
-bool blank(char32_t c) { return c == U' ' || c == U'\u00A0'; }
+bool blank(char32_t c) {
+  return c == U' ' || c == U'\u00A0';
+}
 
 int inkDots(const Glyph& g) {
   int n = 0;
@@ -58,7 +61,7 @@ TEST(RomFont, EveryNamedCharacterIsDrawnInEveryFaceAndStyle) {
           EXPECT_EQ(inkDots(g), 0) << name(c);
         } else {
           EXPECT_GT(inkDots(g), 0) << name(c) << " face " << static_cast<int>(face) << " italic "
-                                  << v.italic << " script " << v.script;
+                                   << v.italic << " script " << v.script;
         }
       }
     }
@@ -170,23 +173,24 @@ TEST(RomFont, InternationalSetsPrintTheManualsCharacters) {
     char32_t expected;
   };
   const Case cases[] = {
-      {0, 35, U'#'},  {0, 64, U'@'},  {0, 124, U'|'},     {1, 64, U'à'},  {1, 91, U'°'},
-      {1, 92, U'ç'},  {1, 93, U'§'},  {1, 123, U'é'},     {1, 124, U'ù'}, {1, 125, U'è'},
-      {1, 126, U'¨'}, {2, 64, U'§'},  {2, 91, U'Ä'},      {2, 92, U'Ö'},  {2, 93, U'Ü'},
-      {2, 123, U'ä'}, {2, 124, U'ö'}, {2, 125, U'ü'},     {2, 126, U'ß'}, {3, 35, U'£'},
-      {4, 91, U'Æ'},  {4, 92, U'Ø'},  {4, 93, U'Å'},      {4, 123, U'æ'}, {4, 124, U'ø'},
-      {4, 125, U'å'}, {5, 36, U'¤'},  {5, 64, U'É'},      {5, 94, U'Ü'},  {5, 96, U'é'},
-      {6, 91, U'°'},  {6, 93, U'é'},  {6, 96, U'ù'},      {6, 126, U'ì'}, {7, 35, U'\u20A7'},
-      {7, 91, U'¡'},  {7, 92, U'Ñ'},  {7, 93, U'¿'},      {7, 123, U'¨'}, {7, 124, U'ñ'},
-      {8, 92, U'¥'},  {9, 36, U'¤'},  {9, 91, U'Æ'},      {10, 36, U'$'}, {10, 64, U'É'},
-      {11, 64, U'á'}, {11, 94, U'é'}, {11, 96, U'`'},     {11, 123, U'í'}, {11, 126, U'ú'},
-      {12, 96, U'ü'}, {12, 125, U'ó'}, {13, 91, U'['},    {-1, 64, U'@'},
+      {0, 35, U'#'},  {0, 64, U'@'},   {0, 124, U'|'}, {1, 64, U'à'},   {1, 91, U'°'},
+      {1, 92, U'ç'},  {1, 93, U'§'},   {1, 123, U'é'}, {1, 124, U'ù'},  {1, 125, U'è'},
+      {1, 126, U'¨'}, {2, 64, U'§'},   {2, 91, U'Ä'},  {2, 92, U'Ö'},   {2, 93, U'Ü'},
+      {2, 123, U'ä'}, {2, 124, U'ö'},  {2, 125, U'ü'}, {2, 126, U'ß'},  {3, 35, U'£'},
+      {4, 91, U'Æ'},  {4, 92, U'Ø'},   {4, 93, U'Å'},  {4, 123, U'æ'},  {4, 124, U'ø'},
+      {4, 125, U'å'}, {5, 36, U'¤'},   {5, 64, U'É'},  {5, 94, U'Ü'},   {5, 96, U'é'},
+      {6, 91, U'°'},  {6, 93, U'é'},   {6, 96, U'ù'},  {6, 126, U'ì'},  {7, 35, U'\u20A7'},
+      {7, 91, U'¡'},  {7, 92, U'Ñ'},   {7, 93, U'¿'},  {7, 123, U'¨'},  {7, 124, U'ñ'},
+      {8, 92, U'¥'},  {9, 36, U'¤'},   {9, 91, U'Æ'},  {10, 36, U'$'},  {10, 64, U'É'},
+      {11, 64, U'á'}, {11, 94, U'é'},  {11, 96, U'`'}, {11, 123, U'í'}, {11, 126, U'ú'},
+      {12, 96, U'ü'}, {12, 125, U'ó'}, {13, 91, U'['}, {-1, 64, U'@'},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(epsonCharacter(k.code, k.country, false).character, k.expected)
         << "ESC R " << k.country << " code " << int{k.code};
     // The italic half prints the same set.
-    const EpsonCharacter high = epsonCharacter(static_cast<std::uint8_t>(k.code | 0x80), k.country, false);
+    const EpsonCharacter high =
+        epsonCharacter(static_cast<std::uint8_t>(k.code | 0x80), k.country, false);
     EXPECT_EQ(high.character, k.expected);
     EXPECT_TRUE(high.italic);
   }
@@ -217,7 +221,8 @@ char32_t systemCp437(std::uint8_t code) {
 TEST(RomFont, TheProprintersUpperHalfIsTheSystemsCodePage437) {
   if (systemCp437(0x80) == 0) GTEST_SKIP() << "iconv has no CP437";
   for (int code = 128; code < 256; ++code) {
-    EXPECT_EQ(proprinterCharacter(static_cast<std::uint8_t>(code)), systemCp437(static_cast<std::uint8_t>(code)))
+    EXPECT_EQ(proprinterCharacter(static_cast<std::uint8_t>(code)),
+              systemCp437(static_cast<std::uint8_t>(code)))
         << "code " << code;
   }
   for (int code = 32; code < 127; ++code) {
@@ -225,7 +230,8 @@ TEST(RomFont, TheProprintersUpperHalfIsTheSystemsCodePage437) {
   }
   // The low codes print as the PC's symbols: none is a control character, each is its own.
   std::set<char32_t> low;
-  for (int code = 1; code < 32; ++code) low.insert(proprinterCharacter(static_cast<std::uint8_t>(code)));
+  for (int code = 1; code < 32; ++code)
+    low.insert(proprinterCharacter(static_cast<std::uint8_t>(code)));
   EXPECT_EQ(low.size(), 31u);
   EXPECT_GE(*low.begin(), U'\u00A0');
 }
@@ -323,8 +329,8 @@ TEST(RomFont, LinesJoinFromCellToCellAndLineToLine) {
 TEST(RomFont, TheDesignReadsCleanlyAndItsReaderFindsFaults) {
   EXPECT_EQ(design::readArt(design::ninePinArt()).error, "");
   const std::string faults[] = {
-      ":A\n....#.....\n",                   // ten columns
-      ":A\n....x......\n",                  // an unknown dot
+      ":A\n....#.....\n",                    // ten columns
+      ":A\n....x......\n",                   // an unknown dot
       "....#......\n",                       // a row before any character
       ":B = Q\n",                            // a base the art lacks
       ":A\n...........\n:A\n...........\n",  // drawn twice
