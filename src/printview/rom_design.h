@@ -43,6 +43,7 @@ Glyph ninePinGlyph(const Art& art);
 // `script` draws it about two thirds as high.
 Glyph penGlyph(Face face, const Art& art, Variant variant);
 // The nine-pin italic: each row moved right by its height above the baseline.
+Art leanedArt(const Art& art);
 Glyph ninePinItalic(const Art& art);
 // A script glyph from an upright one by mapping its rows (for the glyphs drawn by rule and the
 // nine-pin face).

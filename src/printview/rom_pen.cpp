@@ -226,10 +226,10 @@ Extent extent(const Art& art, const std::array<int, kArtRows>& shift) {
 
 }  // namespace
 
-Glyph ninePinItalic(const Art& art) {
+Art leanedArt(const Art& art) {
   constexpr int kBaselineRow = 6;
   const Extent upright = extent(art, {});
-  if (upright.last < 0) return ninePinGlyph(art);
+  if (upright.last < 0) return art;
   // About one column in three rows; a glyph too wide to lean that far within the data columns
   // leans less.
   std::array<int, kArtRows> shift{};
@@ -245,16 +245,22 @@ Glyph ninePinItalic(const Art& art) {
   int move = static_cast<int>(
       std::lround((upright.first + upright.last - leaned.first - leaned.last) / 2.0));
   move = std::clamp(move, -leaned.first, kArtColumns - 1 - leaned.last);
-  Glyph g;
-  g.width = static_cast<std::uint8_t>(geometry(Face::kNinePin).cell_columns);
+  Art out;
+  out.character = art.character;
   for (int r = 0; r < kArtRows; ++r) {
     for (int c = 0; c < kArtColumns; ++c) {
-      if (!art.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
+      const std::uint8_t s = art.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
       const int to = c + shift[static_cast<std::size_t>(r)] + move;
-      if (to >= 0 && to < kArtColumns) g.columns[static_cast<std::size_t>(to)] |= 1u << r;
+      if (s && to >= 0 && to < kArtColumns) {
+        out.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(to)] = s;
+      }
     }
   }
-  return g;
+  return out;
+}
+
+Glyph ninePinItalic(const Art& art) {
+  return ninePinGlyph(leanedArt(art));
 }
 
 Glyph scriptFromUpright(Face face, const Glyph& upright) {
@@ -311,7 +317,7 @@ PenFace penFace(Face face) {
 
 // Each dot joined to its neighbours of the same stroke: across two columns on its row, down
 // one row within two columns. A dot alone is a segment of no length.
-std::vector<Segment> strokes(const Art& art, const PenFace& pf) {
+std::vector<Segment> strokes(const Art& art, const PenFace& pf, int reach) {
   std::vector<Segment> out;
   const auto at = [&](int r, int c) -> std::uint8_t {
     if (r < 0 || r >= kArtRows || c < 0 || c >= kArtColumns) return 0;
@@ -326,7 +332,7 @@ std::vector<Segment> strokes(const Art& art, const PenFace& pf) {
       if (!s) continue;
       out.push_back({point(r, c), point(r, c)});
       if (at(r, c + 2) == s) out.push_back({point(r, c), point(r, c + 2)});
-      for (int dc = -2; dc <= 2; ++dc) {
+      for (int dc = -reach; dc <= reach; ++dc) {
         if (at(r + 1, c + dc) == s) out.push_back({point(r, c), point(r + 1, c + dc)});
       }
     }
@@ -361,7 +367,9 @@ void lean(std::vector<Segment>& segments, const PenFace& pf, double base) {
   for (Segment& s : segments) {
     for (Point* p : {&s.a, &s.b}) p->x = middle + (p->x - middle) * kItalicWidth;
   }
-  const double room = pf.last * pf.column_pins - 2 * kPen * kPenAcross;
+  // The pen's reach across, in whole columns: in draft it inks only the column it is on.
+  const double margin = std::floor(kPen * kPenAcross / pf.column_pins) * pf.column_pins;
+  const double room = pf.last * pf.column_pins - 2 * margin;
   double slope = kItalicSlope;
   std::vector<Segment> leaned;
   for (; slope > 0; slope -= 0.02) {
@@ -373,7 +381,7 @@ void lean(std::vector<Segment>& segments, const PenFace& pf, double base) {
   if (slope <= 0) return;
   const Box b = across(leaned);
   double dx = (upright.left + upright.right - b.left - b.right) / 2;
-  dx = std::clamp(dx, kPen * kPenAcross - b.left, kPen * kPenAcross + room - b.right);
+  dx = std::clamp(dx, margin - b.left, margin + room - b.right);
   transform(leaned, dx, 0, 0);
   segments = std::move(leaned);
 }
@@ -406,7 +414,10 @@ void brick(Glyph& g) {
 
 Glyph penGlyph(Face face, const Art& art, Variant variant) {
   const PenFace pf = penFace(face);
-  std::vector<Segment> segments = strokes(art, pf);
+  // Draft leans as the nine-pin face does, a row at a time on its own columns; its strokes
+  // then reach one column further between rows.
+  const bool stepped = variant.italic && face == Face::kLqDraft;
+  std::vector<Segment> segments = stepped ? strokes(leanedArt(art), pf, 3) : strokes(art, pf, 2);
   double base = kRowPin[6];
   if (variant.script) {
     const double middle = pf.left + 4 * pf.art_column;
@@ -418,7 +429,7 @@ Glyph penGlyph(Face face, const Art& art, Variant variant) {
     }
     base = kRowPin[0] + (base - kRowPin[0]) * kScriptScale;
   }
-  if (variant.italic) lean(segments, pf, base);
+  if (variant.italic && !stepped) lean(segments, pf, base);
   Glyph g;
   g.width = static_cast<std::uint8_t>(pf.columns);
   const int pins = geometry(face).pins;
@@ -440,7 +451,8 @@ Glyph penGlyph(Face face, const Art& art, Variant variant) {
     }
   }
   keepHeadRule(g, g.width);
-  if (face == Face::kLqDraft) brick(g);
+  // Italic's stepped rows already spread its strokes; bricks on them blur the letters.
+  if (face == Face::kLqDraft && !variant.italic) brick(g);
   return g;
 }
 

@@ -131,6 +131,10 @@ std::vector<Page> pages() {
   const std::string pc_spanish =
       joined({"Señor Muñoz: el envío llegará mañana.", "¿Cuándo paga usted la factura número 12?",
               "¡Gracias! La señora Núñez la recibirá."});
+  const std::string british = joined({"Dear Sir, the balance of your account is £1,204.50.",
+                                      "A payment of £300 was received on 3 May; thank you.",
+                                      "The remaining £904.50 is due by the end of the month."});
+  const std::map<std::string, char> uk = {{"£", '#'}};
   const std::string lq_draft("\x1bx\x00", 3);
   const std::string lq_letter = "\x1bx\x01";
   return {
@@ -143,11 +147,13 @@ std::vector<Page> pages() {
       {"fx_sweden", "fx", "swe", "\x1bR\x05" + epsonBytes(swedish, sweden, false), swedish},
       {"fx_italy", "fx", "ita", "\x1bR\x06" + epsonBytes(italian, italy, false), italian},
       {"fx_spain", "fx", "spa", "\x1bR\x0b" + epsonBytes(spanish, spain2, false), spanish},
+      {"fx_uk", "fx", "eng", "\x1bR\x03" + epsonBytes(british, uk, false), british},
       {"proprinter_letter", "proprinter", "eng", cp437Bytes(letter), letter},
       {"proprinter_spanish", "proprinter", "spa", cp437Bytes(pc_spanish), pc_spanish},
       {"lq_draft", "lq1500", "eng", lq_draft + epsonBytes(letter, {}, false), letter},
       {"lq_draft_germany", "lq1500", "deu",
        lq_draft + "\x1bR\x02" + epsonBytes(german, germany, false), german},
+      {"lq_draft_italic", "lq1500", "eng", lq_draft + epsonBytes(letter, {}, true), letter},
       {"lq_letter", "lq1500", "eng", lq_letter + epsonBytes(letter, {}, false), letter},
       {"lq_letter_italic", "lq1500", "eng", lq_letter + epsonBytes(letter, {}, true), letter},
       {"lq_letter_spain", "lq1500", "spa",
