@@ -34,15 +34,17 @@ void setProportional(Face face, Glyph& glyph, bool full_cell) {
     if (first < 0) first = c;
     last = c;
   }
+  // In 1/120 inch (1/360 in letter quality): the space is as wide as the manuals' tables give
+  // it (12 on the FX, 30/360 on the LQ printers); a character is its ink with one column
+  // before and two after, and no narrower than the manuals' narrowest, the "!" at 5.
+  const int unit = face == Face::kLqLetter ? 3 : 1;
   if (first < 0) {
-    glyph.proportional = static_cast<std::uint8_t>(glyph.width / 2);
+    glyph.proportional = static_cast<std::uint8_t>(face == Face::kNinePin ? 12 : 10 * unit);
     return;
   }
-  // One column of 1/120 inch each side: the ink of two letters stays apart, and the blank
-  // last column lets the pins rest before the next.
-  const int spacing = face == Face::kLqLetter ? 3 : 1;
-  const int left = std::max(0, first - spacing);
-  const int right = std::min(static_cast<int>(glyph.width), last + 1 + spacing);
+  const int left = std::max(0, first - unit);
+  const int right =
+      std::min(static_cast<int>(glyph.width), std::max(last + 1 + 2 * unit, left + 5 * unit));
   glyph.proportional_left = static_cast<std::uint8_t>(left);
   glyph.proportional = static_cast<std::uint8_t>(right - left);
 }

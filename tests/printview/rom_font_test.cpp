@@ -122,6 +122,10 @@ TEST(RomFont, ProportionalWidthsFollowTheInk) {
     // Lines run on across the whole cell.
     EXPECT_EQ(glyph(face, U'\u2500').proportional, geometry(face).cell_columns);
   }
+  // The manuals' tables: the FX's space 12/120 inch and "!" 5/120, the LQ's space 30/360.
+  EXPECT_EQ(glyph(Face::kNinePin, U' ').proportional, 12);
+  EXPECT_EQ(glyph(Face::kNinePin, U'!').proportional, 5);
+  EXPECT_EQ(glyph(Face::kLqLetter, U' ').proportional, 30);
 }
 
 // The ink's mean column over the glyph's upper and lower halves.
