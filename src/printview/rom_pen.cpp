@@ -180,8 +180,18 @@ std::vector<Segment> strokes(const Art& art, const PenFace& pf, int reach) {
     if (r < 0 || r >= kArtRows || c < 0 || c >= kArtColumns) return 0;
     return art.stroke[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
   };
+  // A capital's mark sits on the row just above it in the nine-pin art; the 24 pins have room
+  // to lift it clear.
+  bool body_top = false;
+  bool body_row1 = false;
+  for (int c = 0; c < kArtColumns; ++c) {
+    body_top = body_top || at(0, c) == 1;
+    body_row1 = body_row1 || at(1, c) == 1;
+  }
+  const bool lift = body_row1 && !body_top;
   const auto point = [&](int r, int c) {
-    return Point{pf.left + c * pf.art_column, kRowPin[static_cast<std::size_t>(r)]};
+    const double y = kRowPin[static_cast<std::size_t>(r)];
+    return Point{pf.left + c * pf.art_column, lift && r == 0 && at(r, c) != 1 ? y - 1 : y};
   };
   for (int r = 0; r < kArtRows; ++r) {
     for (int c = 0; c < kArtColumns; ++c) {
@@ -305,6 +315,17 @@ Glyph penGlyph(Face face, const Art& art, Variant variant) {
           g.columns[static_cast<std::size_t>(c)] |= 1u << p;
         }
       }
+    }
+  }
+  // A dot alone between two of the face's columns would fall through the pen: it prints on
+  // the nearer column.
+  for (const Segment& s : segments) {
+    if (s.a.x != s.b.x || s.a.y != s.b.y) continue;
+    const int c = static_cast<int>(std::lround(s.a.x / pf.column_pins));
+    if (c < 0 || c > pf.last) continue;
+    for (int p = std::max(0, static_cast<int>(std::ceil(s.a.y - kPen)));
+         p <= std::min(pins - 1, static_cast<int>(std::floor(s.a.y + kPen))); ++p) {
+      g.columns[static_cast<std::size_t>(c)] |= 1u << p;
     }
   }
   keepHeadRule(g, g.width);

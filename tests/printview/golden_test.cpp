@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Golden,
                                                       6120, 819, 0x5595bfcfe9d89007, 170, 170, 120,
                                                       90},
                                            GoldenCase{"LqTextAndImage", lqPage(), "lq1500", 6120,
-                                                      878, 0x6fd9dd4d361fd921, 170, 170, 160, 60}),
+                                                      878, 0xb05b2d747d705739, 170, 170, 160, 60}),
                          CaseName());
 
 }  // namespace

@@ -143,6 +143,24 @@ double lean(Face face, char32_t c, bool italic) {
   return top / top_n - bottom / bottom_n;
 }
 
+// An accent or the dot of an i stands apart: a blank pin row between it and the letter. The
+// nine-pin head has the room for that only with marks of one row.
+TEST(RomFont, MarksAndDotsStayApartFromTheirLetters) {
+  for (Face face : kFaces) {
+    for (Variant v : {Variant{false, false}, Variant{true, false}}) {
+      const std::u32string marked = face == Face::kNinePin ? U"äöüij;:" : U"äöüéèàñÄÖÜÉij;:";
+      for (char32_t c : marked) {
+        std::uint32_t rows = 0;
+        for (std::uint32_t col : glyph(face, c, v).columns) rows |= col;
+        const std::uint32_t from_top = rows >> std::countr_zero(rows);
+        // Contiguous rows would be all ones after the shift.
+        EXPECT_NE(from_top & (from_top + 1), 0u)
+            << name(c) << " face " << static_cast<int>(face) << " italic " << v.italic;
+      }
+    }
+  }
+}
+
 TEST(RomFont, ItalicLeansRight) {
   for (Face face : kFaces) {
     // At least half a 1/120-inch column between the halves' means.
