@@ -58,7 +58,8 @@ struct Glyph {
 };
 
 // The shape of a character; every character any table below names has one. A character outside
-// the font's repertoire prints blank (the space's glyph).
+// the font's repertoire prints blank (the space's glyph). The faces are drawn once, on the first
+// call; the reference stays valid for the rest of the program.
 const Glyph& glyph(Face face, char32_t character, Variant variant = {});
 
 // The Epson international sets of ESC R n (0 USA ... as the FX and LQ manuals number them);
