@@ -24,13 +24,16 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # CUPS scheduler that the printer tests run on a private socket, and xterm and mlterm with a
 # virtual X server and xdotool to try the mouse on the pixel picture by hand; the start-up
 # bench times the programs against nano, with hyperfine; tesseract reads printview's pages back
-# for legibility, and a headless Chromium draws the web font's specimen page.
+# for legibility (in English and the languages of the international sets), and a headless
+# Chromium draws the web font's specimen page.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
                  clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
                  otf2bdf fonts-dejavu-core fontconfig fontforge-nox xfonts-base \
                  xfonts-terminus fonts-terminus-otb unifont cups-daemon cups-client xterm mlterm \
                  xvfb xdotool \
-                 nano hyperfine tesseract-ocr tesseract-ocr-eng chromium-headless-shell
+                 nano hyperfine tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra \
+                 tesseract-ocr-spa tesseract-ocr-dan tesseract-ocr-swe tesseract-ocr-ita \
+                 chromium-headless-shell
 
 .PHONY: all deps deps-package deps-test configure build run test install package clean
 

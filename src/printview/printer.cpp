@@ -563,8 +563,8 @@ int Printer::printStyled(const CharacterColumns& character, const PrintStyle& st
   const std::int64_t twin = style.face == rom::Face::kLqLetter ? k360th : k120th;
   for (std::size_t i = 0; i < count; ++i) {
     const std::int64_t x = x_ + static_cast<std::int64_t>(i) * style.cell / cell_columns;
-    placeColumn(x, out[i], style, geo);
-    if (style.emphasized) placeColumn(x + twin, out[i], style, geo);
+    placeColumn(x, out[i], style, geo, character);
+    if (style.emphasized) placeColumn(x + twin, out[i], style, geo, character);
   }
   if (style.underline || style.overscore) {
     const std::int64_t y = y_ + (style.underline ? (geo.pins - 1) * geo.pin_units : 0);
@@ -581,15 +581,20 @@ void Printer::strike(std::int64_t x, std::int64_t y, const PrintStyle& style) {
 }
 
 void Printer::placeColumn(std::int64_t x, std::uint32_t pins, const PrintStyle& style,
-                          const rom::FaceGeometry& geo) {
+                          const rom::FaceGeometry& geo, const CharacterColumns& character) {
   for (; pins != 0; pins &= pins - 1) {
     const int pin = std::countr_zero(pins);
     if (style.script != ModeSwitches::Script::kNone) {
-      // Script rows are half a pin apart, printed in two passes; the subscript's top is at
-      // the cell's middle pin.
-      const std::int64_t top =
-          style.script == ModeSwitches::Script::kSub ? (geo.pins / 2) * geo.pin_units : 0;
-      strike(x, y_ + top + pin * geo.pin_units / 2, style);
+      // A ROM script shape's rows at its own pitch (half a pin on the nine-pin face, in two
+      // passes), a superscript from the top pin down, a subscript up to the bottom one. A
+      // download character's rows go half a pin apart, a subscript from the middle pin.
+      const bool shape = character.script_rows > 0;
+      const std::int64_t row = shape ? character.script_row_units : geo.pin_units / 2;
+      const std::int64_t sub_top =
+          shape ? (geo.pins - 1) * geo.pin_units - (character.script_rows - 1) * row
+                : (geo.pins / 2) * geo.pin_units;
+      const std::int64_t top = style.script == ModeSwitches::Script::kSub ? sub_top : 0;
+      strike(x, y_ + top + pin * row, style);
     } else if (style.double_height) {
       // Twice as tall, standing on the line's bottom pin and reaching into the line above; on
       // a form's first line only its bottom half prints.
@@ -609,9 +614,14 @@ void Printer::printRom(char32_t character, bool italic, const PrintStyle& style)
   const rom::FaceGeometry& geo = rom::geometry(style.face);
   CharacterColumns c;
   c.cell_columns = geo.cell_columns;
-  c.count = std::min<int>(std::max<int>(glyph.width, 1), rom::kMaxColumns);
-  std::copy_n(glyph.columns.begin(), c.count, c.columns.begin());
-  c.advance_columns = style.proportional ? glyph.proportional : glyph.width;
+  // Proportional characters print their own columns, from their first.
+  const int first = style.proportional ? glyph.proportional_left : 0;
+  const int columns = style.proportional ? glyph.proportional : glyph.width;
+  c.count = std::clamp(columns, 1, rom::kMaxColumns - first);
+  std::copy_n(glyph.columns.begin() + first, c.count, c.columns.begin());
+  c.advance_columns = columns;
+  c.script_rows = geo.script_rows;
+  c.script_row_units = geo.script_row_units;
   printStyled(c, style, false);
 }
 

@@ -144,6 +144,10 @@ struct CharacterColumns {
   int count = 0;                                              // columns with a design
   int cell_columns = 0;                                       // columns of the face's full cell
   int advance_columns = 0;                                    // columns the character advances by
+  // A ROM script shape: its rows and their pitch, as the font gives them; 0 for a download
+  // character, whose own rows print half a pin apart.
+  int script_rows = 0;
+  std::int64_t script_row_units = 0;
 };
 
 // A downloaded character of the 9-pin printers: 11 columns of 8 dots.
@@ -292,7 +296,7 @@ class Printer {
   int printStyled(const CharacterColumns& character, const PrintStyle& style, bool slant);
   // A column's pins as dots in `style`: script rows, double height, the double-strike pass.
   void placeColumn(std::int64_t x, std::uint32_t pins, const PrintStyle& style,
-                   const rom::FaceGeometry& geo);
+                   const rom::FaceGeometry& geo, const CharacterColumns& character);
   void strike(std::int64_t x, std::int64_t y, const PrintStyle& style);
   // A ROM character in `style`.
   void printRom(char32_t character, bool italic, const PrintStyle& style);

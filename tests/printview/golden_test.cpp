@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Golden,
                                                       6120, 819, 0x5595bfcfe9d89007, 170, 170, 120,
                                                       90},
                                            GoldenCase{"LqTextAndImage", lqPage(), "lq1500", 6120,
-                                                      630, 0xc73d41b7152cb195, 170, 170, 160, 60}),
+                                                      638, 0x07707bb23865a129, 170, 170, 160, 60}),
                          CaseName());
 
 }  // namespace

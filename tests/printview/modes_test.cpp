@@ -367,6 +367,35 @@ TEST(LqDoubleHeight, DoublesEveryPinAndStandsOnTheLine) {
 
 // Italic slants a download character, which has no italic shape of its own: the top pin
 // furthest right, the bottom pin where it was.
+// The printer's own script characters keep to the head: a superscript reaches as high as the
+// upright letters, a subscript's descender down to the bottom pin, and both are smaller.
+TEST(RomScript, SuperscriptFromTheTopPinSubscriptDownToTheBottomPin) {
+  struct Case {
+    Family family;
+    Bytes select;
+    std::int64_t bottom_pin;
+  };
+  for (const Case& c : {Case{Family::kFx, {}, 8 * kPin9}, Case{Family::kLq1500, {}, 23 * kLqPin},
+                        Case{Family::kLq1500, {ESC, 'x', 1}, 23 * kLqPin}}) {
+    const auto span = [&](Bytes mode, const char* text_sent) {
+      const Paper p = interpret(c.select + mode + text(text_sent), c.family);
+      std::int64_t top = INT64_MAX, bottom = INT64_MIN;
+      for (const Dot& d : p.dots) {
+        top = std::min(top, d.y);
+        bottom = std::max(bottom, d.y);
+      }
+      return std::pair{top, bottom};
+    };
+    const auto upright = span({}, "Hg");
+    const auto super = span({ESC, 'S', 0}, "Hg");
+    const auto sub = span({ESC, 'S', 1}, "Hg");
+    EXPECT_LE(super.first, upright.first);
+    EXPECT_EQ(sub.second, c.bottom_pin);
+    EXPECT_LT(super.second - super.first, upright.second - upright.first);
+    EXPECT_LT(sub.second - sub.first, upright.second - upright.first);
+  }
+}
+
 TEST(Italic, SlantsADownloadCharacter) {
   for (const Bytes& italic : {Bytes{ESC, '4'}, Bytes{ESC, '!', 64}}) {
     const Paper paper = interpret(fxShape(NineColumns{0xFF}) + italic + text("A"), Family::kFx,
@@ -385,15 +414,16 @@ TEST(Italic, SlantsADownloadCharacter) {
 
 // ---- the ROM characters each code prints in each set, as the ROM font draws them
 
-// The shape's dots at pica from the head's top pin; a script shape's rows are half a pin
-// apart.
+// The shape's dots at pica from the head's top pin; a script shape's rows at the pitch the
+// font gives them.
 std::set<Dot> romDots(rom::Face face, char32_t c, rom::Variant v = {}) {
   const rom::Glyph& g = rom::glyph(face, c, v);
   const rom::FaceGeometry& geo = rom::geometry(face);
-  const std::int64_t row = v.script ? geo.pin_units / 2 : geo.pin_units;
+  const std::int64_t row = v.script ? geo.script_row_units : geo.pin_units;
   std::set<Dot> dots;
+  const int rows = v.script ? geo.script_rows : geo.pins;
   for (int col = 0; col < g.width; ++col) {
-    for (int pin = 0; pin < geo.pins; ++pin) {
+    for (int pin = 0; pin < rows; ++pin) {
       if ((g.columns[static_cast<std::size_t>(col)] >> pin) & 1) {
         dots.insert({col * kPica / geo.cell_columns, pin * row});
       }
