@@ -306,15 +306,15 @@ std::string mebibytes(std::uint64_t bytes) {
 }  // namespace
 
 Written writeFont(const Source& source, const Target& target, const CodePage& page) {
-  if (isOutlineTarget(target)) {
-    return writeOutline(outlineGlyphs(source), target, page, source.layout);
-  }
-  const GlyphSet& set = source.repertoire;
   if (!source.unconverted.empty() && target.format != Format::kBdf) {
     throw FormatError("its characters are " + source.unconverted +
                       ", a character set iconv has no converter for, so no glyph can be given "
                       "its Unicode character; BDF keeps its codes (--to bdf)");
   }
+  if (isOutlineTarget(target)) {
+    return writeOutline(outlineGlyphs(source), target, page, source.layout);
+  }
+  const GlyphSet& set = source.repertoire;
   // A font of another character set keeps its own codes only in BDF, which names the set.
   const bool whole =
       (target.format == Format::kBdf ||

@@ -338,7 +338,7 @@ TEST(XFonts, AFontOfASetIconvLacksIsRefusedByName) {
   const fs::path path = kXFonts / "olgl10.pcf.gz";
   if (!fs::exists(path)) GTEST_SKIP() << path << " missing (xfonts-base)";
   fixtures::TempDir dir;
-  for (const char* to : {"fx", "psf", "hex", "otb"}) {
+  for (const char* to : {"fx", "psf", "hex", "otb", "ttf", "woff2"}) {
     std::ostringstream out, err;
     EXPECT_EQ(launcher::runConvert({"convert", "--to", to, path.string(), dir.file("o")}, out, err),
               1);
