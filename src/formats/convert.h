@@ -82,6 +82,9 @@ struct Written {
   int out_of_range = 0;
   int dropped = 0;   // glyphs past what the format holds
   int narrowed = 0;  // editors' layouts: glyphs narrower than their proportions
+  int scaled = 0;    // editors' layouts: glyphs drawn smaller to fit the rows (EditorGlyphs)
+  int letter_rows = 0;
+  int scaled_rows = 0;
 };
 
 // Throws FormatError when nothing can be written.

@@ -138,11 +138,35 @@ OpenFace openFace(std::string_view bytes, const std::string& freetype) {
   return open;
 }
 
-// The face's ascent and descent at `size_px`, as renderOutline gives them; nothing when the
-// face has no such size.
+// How far the face's letters and digits reach above the baseline and below it at `size_px`,
+// drawn as renderOutline draws them: what has to fit a matrix for text to keep every dot. The
+// face's own ascent and descent for a face without them; nothing when it has no such size.
 std::optional<std::pair<int, int>> extentAt(const OpenFace& open, int size_px) {
   FT_Face face = open.face.get();
-  if (open.ft->FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
+  const FreeType& ft = *open.ft;
+  if (ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
+  std::optional<std::pair<int, int>> ink;
+  for (const std::string_view run : {"09", "AZ", "az"}) {
+    for (char32_t c = static_cast<unsigned char>(run[0]); c <= static_cast<unsigned char>(run[1]);
+         ++c) {
+      const FT_UInt index = ft.FT_Get_Char_Index(face, c);
+      if (index == 0 || ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
+          ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
+        continue;
+      }
+      const Glyph g = fromSlot(face->glyph);
+      for (int y = 0; y < g.bitmap.height(); ++y) {
+        if (g.bitmap.row(y).empty() ||
+            std::ranges::all_of(g.bitmap.row(y), [](auto b) { return b == 0; })) {
+          continue;
+        }
+        const int top = g.top() - y;
+        ink = ink ? std::pair(std::max(ink->first, top), std::max(ink->second, 1 - top))
+                  : std::pair(top, std::max(0, 1 - top));
+      }
+    }
+  }
+  if (ink) return ink;
   return std::pair(static_cast<int>(face->size->metrics.ascender >> 6),
                    static_cast<int>(-(face->size->metrics.descender >> 6)));
 }
@@ -154,7 +178,7 @@ int fittingSize(std::string_view bytes, int ascent, int descent, const std::stri
   FT_Face face = open.face.get();
   std::vector<int> sizes;
   if (open.scalable) {
-    // A font's ascent and descent together are at least its em, give or take rounding.
+    // At twice the rows to the em, any font's letters and digits span more than the rows.
     for (int s = std::min(1024, 2 * (ascent + descent) + 2); s >= 1; --s) sizes.push_back(s);
   } else {
     for (int i = 0; i < face->num_fixed_sizes; ++i)

@@ -1,5 +1,7 @@
 // Fonts fitted to the printer's dots: the rules on small glyphs, and real console and outline
 // fonts printed and measured on printview's paper.
+#include "formats/fit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,16 +222,22 @@ TEST(FittingOnPaper, DejaVuSansMonoPrintsAtItsProportionsWithEveryDescenderOnThe
   const int size = formats::fittingSize(ttf, 18, 6);
   const formats::Rendered source =
       formats::renderOutline(ttf, size, formats::CodePage(formats::CodePage::Kind::kCp437));
-  // The largest size whose ascent and descent fit 18 and 6 rows.
-  EXPECT_LE(source.set.ascent, 18);
-  EXPECT_LE(source.set.descent, 6);
+  // The largest size whose letters and digits fit 18 and 6 rows.
+  const formats::LetterInk letters = *formats::letterInk(source.set);
+  EXPECT_LE(letters.top, 18);
+  EXPECT_LE(letters.depth, 6);
   const formats::Rendered larger =
       formats::renderOutline(ttf, size + 1, formats::CodePage(formats::CodePage::Kind::kCp437));
-  EXPECT_TRUE(larger.set.ascent > 18 || larger.set.descent > 6);
+  const formats::LetterInk larger_letters = *formats::letterInk(larger.set);
+  EXPECT_TRUE(larger_letters.top > 18 || larger_letters.depth > 6);
 
+  // The glyphs that stand taller than the letters (accents, brackets) are drawn smaller, and
+  // those wider than the matrix's 29 columns of 1/360 inch narrower: none is clipped.
   const formats::EditorOutput file = formats::writeEditorFile(source.set, lq);
   EXPECT_EQ(file.clipped, 0);
-  EXPECT_EQ(file.narrowed, 0);
+  auto atProportions = [](const SourceInk& ink) {
+    return ink.top <= 18 && ink.bottom >= -6 && 2 * ink.width <= 29;
+  };
   // Sixteen characters a line, far apart, so that each is a group of dots of its own.
   std::string text;
   std::vector<int> codes;
@@ -262,13 +270,18 @@ TEST(FittingOnPaper, DejaVuSansMonoPrintsAtItsProportionsWithEveryDescenderOnThe
       const int code = codes[i++];
       SCOPED_TRACE("code " + std::to_string(code));
       const SourceInk ink = *sourceInk(*source.set.find(code));
+      const std::int64_t top_row = (on_paper.top - line * kLine) / kRow;
+      const std::int64_t bottom_row = (on_paper.bottom - line * kLine) / kRow;
+      if (!atProportions(ink)) {
+        EXPECT_GE(top_row, 0);
+        EXPECT_LE(bottom_row, 23);
+        continue;
+      }
       // Across: the source's square pixels are as wide as a row is high, within a dot.
       const std::int64_t width = on_paper.right - on_paper.left + kColumn;
       EXPECT_NEAR(static_cast<double>(width), static_cast<double>(ink.width * kRow),
                   static_cast<double>(paper.dot_diameter));
       // Down: every row, the baseline under the 18th.
-      const std::int64_t top_row = (on_paper.top - line * kLine) / kRow;
-      const std::int64_t bottom_row = (on_paper.bottom - line * kLine) / kRow;
       EXPECT_EQ(top_row, 18 - ink.top);
       EXPECT_EQ(bottom_row, 17 - ink.bottom);
     }
