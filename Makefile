@@ -28,7 +28,7 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 TEST_PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev tmux clang libclang-rt-dev \
                  clang-format man-db groff-base lintian util-linux bdf2psf xfonts-utils \
                  otf2bdf fonts-dejavu-core fontconfig fontforge-nox xfonts-base \
-                 xfonts-terminus unifont cups-daemon xterm mlterm xvfb xdotool \
+                 xfonts-terminus fonts-terminus-otb unifont cups-daemon xterm mlterm xvfb xdotool \
                  nano hyperfine tesseract-ocr tesseract-ocr-eng chromium-headless-shell
 
 .PHONY: all deps deps-package deps-test configure build run test install package clean

@@ -128,9 +128,12 @@ class Fitter {
         thin_(printhead::headGeometry(headMode(t.layout)).drops_adjacent && !matrixLayout(t).lying),
         ascent_(editorAscent(t)),
         descent_(editorDescent(t)),
-        rows_limit_(matrixHeight(t)) {
+        rows_limit_(matrixHeight(t)),
+        own_dots_(set.names.resolution_x == dotsOf(t.layout).across &&
+                  set.names.resolution_y == dotsOf(t.layout).down) {
     if (const std::optional<LetterInk> ink = letterInk(set)) {
       rows_ = rowScale(*ink, editorAscent(t), editorDescent(t));
+      if (rows_.shrinks()) plan_ = planRows(set, *ink, rows_);
     }
   }
 
@@ -139,7 +142,9 @@ class Fitter {
   Glyph fit(const Glyph& g, EditorGlyphs& out) const {
     const std::optional<LetterInk> own = glyphInk(g);
     RowScale rows = own ? glyphScale(rows_, *own, ascent_, descent_, rows_limit_) : rows_;
-    if (scale_.identity() && !rows.shrinks()) return g;
+    // A font drawn for this head keeps its dots as they stand; any other is made to keep the
+    // head's rule, one dot a pixel or not.
+    if (scale_.identity() && !rows.shrinks() && (own_dots_ || !thin_)) return g;
     bool narrowed = false;
     Glyph fitted = drawn(g, rows, narrowed);
     // The grid's rounding can leave a glyph a row over: a little smaller until it fits.
@@ -158,7 +163,8 @@ class Fitter {
   static constexpr double kStep = 0.95;
 
   Glyph drawn(const Glyph& g, const RowScale& rows, bool& narrowed) const {
-    FitScale scale{rows.up * static_cast<double>(scale_.num) / static_cast<double>(scale_.den),
+    // A glyph taller than its font's letters is drawn lower, not narrower.
+    FitScale scale{rows_.up * static_cast<double>(scale_.num) / static_cast<double>(scale_.den),
                    rows.up, rows.down};
     if (const auto ink = inkExtent(g)) {
       // Widest as the glyph's ink stands once placed: moved right when it reaches left of its
@@ -169,7 +175,9 @@ class Fitter {
         narrowed = true;
       }
     }
-    Glyph fitted = resample(g, scale);
+    // The font's own rows go by its plan; a glyph drawn smaller than its font by the scale.
+    const bool planned = plan_ && rows.up == rows_.up && rows.down == rows_.down;
+    Glyph fitted = resample(g, scale, planned ? &*plan_ : nullptr);
     if (thin_) keepHeadRule(fitted);
     return fitted;
   }
@@ -186,7 +194,9 @@ class Fitter {
   int ascent_;
   int descent_;
   int rows_limit_;
+  bool own_dots_;
   RowScale rows_;
+  std::optional<RowPlan> plan_;
 };
 
 // ---- from the editors' files ----

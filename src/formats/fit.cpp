@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace formats {
@@ -12,46 +14,125 @@ bool isLetterOrDigit(int code) {
          (code >= 'a' && code <= 'z');
 }
 
-// Where each source pixel's edges land on one axis of the output grid, and the output dots
-// each pixel takes: those between its rounded edges, at least one.
+// The output dots each source pixel of one axis takes, as [first, last) on the output grid.
 class Axis {
  public:
-  // `map(i)`: where source edge `first + i` lands, for `count` pixels.
+  explicit Axis(std::vector<std::pair<int, int>> spans) : spans_(std::move(spans)) {
+    for (const auto& [first, last] : spans_) {
+      low_ = std::min(low_, first);
+      high_ = std::max(high_, last);
+    }
+    if (spans_.empty()) low_ = high_ = 0;
+  }
+  // Pixels whose edges land at `map(first + i)`: each takes the dots between its rounded
+  // edges, at least one.
   template <typename Map>
-  Axis(int first, int count, Map map) {
-    edges_.reserve(static_cast<std::size_t>(count) + 1);
-    for (int i = 0; i <= count; ++i) edges_.push_back(std::floor(map(first + i) + 0.5));
-    low_ = static_cast<int>(std::min(edges_.front(), edges_.back()));
-    dots_ = std::max(1, static_cast<int>(std::max(edges_.front(), edges_.back())) - low_);
+  static Axis scaled(int first, int count, Map map) {
+    std::vector<std::pair<int, int>> spans;
+    for (int i = 0; i < count; ++i) {
+      const auto a = static_cast<int>(std::floor(map(first + i) + 0.5));
+      const auto b = static_cast<int>(std::floor(map(first + i + 1) + 0.5));
+      spans.emplace_back(std::min(a, b), std::max(std::max(a, b), std::min(a, b) + 1));
+    }
+    return Axis(std::move(spans));
   }
   int low() const { return low_; }
-  int dots() const { return dots_; }
+  int dots() const { return std::max(1, high_ - low_); }
   // The output dots [first, last) from low() that source pixel `i` takes.
   std::pair<int, int> dotsOf(int i) const {
-    const double a = edges_[static_cast<std::size_t>(i)];
-    const double b = edges_[static_cast<std::size_t>(i) + 1];
-    const int first = std::clamp(static_cast<int>(std::min(a, b)) - low_, 0, dots_ - 1);
-    const int last = std::clamp(static_cast<int>(std::max(a, b)) - low_, first + 1, dots_);
-    return {first, last};
+    const auto& [first, last] = spans_[static_cast<std::size_t>(i)];
+    return {first - low_, last - low_};
   }
 
  private:
-  std::vector<double> edges_;
-  int low_ = 0;
-  int dots_ = 1;
+  std::vector<std::pair<int, int>> spans_;
+  int low_ = std::numeric_limits<int>::max();
+  int high_ = std::numeric_limits<int>::min();
 };
+
+// The cost of drawing source rows [from, to) of `side` as one: the dots the merge adds to the
+// letters, where a column has ink in some of the rows and not in others.
+double mergeCost(const std::vector<const Glyph*>& letters, int side, int from, int to) {
+  double added = 0;
+  for (const Glyph* g : letters) {
+    for (int x = 0; x < g->bitmap.width(); ++x) {
+      int on = 0;
+      for (int k = from; k < to; ++k) {
+        // Row k (1 = the first above or below the baseline) as a bitmap row.
+        const int y = side > 0 ? g->top() - k : g->top() + k - 1;
+        on += g->bitmap.dot(x, y) ? 1 : 0;
+      }
+      if (on > 0) added += (to - from) - on;
+    }
+  }
+  // Of merges that cost the same, the one of fewer rows at a time: the rows go evenly.
+  return added + 1e-3 * (to - from) * (to - from);
+}
+
+// Source rows 1..`rows` of `side` into `into` output rows, merging where the letters lose
+// least: out[k - 1] is the output row of source row k.
+std::vector<int> planSide(const std::vector<const Glyph*>& letters, int side, int rows, int into) {
+  std::vector<int> out(static_cast<std::size_t>(rows));
+  if (rows <= 0) return out;
+  into = std::clamp(into, 1, rows);
+  // best[i][j]: the least cost of rows 1..i in j output rows; from[i][j] where its last run
+  // starts.
+  const double kNone = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<double>> best(
+      static_cast<std::size_t>(rows) + 1,
+      std::vector<double>(static_cast<std::size_t>(into) + 1, kNone));
+  std::vector<std::vector<int>> from(best.size(), std::vector<int>(best[0].size(), 0));
+  best[0][0] = 0;
+  for (int i = 1; i <= rows; ++i) {
+    for (int j = 1; j <= std::min(i, into); ++j) {
+      for (int t = j - 1; t < i; ++t) {
+        const double before = best[static_cast<std::size_t>(t)][static_cast<std::size_t>(j - 1)];
+        if (before == kNone) continue;
+        const double cost = before + mergeCost(letters, side, t + 1, i + 1);
+        if (cost < best[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) {
+          best[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = cost;
+          from[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = t;
+        }
+      }
+    }
+  }
+  for (int i = rows, j = into; j > 0; --j) {
+    const int t = from[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    for (int k = t + 1; k <= i; ++k) out[static_cast<std::size_t>(k - 1)] = j;
+    i = t;
+  }
+  return out;
+}
 
 }  // namespace
 
 std::optional<LetterInk> letterInk(const GlyphSet& set) {
-  std::optional<LetterInk> ink;
+  std::vector<int> tops;
+  int depth = 0;
   for (const Glyph& g : set.glyphs) {
     if (!isLetterOrDigit(g.code)) continue;
-    const std::optional<LetterInk> own = glyphInk(g);
-    if (!own) continue;
-    ink = ink ? LetterInk{std::max(ink->top, own->top), std::max(ink->depth, own->depth)} : own;
+    if (const std::optional<LetterInk> own = glyphInk(g)) {
+      tops.push_back(own->top);
+      depth = std::max(depth, own->depth);
+    }
   }
-  return ink;
+  if (tops.empty()) return std::nullopt;
+  // The height a quarter of them reach: the capitals' and ascenders', not that of the dot of
+  // an i standing higher; the few above it are drawn smaller on their own.
+  std::sort(tops.rbegin(), tops.rend());
+  return LetterInk{tops[tops.size() / 4], depth};
+}
+
+RowPlan planRows(const GlyphSet& set, const LetterInk& ink, const RowScale& scale) {
+  std::vector<const Glyph*> letters;
+  for (const Glyph& g : set.glyphs) {
+    if (isLetterOrDigit(g.code)) letters.push_back(&g);
+  }
+  RowPlan plan;
+  plan.up = planSide(letters, 1, ink.top, static_cast<int>(std::lround(ink.top * scale.up)));
+  plan.down =
+      planSide(letters, -1, ink.depth, static_cast<int>(std::lround(ink.depth * scale.down)));
+  return plan;
 }
 
 std::optional<LetterInk> glyphInk(const Glyph& g) {
@@ -95,17 +176,34 @@ RowScale glyphScale(const RowScale& font, const LetterInk& ink, int ascent, int 
   return s;
 }
 
-Glyph resample(const Glyph& g, const FitScale& scale) {
+Glyph resample(const Glyph& g, const FitScale& scale, const RowPlan* plan) {
   Glyph out = g;
   out.advance = static_cast<int>(std::lround(g.advance * scale.across));
   const int w = g.bitmap.width();
   const int h = g.bitmap.height();
-  const Axis across(g.x_offset, w, [&](int x) { return x * scale.across; });
-  // Rows from the top: source row y's top edge stands top() - y above the baseline.
-  const Axis down(0, h, [&](int y) {
+  const Axis across = Axis::scaled(g.x_offset, w, [&](int x) { return x * scale.across; });
+  // Rows from the top: source row y's top edge stands top() - y above the baseline. A planned
+  // row goes where the plan puts it; the others by the scale.
+  const auto edge = [&](int y) {
     const double up = g.top() - y;
     return -(up >= 0 ? up * scale.up : up * scale.down);
-  });
+  };
+  std::vector<std::pair<int, int>> spans;
+  for (int y = 0; y < h; ++y) {
+    const int k = g.top() - y;  // this row's top edge above the baseline
+    const std::size_t above = static_cast<std::size_t>(k - 1);
+    const std::size_t below = static_cast<std::size_t>(-k);
+    if (plan && k >= 1 && above < plan->up.size()) {
+      spans.emplace_back(-plan->up[above], -plan->up[above] + 1);
+    } else if (plan && k <= 0 && below < plan->down.size()) {
+      spans.emplace_back(plan->down[below] - 1, plan->down[below]);
+    } else {
+      const auto a = static_cast<int>(std::floor(edge(y) + 0.5));
+      const auto b = static_cast<int>(std::floor(edge(y + 1) + 0.5));
+      spans.emplace_back(a, std::max(b, a + 1));
+    }
+  }
+  const Axis down(std::move(spans));
   out.x_offset = across.low();
   out.y_offset = -(down.low() + down.dots());
   if (w == 0 || h == 0) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/fit.h"
 #include "formats/format_error.h"
 #include "formats/limits.h"
 #include "pc/host/shared_library.h"
@@ -139,34 +140,29 @@ OpenFace openFace(std::string_view bytes, const std::string& freetype) {
 }
 
 // How far the face's letters and digits reach above the baseline and below it at `size_px`,
-// drawn as renderOutline draws them: what has to fit a matrix for text to keep every dot. The
-// face's own ascent and descent for a face without them; nothing when it has no such size.
+// drawn as renderOutline draws them and measured as the editors' fitting measures them: what
+// has to fit a matrix for text to keep every dot. The face's own ascent and descent for a face
+// without them; nothing when it has no such size.
 std::optional<std::pair<int, int>> extentAt(const OpenFace& open, int size_px) {
   FT_Face face = open.face.get();
   const FreeType& ft = *open.ft;
   if (ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
-  std::optional<std::pair<int, int>> ink;
+  GlyphSet letters;
   for (const std::string_view run : {"09", "AZ", "az"}) {
-    for (char32_t c = static_cast<unsigned char>(run[0]); c <= static_cast<unsigned char>(run[1]);
-         ++c) {
-      const FT_UInt index = ft.FT_Get_Char_Index(face, c);
+    for (char c = run[0]; c <= run[1]; ++c) {
+      const FT_UInt index = ft.FT_Get_Char_Index(face, static_cast<unsigned char>(c));
       if (index == 0 || ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
           ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
         continue;
       }
-      const Glyph g = fromSlot(face->glyph);
-      for (int y = 0; y < g.bitmap.height(); ++y) {
-        if (g.bitmap.row(y).empty() ||
-            std::ranges::all_of(g.bitmap.row(y), [](auto b) { return b == 0; })) {
-          continue;
-        }
-        const int top = g.top() - y;
-        ink = ink ? std::pair(std::max(ink->first, top), std::max(ink->second, 1 - top))
-                  : std::pair(top, std::max(0, 1 - top));
-      }
+      Glyph g = fromSlot(face->glyph);
+      g.code = c;
+      letters.glyphs.push_back(std::move(g));
     }
   }
-  if (ink) return ink;
+  if (const std::optional<LetterInk> ink = letterInk(letters)) {
+    return std::pair(ink->top, ink->depth);
+  }
   return std::pair(static_cast<int>(face->size->metrics.ascender >> 6),
                    static_cast<int>(-(face->size->metrics.descender >> 6)));
 }

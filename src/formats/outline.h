@@ -25,12 +25,12 @@ struct Rendered {
   bool bitmap_only = false;  // an sfnt of bitmap strikes only, drawn from the strike asked for
 };
 
-// The largest pixel size at which the font's letters and digits, as renderOutline draws them,
-// reach at most `ascent` pixels above the baseline and `descent` below it (the font's own
-// ascent and descent when it has none of them); for a font of bitmap strikes only, its largest
-// strike that fits. The smallest size or strike when none fits: the one that loses least when
-// it is drawn smaller. Throws FormatError when FreeType
-// cannot use the font or is not installed.
+// The largest pixel size at which the font's letters and digits, as renderOutline draws them and
+// letterInk measures them, reach at most `ascent` pixels above the baseline and `descent` below it
+// (the font's own ascent and descent when it has none of them); for a font of bitmap strikes only,
+// its largest strike that fits. The smallest size or strike when none fits: the one that loses
+// least when it is drawn smaller. Throws FormatError when FreeType cannot use the font or is not
+// installed.
 int fittingSize(std::string_view bytes, int ascent, int descent,
                 const std::string& freetype = kFreeTypeSoname);
 

@@ -72,6 +72,17 @@ class Scratch {
 
 // ---- the printed page as OCR reads it ----
 
+// How the page is looked at: the ink spread by `blur` pixels of 1/720 inch each way and
+// averaged over `box` by `box` of them. A reading is the mean over a few of these, as a reader
+// at a few distances, so that no one grey level that tesseract happens to binarise well or
+// badly decides.
+struct Rendering {
+  int blur;
+  int box;
+};
+constexpr Rendering kRenderings[] = {{5, 3}, {7, 3}, {5, 4}};
+constexpr int kDpi = 720;
+
 // The page's ink cropped with a margin, each `k` by `k` pixels averaged to one grey pixel: the
 // dots of a line merge into strokes as they do for a reader at arm's length. Turned a quarter
 // turn anticlockwise when `turn` (the sideways editor's lines run down the paper).
@@ -114,10 +125,8 @@ std::vector<int> blurred(const printview::PageImage& page, int left, int top, in
   return ink;
 }
 
-int gBlur = 5;
-int gThreshold = -1;
-
-Grey greyPage(const printview::PageImage& page, int k, bool turn) {
+Grey greyPage(const printview::PageImage& page, const Rendering& how, bool turn) {
+  const int k = how.box;
   int left = page.width, right = 0, top = page.height, bottom = 0;
   for (int y = 0; y < page.height; ++y) {
     for (int x = 0; x < page.width; ++x) {
@@ -134,7 +143,7 @@ Grey greyPage(const printview::PageImage& page, int k, bool turn) {
   top = std::max(0, top - margin);
   right = std::min(page.width, right + margin);
   bottom = std::min(page.height, bottom + margin);
-  const std::vector<int> ink = blurred(page, left, top, right - left, bottom - top, gBlur);
+  const std::vector<int> ink = blurred(page, left, top, right - left, bottom - top, how.blur);
   const int stride = right - left;
   const int w = (right - left) / k;
   const int h = (bottom - top) / k;
@@ -149,8 +158,7 @@ Grey greyPage(const printview::PageImage& page, int k, bool turn) {
         for (int dx = 0; dx < k; ++dx)
           sum += ink[static_cast<std::size_t>((y * k + dy) * stride + x * k + dx)];
       }
-      int value = 255 - sum / (k * k);
-      if (gThreshold >= 0) value = value < gThreshold ? 0 : 255;
+      const int value = 255 - sum / (k * k);
       // Anticlockwise: the page's right edge becomes the top.
       const int gx = turn ? y : x;
       const int gy = turn ? w - 1 - x : y;
@@ -171,13 +179,10 @@ bool writeGreyPng(const Grey& g, const fs::path& path) {
 }
 
 struct Reading {
-  double accuracy = 0;
-  std::string text;
+  double accuracy = 0;             // the mean over the renderings
+  std::string text;                // read at the first
   std::vector<std::string> notes;  // printview's: dots the head left out
 };
-
-int gDpi = 720;
-int gBox = 3;
 
 Reading readPaper(const std::string& stream, printview::Family family, bool turn,
                   const fs::path& png) {
@@ -185,12 +190,16 @@ Reading readPaper(const std::string& stream, printview::Family family, bool turn
   const printview::Paper paper = printview::interpret(bytes, family);
   Reading r;
   r.notes = paper.notes;
-  const printview::PageImage page = printview::renderPage(paper, 0, gDpi);
-  if (!writeGreyPng(greyPage(page, gBox, turn), png)) return r;
-  const std::optional<std::string> text = ocr::read(png, 120);
-  if (!text) return r;
-  r.text = *text;
-  r.accuracy = ocr::accuracy(pangramText(), r.text);
+  const printview::PageImage page = printview::renderPage(paper, 0, kDpi);
+  for (const Rendering& how : kRenderings) {
+    const fs::path picture =
+        png.string() + "-" + std::to_string(how.blur) + "-" + std::to_string(how.box) + ".png";
+    if (!writeGreyPng(greyPage(page, how, turn), picture)) continue;
+    const std::optional<std::string> text = ocr::read(picture, 120);
+    if (!text) continue;
+    if (r.text.empty()) r.text = *text;
+    r.accuracy += ocr::accuracy(pangramText(), *text) / std::size(kRenderings);
+  }
   return r;
 }
 
@@ -305,66 +314,94 @@ struct Font {
   const char* name;
   fs::path path;
 };
+const Font kDejaVuMono = {"DejaVu Sans Mono",
+                          "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+// Every size of Terminus in one file: the strike that fits the layout is drawn.
+const Font kTerminus = {"Terminus", "/usr/share/fonts/opentype/terminus/terminus-normal.otb"};
+// One size: taller than the nine-pin matrix, drawn smaller there.
+const Font kTerminus16 = {"Terminus 16", "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz"};
 
-const Font kFonts[] = {
-    {"DejaVu Sans Mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
-    {"Terminus 16 (PCF)", "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz"},
-    {"Terminus (OTB)", "/usr/share/fonts/opentype/terminus/terminus-normal.otb"},
-};
-
-struct LayoutCase {
+struct Case {
   Layout layout;
-  int sideways_type;
+  const Font& font;
 };
-const LayoutCase kLayouts[] = {
-    {Layout::kFx, 0}, {Layout::kProprinter, 0},     {Layout::kTwoPass, 0},  {Layout::kLqDraft, 0},
-    {Layout::kLq, 0}, {Layout::kLqProportional, 0}, {Layout::kSideways, 7},
+// Terminus 16 stands two thirds as high as the LQ's draft letters and prints smaller than they
+// do there; the family's draft size is Terminus's own strike.
+const Case kCases[] = {
+    {Layout::kFx, kDejaVuMono},
+    {Layout::kFx, kTerminus},
+    {Layout::kFx, kTerminus16},
+    {Layout::kProprinter, kDejaVuMono},
+    {Layout::kProprinter, kTerminus},
+    {Layout::kProprinter, kTerminus16},
+    {Layout::kTwoPass, kDejaVuMono},
+    {Layout::kTwoPass, kTerminus},
+    {Layout::kTwoPass, kTerminus16},
+    {Layout::kLqDraft, kDejaVuMono},
+    {Layout::kLqDraft, kTerminus},
+    {Layout::kLq, kDejaVuMono},
+    {Layout::kLq, kTerminus},
+    {Layout::kLq, kTerminus16},
+    {Layout::kLqProportional, kDejaVuMono},
+    {Layout::kLqProportional, kTerminus},
+    {Layout::kLqProportional, kTerminus16},
+    {Layout::kSideways, kDejaVuMono},
+    {Layout::kSideways, kTerminus},
+    {Layout::kSideways, kTerminus16},
 };
+// The sideways type of the most pins and columns.
+constexpr int kSidewaysType = 7;
 
-TEST(PrintLegibility, EveryLayoutReadsAtLeastAsWellAsThePrintersOwnCharacters) {
+bool downloads(Layout layout) {
+  return layout != Layout::kTwoPass && layout != Layout::kSideways;
+}
+
+// The printer's bytes for the pangram in the font: `glyphcraft print` where the layout has
+// download characters, else the editor's file from `glyphcraft convert`, printed as the editor
+// prints.
+std::string fontStream(const Case& c, const fs::path& dir, std::string& said) {
+  if (downloads(c.layout)) return printed(c.font.path, c.layout, dir, said);
+  const int type = c.layout == Layout::kSideways ? kSidewaysType : 0;
+  const std::string file = converted(c.font.path, c.layout, type, dir, said);
+  if (file.empty()) return {};
+  return c.layout == Layout::kTwoPass ? twoPassLines(file) : sidewaysLines(file, type);
+}
+
+TEST(PrintLegibility, ImportedFontsReadAtLeastAsWellAsThePrintersOwnCharacters) {
   if (!ocr::available()) GTEST_SKIP() << "tesseract with English is not installed";
-  if (const char* dpi = std::getenv("LEG_DPI")) gDpi = std::atoi(dpi);
-  if (const char* box = std::getenv("LEG_BOX")) gBox = std::atoi(box);
-  if (const char* blur = std::getenv("LEG_BLUR")) gBlur = std::atoi(blur);
-  if (const char* t = std::getenv("LEG_T")) gThreshold = std::atoi(t);
   const Scratch scratch;
+  // The printer's own characters, read in this run: the two-pass and sideways editors print
+  // on the FX, whose characters they stand beside.
   std::map<Layout, Reading> rom;
-  for (const LayoutCase& lc : kLayouts) {
-    const std::string name(formats::layoutName(lc.layout));
-    const bool downloads = lc.layout != Layout::kTwoPass && lc.layout != Layout::kSideways;
-    // The two-pass and sideways editors print on the FX, whose own characters they stand beside.
-    const Layout rom_layout = downloads ? lc.layout : Layout::kFx;
-    if (!rom.count(rom_layout)) {
-      rom[rom_layout] = readPaper(romStream(rom_layout), familyOf(rom_layout), false,
-                                  scratch.dir() / ("rom-" + name + ".png"));
+  for (const Case& c : kCases) {
+    const std::string name(formats::layoutName(c.layout));
+    SCOPED_TRACE(name + ", " + c.font.name);
+    if (!fs::exists(c.font.path)) {
+      ADD_FAILURE() << c.font.path << " is missing: make test installs it";
+      continue;
     }
-    const Reading& own = rom.at(rom_layout);
-    std::printf("%-16s ROM %5.1f %%\n", name.c_str(), 100 * own.accuracy);
-    for (const Font& f : kFonts) {
-      if (!fs::exists(f.path)) continue;
-      SCOPED_TRACE(name + " " + f.name);
-      std::string said;
-      std::string stream;
-      if (downloads) {
-        stream = printed(f.path, lc.layout, scratch.dir(), said);
-      } else {
-        const std::string file =
-            converted(f.path, lc.layout, lc.sideways_type, scratch.dir(), said);
-        ASSERT_FALSE(file.empty()) << said;
-        stream = lc.layout == Layout::kTwoPass ? twoPassLines(file)
-                                               : sidewaysLines(file, lc.sideways_type);
-      }
-      ASSERT_FALSE(stream.empty()) << said;
-      std::string png_name = name + "-" + f.name + ".png";
-      std::replace(png_name.begin(), png_name.end(), ' ', '_');
-      const Reading r = readPaper(stream, familyOf(lc.layout), lc.layout == Layout::kSideways,
-                                  scratch.dir() / png_name);
-      std::printf("%-16s %-20s %5.1f %%  %s", name.c_str(), f.name, 100 * r.accuracy, said.c_str());
-      for (const std::string& n : r.notes) std::printf("    note: %s\n", n.c_str());
-      std::printf("    read: %s\n", r.text.c_str());
-      EXPECT_TRUE(r.notes.empty()) << r.notes.front();
-      EXPECT_GE(r.accuracy, own.accuracy) << "read: " << r.text;
+    const Layout own = downloads(c.layout) ? c.layout : Layout::kFx;
+    if (!rom.count(own)) {
+      const std::string own_name(formats::layoutName(own));
+      rom[own] =
+          readPaper(romStream(own), familyOf(own), false, scratch.dir() / ("rom-" + own_name));
+      std::printf("%-16s %-12s %5.1f %%\n", own_name.c_str(), "ROM", 100 * rom[own].accuracy);
     }
+    std::string said;
+    const std::string stream = fontStream(c, scratch.dir(), said);
+    ASSERT_FALSE(stream.empty()) << said;
+    std::string stem = name + "-" + c.font.name;
+    std::replace(stem.begin(), stem.end(), ' ', '_');
+    if (std::getenv("GLYPHCRAFT_KEEP_PAGES") != nullptr) {
+      std::ofstream(scratch.dir() / (stem + ".prn"), std::ios::binary) << stream;
+    }
+    const Reading r =
+        readPaper(stream, familyOf(c.layout), c.layout == Layout::kSideways, scratch.dir() / stem);
+    std::printf("%-16s %-12s %5.1f %%  %s", name.c_str(), c.font.name, 100 * r.accuracy,
+                said.c_str());
+    // Nothing the fitted glyphs show is left out on paper.
+    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+    EXPECT_GE(r.accuracy, rom.at(own).accuracy) << "read: " << r.text;
   }
 }
 
