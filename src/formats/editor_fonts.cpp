@@ -128,9 +128,7 @@ class Fitter {
         thin_(printhead::headGeometry(headMode(t.layout)).drops_adjacent && !matrixLayout(t).lying),
         ascent_(editorAscent(t)),
         descent_(editorDescent(t)),
-        rows_limit_(matrixHeight(t)),
-        own_dots_(set.names.resolution_x == dotsOf(t.layout).across &&
-                  set.names.resolution_y == dotsOf(t.layout).down) {
+        rows_limit_(matrixHeight(t)) {
     if (const std::optional<LetterInk> ink = letterInk(set)) {
       rows_ = rowScale(*ink, editorAscent(t), editorDescent(t));
       if (rows_.shrinks()) plan_ = planRows(set, *ink, rows_);
@@ -141,14 +139,18 @@ class Fitter {
   // smaller than the source.
   Glyph fit(const Glyph& g, EditorGlyphs& out) const {
     const std::optional<LetterInk> own = glyphInk(g);
-    RowScale rows = own ? glyphScale(rows_, *own, ascent_, descent_, rows_limit_) : rows_;
-    // A font drawn for this head keeps its dots as they stand; any other is made to keep the
-    // head's rule, one dot a pixel or not.
-    if (scale_.identity() && !rows.shrinks() && (own_dots_ || !thin_)) return g;
+    // Drawn anew, a glyph taller than the letters is drawn smaller too; one dot a pixel, it
+    // keeps its dots and the matrix's edges clip it.
+    const bool redrawn = !scale_.identity() || rows_.shrinks();
+    RowScale rows =
+        own && redrawn ? glyphScale(rows_, *own, ascent_, descent_, rows_limit_) : rows_;
+    // One dot a pixel, the source's dots are the printer's: they stand as drawn, as an
+    // editor's own do.
+    if (!redrawn) return g;
     bool narrowed = false;
     Glyph fitted = drawn(g, rows, narrowed);
     // The grid's rounding can leave a glyph a row over: a little smaller until it fits.
-    for (int tries = 0; tries < kRetries && own && !fits(fitted); ++tries) {
+    for (int tries = 0; tries < kRetries && own && redrawn && !fits(fitted); ++tries) {
       rows.up *= kStep;
       rows.down *= kStep;
       fitted = drawn(g, rows, narrowed);
@@ -194,7 +196,6 @@ class Fitter {
   int ascent_;
   int descent_;
   int rows_limit_;
-  bool own_dots_;
   RowScale rows_;
   std::optional<RowPlan> plan_;
 };

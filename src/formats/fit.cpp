@@ -28,11 +28,19 @@ class Axis {
   // edges, at least one.
   template <typename Map>
   static Axis scaled(int first, int count, Map map) {
+    const auto rounded = [&](int i) { return static_cast<int>(std::floor(map(first + i) + 0.5)); };
+    // A pixel whose edges round together takes the dot after them, within the glyph's own.
+    const int lo = std::min(rounded(0), rounded(count));
+    const int hi = std::max(rounded(0), rounded(count));
     std::vector<std::pair<int, int>> spans;
     for (int i = 0; i < count; ++i) {
-      const auto a = static_cast<int>(std::floor(map(first + i) + 0.5));
-      const auto b = static_cast<int>(std::floor(map(first + i + 1) + 0.5));
-      spans.emplace_back(std::min(a, b), std::max(std::max(a, b), std::min(a, b) + 1));
+      int a = std::min(rounded(i), rounded(i + 1));
+      int b = std::max(rounded(i), rounded(i + 1));
+      if (a == b) {
+        a = hi > lo ? std::min(a, hi - 1) : a;
+        b = a + 1;
+      }
+      spans.emplace_back(a, b);
     }
     return Axis(std::move(spans));
   }

@@ -87,8 +87,7 @@ TEST(Fitting, EachLayoutWidensBySquarePixelsToItsColumnPitch) {
       // same columns in every row.
       {Layout::kFx, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       {Layout::kProprinter, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
-      // One pixel a column still keeps the head's rule: what the head prints of it.
-      {Layout::kFx, 0, true, block, "#.#\n#.#\n#.#\n"},
+      {Layout::kFx, 0, true, block, "###\n#.#\n###\n"},
       // 240/144: the same; 360/180: twice as wide.
       {Layout::kTwoPass, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       {Layout::kLq, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
