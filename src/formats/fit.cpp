@@ -28,8 +28,13 @@ class Axis {
   // edges, at least one.
   template <typename Map>
   static Axis scaled(int first, int count, Map map) {
+    return Axis(roundedSpans(first, count, map));
+  }
+  // Each pixel's dots between its rounded edges; a pixel whose edges round together takes the
+  // dot after them, within the glyph's own.
+  template <typename Map>
+  static std::vector<std::pair<int, int>> roundedSpans(int first, int count, Map map) {
     const auto rounded = [&](int i) { return static_cast<int>(std::floor(map(first + i) + 0.5)); };
-    // A pixel whose edges round together takes the dot after them, within the glyph's own.
     const int lo = std::min(rounded(0), rounded(count));
     const int hi = std::max(rounded(0), rounded(count));
     std::vector<std::pair<int, int>> spans;
@@ -42,7 +47,7 @@ class Axis {
       }
       spans.emplace_back(a, b);
     }
-    return Axis(std::move(spans));
+    return spans;
   }
   int low() const { return low_; }
   int dots() const { return std::max(1, high_ - low_); }
@@ -192,24 +197,17 @@ Glyph resample(const Glyph& g, const FitScale& scale, const RowPlan* plan) {
   const Axis across = Axis::scaled(g.x_offset, w, [&](int x) { return x * scale.across; });
   // Rows from the top: source row y's top edge stands top() - y above the baseline. A planned
   // row goes where the plan puts it; the others by the scale.
-  const auto edge = [&](int y) {
+  std::vector<std::pair<int, int>> spans = Axis::roundedSpans(0, h, [&](int y) {
     const double up = g.top() - y;
     return -(up >= 0 ? up * scale.up : up * scale.down);
-  };
-  std::vector<std::pair<int, int>> spans;
-  for (int y = 0; y < h; ++y) {
+  });
+  for (int y = 0; plan && y < h; ++y) {
     const int k = g.top() - y;  // this row's top edge above the baseline
-    const std::size_t above = static_cast<std::size_t>(k - 1);
-    const std::size_t below = static_cast<std::size_t>(-k);
-    if (plan && k >= 1 && above < plan->up.size()) {
-      spans.emplace_back(-plan->up[above], -plan->up[above] + 1);
-    } else if (plan && k <= 0 && below < plan->down.size()) {
-      spans.emplace_back(plan->down[below] - 1, plan->down[below]);
-    } else {
-      const auto a = static_cast<int>(std::floor(edge(y) + 0.5));
-      const auto b = static_cast<int>(std::floor(edge(y + 1) + 0.5));
-      spans.emplace_back(a, std::max(b, a + 1));
-    }
+    const auto above = static_cast<std::size_t>(k - 1);
+    const auto below = static_cast<std::size_t>(-k);
+    auto& span = spans[static_cast<std::size_t>(y)];
+    if (k >= 1 && above < plan->up.size()) span = {-plan->up[above], -plan->up[above] + 1};
+    if (k <= 0 && below < plan->down.size()) span = {plan->down[below] - 1, plan->down[below]};
   }
   const Axis down(std::move(spans));
   out.x_offset = across.low();
