@@ -85,11 +85,7 @@ struct Scale {
   long long num = 1;
   long long den = 1;
   bool identity() const { return num == den; }
-  // Where an edge at `x` source dots from the origin lands.
-  int edge(int x) const {
-    return static_cast<int>(std::floor(
-        static_cast<double>(x) * static_cast<double>(num) / static_cast<double>(den) + 0.5));
-  }
+  double factor() const { return static_cast<double>(num) / static_cast<double>(den); }
 };
 
 Scale scaleFor(const GlyphSet& set, const EditorTarget& t) {
@@ -138,19 +134,15 @@ class Fitter {
   // The glyph to place; `out` counts it when the matrix is too narrow for it or it is drawn
   // smaller than the source.
   Glyph fit(const Glyph& g, EditorGlyphs& out) const {
+    // One dot a pixel and no smaller, the source's dots are the printer's: they stand as
+    // drawn, as an editor's own do, and the matrix's edges clip them.
+    if (scale_.identity() && !rows_.shrinks()) return g;
     const std::optional<LetterInk> own = glyphInk(g);
-    // Drawn anew, a glyph taller than the letters is drawn smaller too; one dot a pixel, it
-    // keeps its dots and the matrix's edges clip it.
-    const bool redrawn = !scale_.identity() || rows_.shrinks();
-    RowScale rows =
-        own && redrawn ? glyphScale(rows_, *own, ascent_, descent_, rows_limit_) : rows_;
-    // One dot a pixel, the source's dots are the printer's: they stand as drawn, as an
-    // editor's own do.
-    if (!redrawn) return g;
+    RowScale rows = own ? glyphScale(rows_, *own, ascent_, descent_, rows_limit_) : rows_;
     bool narrowed = false;
     Glyph fitted = drawn(g, rows, narrowed);
     // The grid's rounding can leave a glyph a row over: a little smaller until it fits.
-    for (int tries = 0; tries < kRetries && own && redrawn && !fits(fitted); ++tries) {
+    for (int tries = 0; tries < kRetries && own && !fits(fitted); ++tries) {
       rows.up *= kStep;
       rows.down *= kStep;
       fitted = drawn(g, rows, narrowed);
@@ -166,8 +158,7 @@ class Fitter {
 
   Glyph drawn(const Glyph& g, const RowScale& rows, bool& narrowed) const {
     // A glyph taller than its font's letters is drawn lower, not narrower.
-    FitScale scale{rows_.up * static_cast<double>(scale_.num) / static_cast<double>(scale_.den),
-                   rows.up, rows.down};
+    FitScale scale{rows_.up * scale_.factor(), rows.up, rows.down};
     if (const auto ink = inkExtent(g)) {
       // Widest as the glyph's ink stands once placed: moved right when it reaches left of its
       // origin.

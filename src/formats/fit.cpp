@@ -95,15 +95,24 @@ std::vector<int> planSide(const std::vector<const Glyph*>& letters, int side, in
       static_cast<std::size_t>(rows) + 1,
       std::vector<double>(static_cast<std::size_t>(into) + 1, kNone));
   std::vector<std::vector<int>> from(best.size(), std::vector<int>(best[0].size(), 0));
+  // cost[a][b]: source rows a+1..b as one, each reckoned once.
+  std::vector<std::vector<double>> cost(best.size(), std::vector<double>(best.size(), 0));
+  for (int a = 0; a < rows; ++a) {
+    for (int b = a + 1; b <= rows; ++b) {
+      cost[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+          mergeCost(letters, side, a + 1, b + 1);
+    }
+  }
   best[0][0] = 0;
   for (int i = 1; i <= rows; ++i) {
     for (int j = 1; j <= std::min(i, into); ++j) {
       for (int t = j - 1; t < i; ++t) {
         const double before = best[static_cast<std::size_t>(t)][static_cast<std::size_t>(j - 1)];
         if (before == kNone) continue;
-        const double cost = before + mergeCost(letters, side, t + 1, i + 1);
-        if (cost < best[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) {
-          best[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = cost;
+        const double total =
+            before + cost[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
+        if (total < best[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) {
+          best[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = total;
           from[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = t;
         }
       }

@@ -20,8 +20,7 @@ struct FitScale {
 
 // How far the font's letters and digits reach above the baseline (the height a quarter of them
 // reach: capitals and ascenders) and below it (the bottom of the lowest), in its pixels: the
-// extent a reader needs. Nothing when
-// the font has none of them.
+// extent a reader needs. Nothing when the font has none of them.
 struct LetterInk {
   int top = 0;
   int depth = 0;
