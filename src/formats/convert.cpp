@@ -251,6 +251,9 @@ Written writeFont(const GlyphSet& set, const Target& target, const CodePage& pag
       w.clipped = e.clipped;
       w.out_of_range = e.out_of_range;
       w.narrowed = e.narrowed;
+      w.scaled = e.scaled;
+      w.letter_rows = e.letter_rows;
+      w.scaled_rows = e.scaled_rows;
       return w;
     }
     case Format::kBdf:

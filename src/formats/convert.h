@@ -98,6 +98,9 @@ struct Written {
   int out_of_range = 0;  // glyphs with no code of the layout, or no character (.hex, OTB, PSF)
   int dropped = 0;       // glyphs past what the format holds
   int narrowed = 0;      // editors' layouts: glyphs narrower than their proportions
+  int scaled = 0;        // editors' layouts: glyphs drawn smaller to fit the rows (EditorGlyphs)
+  int letter_rows = 0;
+  int scaled_rows = 0;
   // Outline fonts: the size at which they match the source (TrueTypeOutput::native_size),
   // and whether that is in points, the printed dots' paper size, rather than pixels.
   double native_size = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/fit.h"
 #include "formats/format_error.h"
 #include "lq/font_codec.h"
 #include "normal/font_codec.h"
@@ -84,11 +85,7 @@ struct Scale {
   long long num = 1;
   long long den = 1;
   bool identity() const { return num == den; }
-  // Where an edge at `x` source dots from the origin lands.
-  int edge(int x) const {
-    return static_cast<int>(std::floor(
-        static_cast<double>(x) * static_cast<double>(num) / static_cast<double>(den) + 0.5));
-  }
+  double factor() const { return static_cast<double>(num) / static_cast<double>(den); }
 };
 
 Scale scaleFor(const GlyphSet& set, const EditorTarget& t) {
@@ -117,80 +114,81 @@ std::optional<std::pair<int, int>> inkExtent(const Glyph& g) {
   return ink;
 }
 
-// What a head that cannot fire a pin in neighbouring columns prints of the runs of dots in
-// each row: one run column in two, the same columns in every row so that upright strokes stay
-// straight (those an even number of columns from the origin); a run of one column stays.
-void thinRuns(Bitmap& b, int x_offset) {
-  for (int y = 0; y < b.height(); ++y) {
-    for (int x = 0; x < b.width();) {
-      if (!b.dot(x, y)) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < b.width() && b.dot(end, y)) ++end;
-      if (end - x > 1) {
-        for (int c = x; c < end; ++c) {
-          if ((c + x_offset) % 2 != 0) b.set(c, y, false);
-        }
-      }
-      x = end;
-    }
-  }
-}
-
-Glyph scaled(const Glyph& g, Scale scale, int max_width, bool thin, bool& narrowed) {
-  if (const auto ink = inkExtent(g)) {
-    // Widest as the glyph's ink stands once placed: moved right when it reaches left of its
-    // origin.
-    const int extent = ink->second - std::min(0, ink->first);
-    if (scale.edge(extent) - scale.edge(0) > max_width &&
-        static_cast<long long>(max_width) * scale.den < extent * scale.num) {
-      scale = {max_width, extent};
-      narrowed = true;
-    }
-  }
-  Glyph out = g;
-  const int left = scale.edge(g.x_offset);
-  const int width =
-      std::max(scale.edge(g.x_offset + g.bitmap.width()) - left, g.bitmap.width() > 0 ? 1 : 0);
-  out.bitmap = Bitmap(width, g.bitmap.height());
-  out.x_offset = left;
-  out.advance = scale.edge(g.advance);
-  for (int y = 0; y < g.bitmap.height(); ++y) {
-    for (int x = 0; x < g.bitmap.width(); ++x) {
-      if (!g.bitmap.dot(x, y)) continue;
-      // Every dot covers the columns its edges land between, at least one.
-      const int from = scale.edge(g.x_offset + x) - left;
-      const int to = std::max(scale.edge(g.x_offset + x + 1) - left, from + 1);
-      for (int c = from; c < to && c < width; ++c) out.bitmap.set(c, y);
-    }
-  }
-  if (thin) thinRuns(out.bitmap, out.x_offset);
-  return out;
-}
-
-// Draws each glyph as the layout's head prints it at the source's proportions.
+// Draws each glyph as the layout's head prints it at the source's proportions, smaller when
+// the font's letters stand taller or deeper than the matrix's rows around its baseline.
 class Fitter {
  public:
   Fitter(const GlyphSet& set, const EditorTarget& t)
       : scale_(scaleFor(set, t)),
         max_width_(matrixLayout(t).uprightColumns()),
-        thin_(printhead::headGeometry(headMode(t.layout)).drops_adjacent) {}
+        thin_(printhead::headGeometry(headMode(t.layout)).drops_adjacent && !matrixLayout(t).lying),
+        ascent_(editorAscent(t)),
+        descent_(editorDescent(t)),
+        rows_limit_(matrixHeight(t)) {
+    if (const std::optional<LetterInk> ink = letterInk(set)) {
+      rows_ = rowScale(*ink, editorAscent(t), editorDescent(t));
+      if (rows_.shrinks()) plan_ = planRows(set, *ink, rows_);
+    }
+  }
 
-  // The glyph to place; `out.narrowed` counts it when the matrix is too narrow for it.
+  // The glyph to place; `out` counts it when the matrix is too narrow for it or it is drawn
+  // smaller than the source.
   Glyph fit(const Glyph& g, EditorGlyphs& out) const {
-    if (scale_.identity()) return g;
+    // One dot a pixel and no smaller, the source's dots are the printer's: they stand as
+    // drawn, as an editor's own do, and the matrix's edges clip them.
+    if (scale_.identity() && !rows_.shrinks()) return g;
+    const std::optional<LetterInk> own = glyphInk(g);
+    RowScale rows = own ? glyphScale(rows_, *own, ascent_, descent_, rows_limit_) : rows_;
     bool narrowed = false;
-    Glyph fitted = scaled(g, scale_, max_width_, thin_, narrowed);
+    Glyph fitted = drawn(g, rows, narrowed);
+    // The grid's rounding can leave a glyph a row over: a little smaller until it fits.
+    for (int tries = 0; tries < kRetries && own && !fits(fitted); ++tries) {
+      rows.up *= kStep;
+      rows.down *= kStep;
+      fitted = drawn(g, rows, narrowed);
+    }
     if (narrowed) ++out.narrowed;
+    if (rows.shrinks() && own) ++out.scaled;
     return fitted;
   }
 
  private:
+  static constexpr int kRetries = 8;
+  static constexpr double kStep = 0.95;
+
+  Glyph drawn(const Glyph& g, const RowScale& rows, bool& narrowed) const {
+    // A glyph taller than its font's letters is drawn lower, not narrower.
+    FitScale scale{rows_.up * scale_.factor(), rows.up, rows.down};
+    if (const auto ink = inkExtent(g)) {
+      // Widest as the glyph's ink stands once placed: moved right when it reaches left of its
+      // origin.
+      const int extent = ink->second - std::min(0, ink->first);
+      if (extent * scale.across > max_width_ + 1e-9) {
+        scale.across = static_cast<double>(max_width_) / extent;
+        narrowed = true;
+      }
+    }
+    // The font's own rows go by its plan; a glyph drawn smaller than its font by the scale.
+    const bool planned = plan_ && rows.up == rows_.up && rows.down == rows_.down;
+    Glyph fitted = resample(g, scale, planned ? &*plan_ : nullptr);
+    if (thin_) keepHeadRule(fitted);
+    return fitted;
+  }
+
+  bool fits(const Glyph& g) const {
+    const std::optional<LetterInk> ink = glyphInk(g);
+    return !ink || (ink->top <= ascent_ && ink->depth <= descent_ &&
+                    std::max(0, ink->top) + ink->depth <= rows_limit_);
+  }
+
   Scale scale_;
   int max_width_;
   bool thin_;
+  int ascent_;
+  int descent_;
+  int rows_limit_;
+  RowScale rows_;
+  std::optional<RowPlan> plan_;
 };
 
 // ---- from the editors' files ----
@@ -644,11 +642,30 @@ EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target) {
       lqGlyphs(set, target, out);
       break;
   }
+  if (out.scaled > 0) {
+    if (const std::optional<LetterInk> ink = letterInk(set)) {
+      const RowScale rows = rowScale(*ink, editorAscent(target), editorDescent(target));
+      if (rows.shrinks()) {
+        out.letter_rows = ink->top + ink->depth;
+        out.scaled_rows =
+            static_cast<int>(std::lround(ink->top * rows.up + ink->depth * rows.down));
+      }
+    }
+  }
   if (out.glyphs == 0) {
     throw FormatError("no glyph of the font fits the " + std::string(layoutName(target.layout)) +
                       " layout");
   }
   return out;
+}
+
+std::string scaledWords(int scaled, int letter_rows, int scaled_rows) {
+  if (scaled == 0) return {};
+  std::string s = std::to_string(scaled) + " scaled";
+  if (letter_rows > 0) {
+    s += " from " + std::to_string(letter_rows) + " rows to " + std::to_string(scaled_rows);
+  }
+  return s;
 }
 
 EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
@@ -658,6 +675,9 @@ EditorOutput writeEditorFile(const GlyphSet& set, const EditorTarget& target) {
   out.clipped = glyphs.clipped;
   out.out_of_range = glyphs.out_of_range;
   out.narrowed = glyphs.narrowed;
+  out.scaled = glyphs.scaled;
+  out.letter_rows = glyphs.letter_rows;
+  out.scaled_rows = glyphs.scaled_rows;
   switch (entryOf(target.layout).codec) {
     case Codec::kNormal:
       out.bytes = normalFile(glyphs, target);

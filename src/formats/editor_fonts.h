@@ -85,17 +85,34 @@ struct EditorGlyphs {
   int clipped = 0;                       // glyphs that lost dots to the matrix
   int out_of_range = 0;                  // glyphs the layout has no room or no code for
   int narrowed = 0;  // glyphs drawn narrower than their proportions, to fit the matrix
+  // Glyphs drawn smaller: all of a font whose letters stand taller or deeper than the matrix's
+  // rows around its baseline, and any glyph taller than its letters that would not fit. The
+  // letters' rows in the source and as drawn when the font was (0 when only single glyphs
+  // were).
+  int scaled = 0;
+  int letter_rows = 0;
+  int scaled_rows = 0;
 };
 
 // The characters the editor's save would write for the font `set` (by code), as records. Unless
 // the target asks for square dots, each glyph is first scaled across by the ratio of the
 // source's dot width (from its resolution; square when it has none) to the printer's column
-// pitch, less where the matrix is too narrow for that (`narrowed`); where the head cannot fire
-// a pin in neighbouring columns, the runs of dots so drawn keep every other column, which is
-// what the head prints of them. Glyphs then stand on the layout's baseline and are clipped at
-// the matrix's edges. Throws FormatError when no glyph could be written (a font of no
-// character: nothing to save).
+// pitch, less where the matrix is too narrow for that (`narrowed`). A font whose letters and
+// digits stand taller than the matrix's rows above its baseline, or reach deeper below it, is
+// drawn smaller to fit them, across as much as down (`scaled`): each pixel takes the dots its
+// edges round to, at least one, and a pixel font gives up the rows its letters lose least by.
+// Redrawn so, a glyph taller than the letters (an accent, a box-drawing character) is drawn
+// lower still rather than clipped. Where the head cannot fire a pin in neighbouring columns, the
+// runs of dots so drawn keep every other column, which is what the head prints of them, and a
+// blank column follows the ink. Square dots with letters that fit stand as drawn. Glyphs then
+// stand on the layout's baseline and are clipped at the matrix's edges. Throws FormatError when
+// no glyph could be written (a font of no character: nothing to save).
 EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target);
+
+// The glyphs drawn smaller in words, for the converters' reports: "149 scaled from 13 rows to
+// 9" when the font's letters were (their rows from the top of the highest to the bottom of the
+// lowest), "2 scaled" when only glyphs taller than the letters were; empty when none was.
+std::string scaledWords(int scaled, int letter_rows, int scaled_rows);
 
 struct EditorOutput {
   std::string bytes;
@@ -103,6 +120,9 @@ struct EditorOutput {
   int clipped = 0;       // glyphs that lost dots to the matrix
   int out_of_range = 0;  // glyphs the layout has no room or no code for
   int narrowed = 0;      // glyphs narrower than their proportions
+  int scaled = 0;        // glyphs drawn smaller to fit the rows (as EditorGlyphs)
+  int letter_rows = 0;
+  int scaled_rows = 0;
 };
 
 // The file the editor's save would write for the font `set`: editorGlyphs with the target's

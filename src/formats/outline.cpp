@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/character_set.h"
+#include "formats/fit.h"
 #include "formats/format_error.h"
 #include "formats/limits.h"
 #include "pc/host/shared_library.h"
@@ -147,11 +148,30 @@ OpenFace openFace(std::string_view bytes, const std::string& freetype) {
   return open;
 }
 
-// The face's ascent and descent at `size_px`, as renderOutline gives them; nothing when the
-// face has no such size.
+// How far the face's letters and digits reach above the baseline and below it at `size_px`,
+// drawn as renderOutline draws them and measured as the editors' fitting measures them: what
+// has to fit a matrix for text to keep every dot. The face's own ascent and descent for a face
+// without them; nothing when it has no such size.
 std::optional<std::pair<int, int>> extentAt(const OpenFace& open, int size_px) {
   FT_Face face = open.face.get();
-  if (open.ft->FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
+  const FreeType& ft = *open.ft;
+  if (ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
+  GlyphSet letters;
+  for (const std::string_view run : {"09", "AZ", "az"}) {
+    for (char c = run[0]; c <= run[1]; ++c) {
+      const FT_UInt index = ft.FT_Get_Char_Index(face, static_cast<unsigned char>(c));
+      if (index == 0 || ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
+          ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
+        continue;
+      }
+      Glyph g = fromSlot(face->glyph);
+      g.code = c;
+      letters.glyphs.push_back(std::move(g));
+    }
+  }
+  if (const std::optional<LetterInk> ink = letterInk(letters)) {
+    return std::pair(ink->top, ink->depth);
+  }
   return std::pair(static_cast<int>(face->size->metrics.ascender >> 6),
                    static_cast<int>(-(face->size->metrics.descender >> 6)));
 }
@@ -178,7 +198,7 @@ int fittingSize(std::string_view bytes, int ascent, int descent, const std::stri
   FT_Face face = open.face.get();
   std::vector<int> sizes;
   if (open.scalable) {
-    // A font's ascent and descent together are at least its em, give or take rounding.
+    // At twice the rows to the em, any font's letters and digits span more than the rows.
     for (int s = std::min(1024, 2 * (ascent + descent) + 2); s >= 1; --s) sizes.push_back(s);
   } else {
     sizes = strikeSizes(face);

@@ -30,10 +30,12 @@ struct Rendered {
 // empty for an outline font. Throws FormatError as fittingSize.
 std::vector<int> strikeSizes(std::string_view bytes, const std::string& freetype = kFreeTypeSoname);
 
-// The largest pixel size at which the font's ascent and descent (as renderOutline gives them)
-// are at most `ascent` and `descent`; for a font of bitmap strikes only, its largest strike
-// that fits. The smallest size or strike when none fits. Throws FormatError when FreeType
-// cannot use the font or is not installed.
+// The largest pixel size at which the font's letters and digits, as renderOutline draws them and
+// letterInk measures them, reach at most `ascent` pixels above the baseline and `descent` below it
+// (the font's own ascent and descent when it has none of them); for a font of bitmap strikes only,
+// its largest strike that fits. The smallest size or strike when none fits: the one that loses
+// least when it is drawn smaller. Throws FormatError when FreeType cannot use the font or is not
+// installed.
 int fittingSize(std::string_view bytes, int ascent, int descent,
                 const std::string& freetype = kFreeTypeSoname);
 

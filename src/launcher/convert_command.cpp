@@ -381,6 +381,7 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
       << textio::countText(w.glyphs, "glyph", "glyphs") << " as " << targetWords(t) << " (read as "
       << source.format << "); " << w.clipped << " clipped, "
       << (t.format == formats::Format::kEditor ? std::to_string(w.narrowed) + " narrowed, " : "")
+      << (w.scaled > 0 ? formats::scaledWords(w.scaled, w.letter_rows, w.scaled_rows) + ", " : "")
       << (whole ? 0 : source.missing) << " missing, " << out_of_range << " out of range\n";
   return 0;
 }

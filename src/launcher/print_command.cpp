@@ -153,6 +153,7 @@ struct Download {
   int glyphs = 0;
   int clipped = 0;
   int narrowed = 0;
+  std::string scaled;  // the glyphs drawn smaller, in words ("" for none)
   std::string format;  // the font's, in words
 };
 
@@ -196,6 +197,7 @@ Download downloadFor(const Options& o, std::istream& in) {
   d.glyphs = written.glyphs;
   d.clipped = written.clipped;
   d.narrowed = written.narrowed;
+  d.scaled = formats::scaledWords(written.scaled, written.letter_rows, written.scaled_rows);
   d.format = source.format;
   return d;
 }
@@ -277,7 +279,8 @@ int printText(const Options& o, std::istream& in, std::ostream& err, const char*
       << textio::countText(job.characters, "character", "characters") << " in "
       << textio::countText(download.glyphs, "download character", "download characters") << " for "
       << formats::layoutName(download.layout) << " (read as " << download.format << "; "
-      << download.clipped << " clipped, " << download.narrowed << " narrowed), " << job.from_rom
+      << download.clipped << " clipped, " << download.narrowed << " narrowed"
+      << (download.scaled.empty() ? "" : ", " + download.scaled) << "), " << job.from_rom
       << " from the printer's ROM\n";
   if (job.unprintable > 0) {
     err << kName << ": " << textio::countText(job.unprintable, "character", "characters")

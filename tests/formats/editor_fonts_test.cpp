@@ -213,12 +213,13 @@ TEST(EditorFiles, AFittedGlyphFillsTheMatrixTheEditorShows) {
     cases.push_back({targetOf(Layout::kSideways, type), sideways::initialState(false, type)});
   }
   // A solid glyph larger than any matrix, one source dot to a column: what the file keeps of
-  // it is the whole matrix, whichever way up the editor draws it.
+  // it is the whole matrix, whichever way up the editor draws it. Not a letter, so that the
+  // font is not drawn smaller for it.
   formats::GlyphSet solid;
   solid.ascent = 24;
   solid.descent = 24;
   formats::Glyph big;
-  big.code = 65;
+  big.code = '#';
   big.bitmap = formats::Bitmap(48, 48);
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 48; ++x) big.bitmap.set(x, y);
@@ -247,7 +248,7 @@ TEST(EditorFiles, AFittedGlyphFillsTheMatrixTheEditorShows) {
     const formats::GlyphSet back =
         formats::readEditorFile(out.bytes, c.target.layout, c.target.sideways_type);
     const auto fitted = std::find_if(back.glyphs.begin(), back.glyphs.end(),
-                                     [](const formats::Glyph& g) { return g.code == 65; });
+                                     [](const formats::Glyph& g) { return g.code == '#'; });
     ASSERT_NE(fitted, back.glyphs.end());
     EXPECT_EQ(inkSize(fitted->bitmap), upright);
   }

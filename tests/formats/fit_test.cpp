@@ -1,17 +1,22 @@
 // Fonts fitted to the printer's dots: the rules on small glyphs, and real console and outline
 // fonts printed and measured on printview's paper.
+#include "formats/fit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
 #include "fake_pc.h"
 #include "font_fixtures.h"
+#include "formats/bdf.h"
 #include "formats/convert.h"
 #include "formats/editor_fonts.h"
 #include "formats/foreign_fonts.h"
 #include "formats/outline.h"
+#include "launcher/convert_command.h"
 #include "launcher/print_command.h"
 #include "lq/font_codec.h"
 #include "normal/font_codec.h"
@@ -143,6 +148,160 @@ TEST(Fitting, TheFontsBaselineStandsOnTheEditorsBaseline) {
   }
 }
 
+// ---- drawing on fewer dots ----
+
+TEST(Resample, EveryStrokeKeepsADotAndStrokesStayApart) {
+  struct Case {
+    const char* what;
+    std::initializer_list<std::string_view> rows;
+    formats::FitScale scale;
+    std::string_view picture;
+  };
+  const Case cases[] = {
+      {"a stem one pixel wide, halved",
+       {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#"},
+       {0.5, 0.5, 0.5},
+       "#\n#\n#\n#\n#\n"},
+      {"a bar one pixel high, halved", {"##########"}, {0.5, 0.5, 0.5}, "#####\n"},
+      // Three stems of a w in 8 columns drawn in 5: the gaps between them stay.
+      {"three stems to three fifths", {"#..#..#."}, {0.6, 1, 1}, "#.#.#\n"},
+      {"one dot a pixel", {"#.#", ".#."}, {1, 1, 1}, "#.#\n.#.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const formats::Glyph g = glyph(65, c.rows, 0, 0, static_cast<int>(c.rows.begin()->size()));
+    EXPECT_EQ(fixtures::picture(formats::resample(g, c.scale).bitmap), c.picture);
+  }
+}
+
+TEST(Resample, TheLettersRowsGoAboveAndBelowTheBaselineApart) {
+  // Ten rows above the baseline and three below, as Terminus 16 stands, into the FX's seven
+  // and two.
+  formats::Glyph g;
+  g.code = 'g';
+  g.bitmap = formats::Bitmap(1, 13);
+  for (int y = 0; y < 13; ++y) g.bitmap.set(0, y);
+  g.y_offset = -3;
+  const formats::RowScale scale = formats::rowScale({10, 3}, 7, 2);
+  EXPECT_DOUBLE_EQ(scale.up, 0.7);
+  EXPECT_DOUBLE_EQ(scale.down, 2.0 / 3);
+  const formats::LetterInk fitted =
+      *formats::glyphInk(formats::resample(g, {scale.up, scale.up, scale.down}));
+  EXPECT_EQ(fitted.top, 7);
+  EXPECT_EQ(fitted.depth, 2);
+  // Descenders never grow against the letters, and a font that fits is left as it is.
+  EXPECT_DOUBLE_EQ(formats::rowScale({14, 1}, 7, 2).down, 0.5);
+  EXPECT_FALSE(formats::rowScale({7, 2}, 7, 2).shrinks());
+}
+
+TEST(Resample, AGlyphTallerThanItsLettersIsDrawnWhole) {
+  struct Case {
+    formats::LetterInk glyph;
+    int ascent, descent, rows;
+  };
+  // An accented capital above the letters, a box-drawing character through the whole cell, and
+  // one that would take the FX's seven rows above and two below at once: eight pins at most.
+  for (const Case& c : {Case{{9, 0}, 7, 2, 8}, Case{{12, 4}, 7, 2, 8}, Case{{7, 2}, 7, 2, 8},
+                        Case{{30, 10}, 18, 6, 24}}) {
+    SCOPED_TRACE(std::to_string(c.glyph.top) + " up, " + std::to_string(c.glyph.depth) + " down");
+    const formats::RowScale s = formats::glyphScale({1, 1}, c.glyph, c.ascent, c.descent, c.rows);
+    const long above = std::lround(c.glyph.top * s.up);
+    const long below = std::lround(c.glyph.depth * s.down);
+    EXPECT_LE(above, c.ascent);
+    EXPECT_LE(below, c.descent);
+    EXPECT_LE(above + below, c.rows);
+    EXPECT_GE(above + below, c.rows - 1);  // smaller than it must be by a row at most
+  }
+}
+
+TEST(RowPlan, MergesTheRowsTheLettersLoseLeastBy) {
+  // A thick top bar, a stem, a bar: four rows into three. Rounding would merge the stem with a
+  // bar; the plan gives up the second row of the thick bar.
+  formats::GlyphSet set;
+  set.glyphs = {glyph('E', {"####", "####", "#...", "####"}, 0, 0, 5)};
+  const formats::RowScale scale{0.75, 0.75};
+  const formats::RowPlan plan = formats::planRows(set, {4, 0}, scale);
+  EXPECT_EQ(plan.up, (std::vector<int>{1, 2, 3, 3}));
+  EXPECT_TRUE(plan.down.empty());
+  EXPECT_EQ(fixtures::picture(formats::resample(set.glyphs[0], {1, 0.75, 0.75}, &plan).bitmap),
+            "####\n#...\n####\n");
+}
+
+TEST(HeadRule, RunsKeepEveryOtherColumnFromTheOriginAndABlankColumnFollows) {
+  struct Case {
+    std::string_view row;
+    int x_offset;
+    int advance;
+    std::string_view kept;
+    int kept_advance;
+  };
+  const Case cases[] = {
+      {"#####", 0, 6, "#.#.#", 6},
+      // The columns kept are those an even number from the origin, in every row alike.
+      {"#####", 1, 7, ".#.#.", 7},
+      {"#.#.#", 0, 6, "#.#.#", 6},  // single dots stay
+      // Ink in the advance's last column would meet the next character's first: one more.
+      {"##.##", 0, 5, "#...#", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " from " + std::to_string(c.x_offset));
+    formats::Glyph g = glyph(65, {c.row}, c.x_offset, 0, c.advance);
+    formats::keepHeadRule(g);
+    EXPECT_EQ(fixtures::picture(g.bitmap), std::string(c.kept) + "\n");
+    EXPECT_EQ(g.advance, c.kept_advance);
+  }
+}
+
+TEST(Fitting, ATallFontIsDrawnToTheRowsAndTheReportSaysSo) {
+  // Capitals 12 rows high and a descender 4 deep, an accented capital 15 high: the FX's 7 and
+  // 2, the accent kept.
+  formats::GlyphSet set;
+  set.ascent = 15;
+  set.descent = 4;
+  set.glyphs = {
+      glyph('H',
+            {"#..#", "#..#", "#..#", "#..#", "####", "####", "#..#", "#..#", "#..#", "#..#", "#..#",
+             "#..#"},
+            0, 0, 5),
+      glyph('g', {"####", "#..#", "#..#", "####", "...#", "...#", "...#", "####"}, 0, -4, 5),
+      glyph(0x8E,
+            {".##.", "....", "####", "#..#", "#..#", "#..#", "####", "#..#", "#..#", "#..#", "#..#",
+             "#..#", "#..#", "#..#", "#..#"},
+            0, 0, 5)};
+  const fixtures::TempDir dir;
+  fixtures::writeFile(dir.file("tall.bdf"),
+                      formats::writeBdf(set, formats::CodePage(formats::CodePage::Kind::kCp437)));
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(launcher::runConvert({"convert", "--to", "fx", dir.file("tall.bdf"), dir.file("t.fx")},
+                                 in, out, err),
+            0)
+      << err.str();
+  EXPECT_NE(err.str().find("0 clipped, 0 narrowed, 3 scaled from 16 rows to 9"), std::string::npos)
+      << err.str();
+  const formats::GlyphSet back =
+      formats::readEditorFile(fixtures::readFile(dir.file("t.fx")), Layout::kFx);
+  // The capital reaches the seventh row and no higher, the descender the two rows below, the
+  // accent stays above the capital it stands on.
+  const formats::LetterInk h = *formats::glyphInk(*back.find('H'));
+  const formats::LetterInk g = *formats::glyphInk(*back.find('g'));
+  const formats::LetterInk a = *formats::glyphInk(*back.find(0x8E));
+  EXPECT_EQ(h.top, 7);
+  EXPECT_EQ(h.depth, 0);
+  EXPECT_EQ(g.depth, 2);
+  EXPECT_LT(g.top, h.top);
+  EXPECT_EQ(a.top, 7);
+  EXPECT_EQ(a.depth, 0);
+  // Its top row is the accent's, clear of the capital's stems.
+  const formats::Bitmap& accented = back.find(0x8E)->bitmap;
+  bool stem = false;
+  bool accent = false;
+  for (int x = 0; x < accented.width(); ++x) {
+    (x == 0 ? stem : accent) |= accented.dot(x, 0);
+  }
+  EXPECT_TRUE(accent && !stem) << fixtures::picture(accented);
+}
+
 // ---- real fonts on paper ----
 
 // A glyph's ink in the source: its width and height in pixels and its lowest and highest
@@ -212,6 +371,48 @@ std::vector<std::uint8_t> bytesOf(std::string_view s) {
   return {s.begin(), s.end()};
 }
 
+TEST(FittingOnPaper, NoDotOfAFittedFontIsLeftOutByTheHead) {
+  // Every printable character after the one before it, with no space between: where the head
+  // cannot fire a pin in neighbouring columns, neither a character's own dots nor its first
+  // column after the last of the one before may need it to.
+  std::string text;
+  for (int code = 33; code < 127; ++code) {
+    text += static_cast<char>(code);
+    if (code % 32 == 0) text += '\n';
+  }
+  const fs::path fonts[] = {kDejaVuMono, "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz",
+                            "/usr/share/fonts/opentype/terminus/terminus-normal.otb"};
+  const fixtures::TempDir dir;
+  for (const fs::path& font : fonts) {
+    if (!fs::exists(font)) {
+      ADD_FAILURE() << font << " is missing: make test installs it";
+      continue;
+    }
+    for (const Layout layout : {Layout::kFx, Layout::kProprinter, Layout::kLqDraft, Layout::kLq,
+                                Layout::kLqProportional}) {
+      const std::string name(formats::layoutName(layout));
+      SCOPED_TRACE(name + " " + font.filename().string());
+      const std::string prn = dir.file(name + ".prn");
+      fs::remove(prn);
+      std::istringstream in;
+      std::ostringstream out, err;
+      ASSERT_EQ(launcher::runPrint(
+                    {"print", "--font", font.string(), "--to", name, "--printer", prn, text}, in,
+                    out, err, nullptr, nullptr),
+                0)
+          << err.str();
+      const printview::Paper paper =
+          printview::interpret(bytesOf(fixtures::readFile(prn)),
+                               formats::isLq(layout)           ? printview::Family::kLq1500
+                               : layout == Layout::kProprinter ? printview::Family::kProprinter
+                                                               : printview::Family::kFx);
+      EXPECT_TRUE(paper.errors.empty());
+      EXPECT_FALSE(paper.dots.empty());
+      EXPECT_TRUE(paper.notes.empty()) << paper.notes.front();
+    }
+  }
+}
+
 TEST(FittingOnPaper, DejaVuSansMonoPrintsAtItsProportionsWithEveryDescenderOnTheLq) {
   if (!fs::exists(kDejaVuMono)) GTEST_SKIP() << kDejaVuMono << " missing (fonts-dejavu-core)";
   const std::string ttf = fixtures::readFile(kDejaVuMono.string());
@@ -220,16 +421,22 @@ TEST(FittingOnPaper, DejaVuSansMonoPrintsAtItsProportionsWithEveryDescenderOnThe
   const int size = formats::fittingSize(ttf, 18, 6);
   const formats::Rendered source =
       formats::renderOutline(ttf, size, formats::CodePage(formats::CodePage::Kind::kCp437));
-  // The largest size whose ascent and descent fit 18 and 6 rows.
-  EXPECT_LE(source.set.ascent, 18);
-  EXPECT_LE(source.set.descent, 6);
+  // The largest size whose letters and digits fit 18 and 6 rows.
+  const formats::LetterInk letters = *formats::letterInk(source.set);
+  EXPECT_LE(letters.top, 18);
+  EXPECT_LE(letters.depth, 6);
   const formats::Rendered larger =
       formats::renderOutline(ttf, size + 1, formats::CodePage(formats::CodePage::Kind::kCp437));
-  EXPECT_TRUE(larger.set.ascent > 18 || larger.set.descent > 6);
+  const formats::LetterInk larger_letters = *formats::letterInk(larger.set);
+  EXPECT_TRUE(larger_letters.top > 18 || larger_letters.depth > 6);
 
+  // The glyphs that stand taller than the letters (accents, brackets) are drawn smaller, and
+  // those wider than the matrix's 29 columns of 1/360 inch narrower: none is clipped.
   const formats::EditorOutput file = formats::writeEditorFile(source.set, lq);
   EXPECT_EQ(file.clipped, 0);
-  EXPECT_EQ(file.narrowed, 0);
+  auto atProportions = [](const SourceInk& ink) {
+    return ink.top <= 18 && ink.bottom >= -6 && 2 * ink.width <= 29;
+  };
   // Sixteen characters a line, far apart, so that each is a group of dots of its own.
   std::string text;
   std::vector<int> codes;
@@ -262,13 +469,18 @@ TEST(FittingOnPaper, DejaVuSansMonoPrintsAtItsProportionsWithEveryDescenderOnThe
       const int code = codes[i++];
       SCOPED_TRACE("code " + std::to_string(code));
       const SourceInk ink = *sourceInk(*source.set.find(code));
+      const std::int64_t top_row = (on_paper.top - line * kLine) / kRow;
+      const std::int64_t bottom_row = (on_paper.bottom - line * kLine) / kRow;
+      if (!atProportions(ink)) {
+        EXPECT_GE(top_row, 0);
+        EXPECT_LE(bottom_row, 23);
+        continue;
+      }
       // Across: the source's square pixels are as wide as a row is high, within a dot.
       const std::int64_t width = on_paper.right - on_paper.left + kColumn;
       EXPECT_NEAR(static_cast<double>(width), static_cast<double>(ink.width * kRow),
                   static_cast<double>(paper.dot_diameter));
       // Down: every row, the baseline under the 18th.
-      const std::int64_t top_row = (on_paper.top - line * kLine) / kRow;
-      const std::int64_t bottom_row = (on_paper.bottom - line * kLine) / kRow;
       EXPECT_EQ(top_row, 18 - ink.top);
       EXPECT_EQ(bottom_row, 17 - ink.bottom);
     }

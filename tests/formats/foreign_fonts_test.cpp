@@ -138,7 +138,8 @@ TEST_F(Import, ConsoleFontsBecomeTheLayoutsCharacters) {
 }
 
 TEST_F(Import, TheReportCountsWhatTheLayoutLeftOut) {
-  // Taller than the FX matrix: clipped; a code the PC's page has no place for: left out.
+  // Taller than the FX matrix: drawn smaller, nothing clipped; a code the PC's page has no
+  // place for: left out.
   formats::GlyphSet set;
   set.ascent = 12;
   set.glyphs = {
@@ -150,7 +151,7 @@ TEST_F(Import, TheReportCountsWhatTheLayoutLeftOut) {
   const pc::ImportResult r = convert(formats::writeBdf(set, kPc), "fx");
   ASSERT_EQ(r.kind, Kind::kImported) << r.why;
   EXPECT_EQ(r.font.records.size(), 1u);
-  EXPECT_EQ(r.font.clipped, 1);
+  EXPECT_EQ(r.font.clipped, 0);
   EXPECT_EQ(r.font.out_of_range, 1);
   EXPECT_GT(r.font.missing, 200);
 }

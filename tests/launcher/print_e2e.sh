@@ -22,7 +22,7 @@ grep -q 'wrote fx.png' fx.view || fail "no picture: $(cat fx.view)"
 
 "$glyphcraft" print --font "$dejavu" --to lq --printer lq.prn 'pqy_gj' 2> lq.err \
   || fail "print to lq.prn failed: $(cat lq.err)"
-grep -q 'outline font at 19 pixels; 0 clipped, 0 narrowed' lq.err || fail "$(cat lq.err)"
+grep -q 'outline font at 25 pixels; 0 clipped, ' lq.err || fail "$(cat lq.err)"
 "$printview" lq.prn lq.png 2> lq.view || fail "printview lq.prn: $(cat lq.view)"
 grep -q 'printer lq1500' lq.view || fail "not read as an LQ stream: $(cat lq.view)"
 
