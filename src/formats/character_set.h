@@ -56,9 +56,6 @@ std::string characterSetName(const FontNames& names);
 // need Unicode refuse it by its name (unconvertedSet).
 void readCharacters(GlyphSet& set, std::string_view registry, std::string_view encoding);
 
-// `c` as UTF-8, the way the formats' texts keep characters.
-void appendUtf8(std::string& out, char32_t c);
-
 // The character set named by a font of codes that have no Unicode character, else empty.
 std::string unconvertedSet(const GlyphSet& set);
 

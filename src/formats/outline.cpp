@@ -19,6 +19,7 @@
 #include "formats/format_error.h"
 #include "formats/limits.h"
 #include "pc/host/shared_library.h"
+#include "pc/utf8.h"
 
 namespace formats {
 namespace {
@@ -231,7 +232,7 @@ std::string sfntName(const FreeType& ft, FT_Face face, FT_UShort id) {
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         k += 2;
       }
-      appendUtf8(out, c);
+      pc::appendUtf8(out, c);
     }
     return out;
   }

@@ -268,7 +268,7 @@ PsfOutput writeRepertoire(const GlyphSet& set, Box cell) {
                      p.matrix.bytes().size());
   }
   for (std::size_t i = 0; i < count; ++i) {
-    for (char32_t c : glyphs[i].second) appendUtf8(out.bytes, c);
+    for (char32_t c : glyphs[i].second) pc::appendUtf8(out.bytes, c);
     out.bytes += static_cast<char>(kPsf2Separator);
   }
   return out;
@@ -298,7 +298,8 @@ PsfOutput writePsf2(const GlyphSet& set, const CodePage& page) {
   appendPsf2Header(out.bytes, kCodes, cell);
   appendGlyphs(out.bytes, cells, cell);
   for (int code = 0; code < kCodes; ++code) {
-    if (cells.glyph[static_cast<std::size_t>(code)]) appendUtf8(out.bytes, page.toUnicode(code));
+    if (cells.glyph[static_cast<std::size_t>(code)])
+      pc::appendUtf8(out.bytes, page.toUnicode(code));
     out.bytes += static_cast<char>(kPsf2Separator);
   }
   out.clipped = cells.clipped;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -37,5 +38,8 @@ class Utf8Decoder {
 // the character off (at the end when the text ends inside it), so that going on from `at`
 // reads the rest afresh. Nothing, `at` unchanged, at the end of the text.
 std::optional<char32_t> utf8At(std::string_view text, std::size_t& at);
+
+// `c` (at most U+10FFFF) as UTF-8 at the end of `out`.
+void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace pc

@@ -4,27 +4,11 @@
 #include <cctype>
 #include <optional>
 
+#include "pc/utf8.h"
 #include "printview/rom_design.h"
 
 namespace printview::rom::design {
 namespace {
-
-std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
-    return std::nullopt;
-  }
-  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(i + static_cast<std::size_t>(k));
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra) + 1;
-  return c;
-}
 
 // A character as the art names it: itself, or U+XXXX.
 std::optional<char32_t> readName(std::string_view s, std::size_t& i) {
@@ -40,7 +24,7 @@ std::optional<char32_t> readName(std::string_view s, std::size_t& i) {
     return c;
   }
   if (i >= s.size()) return std::nullopt;
-  return decodeUtf8(s, i);
+  return pc::utf8At(s, i);
 }
 
 struct Composition {

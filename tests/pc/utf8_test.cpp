@@ -54,4 +54,24 @@ TEST(Utf8, WellFormedCharactersAndWhatIsNone) {
   EXPECT_EQ(at, 3u);
 }
 
+// Writing gives the shortest form, which reading takes back, at each length's edges.
+TEST(Utf8, WrittenCharactersReadBack) {
+  const std::pair<char32_t, std::string> cases[] = {
+      {U'z', "z"},
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0xFFFF, "\xef\xbf\xbf"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+  };
+  for (const auto& [c, bytes] : cases) {
+    std::string out = "<";
+    pc::appendUtf8(out, c);
+    EXPECT_EQ(out, "<" + bytes) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(readAll(bytes), std::vector<char32_t>{c});
+  }
+}
+
 }  // namespace
