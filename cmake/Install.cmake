@@ -125,9 +125,10 @@ else()
          "libc6, libstdc++6, libncursesw6, libtinfo6, libpng16-16 | libpng16-16t64, zlib1g, "
          ${GLYPHCRAFT_LOADED_DEPENDS})
 endif()
-# libcups is loaded only when a cups: destination is printed on, so dpkg-shlibdeps does not
-# see it: printing to a CUPS queue is what most installs want, but not all need.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2 | libcups2t64")
+# libcups is loaded only when a cups: destination is printed on, and the WOFF2 encoder only
+# when a web font is written, so dpkg-shlibdeps sees neither: what most installs want, but not
+# all need.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2 | libcups2t64, libwoff1")
 # After CPack has installed into its staging folder: what Debian asks of a package beyond a
 # plain install (compressed manual pages and changelog, no unneeded sections in the programs).
 find_program(GLYPHCRAFT_GZIP gzip REQUIRED)

@@ -15,6 +15,7 @@
 #include "formats/convert.h"
 #include "formats/dot_outline.h"
 #include "formats/editor_fonts.h"
+#include "formats/format_error.h"
 #include "formats/woff2.h"
 #include "launcher/convert_command.h"
 #include "normal/font_codec.h"
@@ -531,6 +532,19 @@ TEST(DesktopTools, FontconfigReadsFamilyStyleAndTheCodePagesCharacters) {
       EXPECT_NE((" " + got.substr(got.rfind('|') + 1)).find(range), std::string::npos)
           << range << " in " << got;
     }
+  }
+}
+
+// The encoder is loaded when a web font is first written: without it the message says what to
+// install, and nothing is written.
+TEST(Woff2, AMissingEncoderIsNamedWithItsPackage) {
+  try {
+    formats::toWoff2("not a font", "libglyphcraft-no-such-encoder.so.9");
+    ADD_FAILURE() << "no error";
+  } catch (const formats::FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("the WOFF2 encoder is not installed"), std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("install libwoff1"), std::string::npos) << e.what();
   }
 }
 
