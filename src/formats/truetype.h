@@ -38,8 +38,8 @@ struct TrueTypeOutput {
 // rows above and below its baseline at the head's row pitch, each dot a circle of the pin's
 // diameter at its column and row, and the dots the head leaves out in neighbouring columns
 // are left out; the nine-pin layouts' characters take the printer's twelve-column cell, the
-// others their own widths, and lines are a sixth of an inch apart, as printed. Throws FormatError for a font of no glyph, of more glyphs than a
-// font holds, or of glyphs too large for its units.
+// others their own widths, and lines are a sixth of an inch apart, as printed. Throws FormatError
+// for a font of no glyph, of more glyphs than a font holds, or of glyphs too large for its units.
 TrueTypeOutput writeTrueType(const GlyphSet& set, const CodePage& page,
                              const TrueTypeOptions& options);
 
