@@ -22,7 +22,9 @@ namespace {
 // Runs argv with its output to `out` and waits for it, at most `seconds`: `timeout` ends a
 // tesseract that hangs.
 bool run(std::vector<std::string> argv, int seconds, const std::filesystem::path& out) {
-  argv.insert(argv.begin(), {"timeout", std::to_string(seconds)});
+  // One thread each: the tests read pages side by side, and tesseract's own threads for every
+  // one of them would crowd the machine past its bound.
+  argv.insert(argv.begin(), {"env", "OMP_THREAD_LIMIT=1", "timeout", std::to_string(seconds)});
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
