@@ -596,6 +596,23 @@ DotsPerInch editorDots(const EditorTarget& target) {
   return dotsOf(target.layout);
 }
 
+DotsPerInch drawingDots(const EditorTarget& target) {
+  // Where the head prints every dot, an outline drawn on square pixels is widened to the
+  // columns, which keeps the font's glyphs that are taller than its letters fitted as theirs.
+  if (target.square_dots || !printhead::headGeometry(headMode(target.layout)).drops_adjacent ||
+      entryOf(target.layout).matrix.lying) {
+    return {};
+  }
+  // Every other column: those the head can fire a pin in one after another.
+  DotsPerInch dots = dotsOf(target.layout);
+  dots.across /= 2;
+  // Hinted to columns a third as fine as the rows (the LQ's draft), letters keep too few
+  // columns to be told apart: such an outline is drawn on square pixels and resampled, which
+  // keeps the head's half-column offsets.
+  if (2 * dots.across < dots.down) return {};
+  return dots;
+}
+
 int editorDescent(const EditorTarget& target) {
   return matrixLayout(target).descent;
 }

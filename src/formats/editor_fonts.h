@@ -51,6 +51,10 @@ struct DotsPerInch {
   int down = 0;
 };
 DotsPerInch editorDots(const EditorTarget& target);
+// The dots an inch an outline font is best drawn on for the target: the columns the head can
+// print side by side (every other one where it cannot fire a pin in neighbouring columns) and
+// its rows; 0 and 0 for square dots, where a source pixel is one column.
+DotsPerInch drawingDots(const EditorTarget& target);
 
 // The rows of the layout's matrix above its baseline and below it, upright: 7 and 2 for the
 // normal editor (its ninth row is the shifted one's), 12 and 4 for the two-pass editor, 18
