@@ -128,6 +128,15 @@ class Fitter {
     if (const std::optional<LetterInk> ink = letterInk(set)) {
       rows_ = rowScale(*ink, editorAscent(t), editorDescent(t));
       if (rows_.shrinks()) plan_ = planRows(set, *ink, rows_);
+      // Drawn narrower on a head that prints every dot (the sideways editor's), the letters
+      // keep the gaps between their strokes by a plan of their columns. Where the head
+      // thins the runs, keeping every other column already parts strokes, and the plan's
+      // columns (of either parity) read worse there.
+      const double across = rows_.up * scale_.factor();
+      if (across < 1 && !thin_) {
+        if (!plan_) plan_ = RowPlan{};
+        plan_->across = planColumns(set, across);
+      }
     }
   }
 
@@ -169,7 +178,8 @@ class Fitter {
       }
     }
     // The font's own rows go by its plan; a glyph drawn smaller than its font by the scale.
-    const bool planned = plan_ && rows.up == rows_.up && rows.down == rows_.down;
+    const bool planned = plan_ && rows.up == rows_.up && rows.down == rows_.down &&
+                         scale.across == rows_.up * scale_.factor();
     Glyph fitted = resample(g, scale, planned ? &*plan_ : nullptr);
     if (thin_) keepHeadRule(fitted);
     return fitted;

@@ -49,11 +49,18 @@ RowScale glyphScale(const RowScale& font, const LetterInk& ink, int ascent, int 
 // below) of source row k below it. Neighbouring rows merge where the letters differ least
 // between them, so that a pixel font gives up the rows it can best spare (a second row of a
 // thick bar, a row of upright stems) rather than those rounding picks (an e's bar).
+// across[c] is the output column (0 = the origin's) of source column c from the origin, where
+// the font is drawn narrower: neighbouring columns merge likewise, so that the stems of an m
+// stay apart.
 struct RowPlan {
   std::vector<int> up;
   std::vector<int> down;
+  std::vector<int> across;
 };
 RowPlan planRows(const GlyphSet& set, const LetterInk& ink, const RowScale& scale);
+// The columns from the origin to the letters' right edge drawn `across` as wide (less than 1);
+// empty where the font is not drawn narrower.
+std::vector<int> planColumns(const GlyphSet& set, double across);
 
 // The glyph drawn on the output grid: each source pixel lights the output dots between the
 // places its edges land, rounded to the grid, and at least one, so that every stroke keeps a

@@ -227,6 +227,23 @@ TEST(RowPlan, MergesTheRowsTheLettersLoseLeastBy) {
             "####\n#...\n####\n");
 }
 
+TEST(RowPlan, NarrowerColumnsKeepTheGapsBetweenStrokes) {
+  // An m of three stems with its left bearing, eight columns into five: rounding the edges puts
+  // two stems side by side; the plan gives up the bearing and a column of each counter.
+  formats::GlyphSet set;
+  set.glyphs = {glyph('m', {".#######", ".#..#..#", ".#..#..#"}, 0, 0, 8)};
+  formats::RowPlan plan;
+  plan.across = formats::planColumns(set, 0.6);
+  ASSERT_EQ(plan.across.size(), 8u);
+  const formats::FitScale scale{0.6, 1, 1};
+  EXPECT_NE(fixtures::picture(formats::resample(set.glyphs[0], scale).bitmap),
+            "#####\n#.#.#\n#.#.#\n");
+  EXPECT_EQ(fixtures::picture(formats::resample(set.glyphs[0], scale, &plan).bitmap),
+            "#####\n#.#.#\n#.#.#\n");
+  // Drawn no narrower, a font has no plan of its columns.
+  EXPECT_TRUE(formats::planColumns(set, 1).empty());
+}
+
 TEST(HeadRule, RunsKeepEveryOtherColumnFromTheOriginAndABlankColumnFollows) {
   struct Case {
     std::string_view row;
