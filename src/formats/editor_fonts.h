@@ -90,7 +90,9 @@ struct EditorGlyphs {
   int out_of_range = 0;                  // glyphs the layout has no room or no code for
   int narrowed = 0;  // glyphs drawn narrower than their proportions, to fit the matrix
   // Glyphs drawn smaller: all of a font whose letters stand taller or deeper than the matrix's
-  // rows around its baseline, and any glyph taller than its letters that would not fit. The
+  // rows around its baseline, and any glyph taller than its letters that would not fit; or
+  // larger: all of a font of letters well short of the LQ's draft rows, whose columns are too
+  // coarse for so few. The
   // letters' rows in the source and as drawn when the font was (0 when only single glyphs
   // were).
   int scaled = 0;

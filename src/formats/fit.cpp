@@ -282,9 +282,12 @@ std::optional<LetterInk> glyphInk(const Glyph& g) {
   return ink;
 }
 
-RowScale rowScale(const LetterInk& ink, int ascent, int descent) {
+RowScale rowScale(const LetterInk& ink, int ascent, int descent, bool enlarge) {
   RowScale s;
   if (ink.top > ascent && ink.top > 0) s.up = static_cast<double>(ascent) / ink.top;
+  if (enlarge && ink.top > 0 && 4 * ink.top < 3 * ascent) {
+    s.up = static_cast<double>(ascent) / ink.top;
+  }
   // Descenders never grow against the letters above them.
   s.down = s.up;
   if (ink.depth * s.down > descent && ink.depth > 0) {

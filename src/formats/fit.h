@@ -31,14 +31,17 @@ std::optional<LetterInk> letterInk(const GlyphSet& set);
 std::optional<LetterInk> glyphInk(const Glyph& glyph);
 
 // The rows above and below the baseline a font's letters keep on a matrix of `ascent` and
-// `descent` rows: the scale that brings `ink` within them, or 1 where it already is (a font is
-// never enlarged).
+// `descent` rows: the scale that brings `ink` within them, or 1 where it already is. With
+// `enlarge`, a font whose letters stand less than three quarters of `ascent` is drawn larger,
+// its letters to `ascent` (its descenders no deeper than `descent`); otherwise a font is never
+// enlarged.
 struct RowScale {
   double up = 1;
   double down = 1;
   bool shrinks() const { return up < 1 || down < 1; }
+  bool scales() const { return up != 1 || down != 1; }
 };
-RowScale rowScale(const LetterInk& ink, int ascent, int descent);
+RowScale rowScale(const LetterInk& ink, int ascent, int descent, bool enlarge = false);
 // The scale for one glyph of a font drawn at `font`: the font's, or less for a glyph that would
 // still stand above `ascent`, reach below `descent` or span more than `rows` in all (an accented
 // capital, a box-drawing character), so that it is drawn whole rather than clipped.

@@ -77,7 +77,13 @@ std::string writtenPicture(const formats::GlyphSet& set, const formats::EditorTa
 
 TEST(Fitting, EachLayoutWidensBySquarePixelsToItsColumnPitch) {
   const formats::GlyphSet block = squareFont({"###", "#.#", "###"});
-  const formats::GlyphSet bar = squareFont({"######", "#....#"});
+  // Fourteen rows: tall enough for the LQ's draft, which draws a font of letters well short of
+  // its eighteen rows larger.
+  const formats::GlyphSet bar =
+      squareFont({"######", "#....#", "#....#", "#....#", "#....#", "#....#", "#....#", "#....#",
+                  "#....#", "#....#", "#....#", "#....#", "#....#", "#....#"});
+  std::string bar_drawn = "#.#.\n";
+  for (int row = 1; row < 14; ++row) bar_drawn += "#..#\n";
   struct Case {
     Layout layout;
     int sideways_type;
@@ -96,7 +102,7 @@ TEST(Fitting, EachLayoutWidensBySquarePixelsToItsColumnPitch) {
       {Layout::kLq, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       {Layout::kLqProportional, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       // Draft columns are 1/120 inch, wider than the 1/180 inch rows: 6 pixels to 4.
-      {Layout::kLqDraft, 0, false, bar, "#.#.\n#..#\n"},
+      {Layout::kLqDraft, 0, false, bar, bar_drawn},
       // Upright, a sideways character's columns are its pins, 1/72 inch, and its rows the print
       // columns, 1/120 inch: 3 pixels to 2 pins; its head fires neighbouring columns.
       {Layout::kSideways, 5, false, block, "##\n##\n##\n"},
@@ -192,6 +198,27 @@ TEST(Resample, TheLettersRowsGoAboveAndBelowTheBaselineApart) {
   // Descenders never grow against the letters, and a font that fits is left as it is.
   EXPECT_DOUBLE_EQ(formats::rowScale({14, 1}, 7, 2).down, 0.5);
   EXPECT_FALSE(formats::rowScale({7, 2}, 7, 2).shrinks());
+}
+
+TEST(Resample, ASmallFontIsEnlargedOnlyWhenAskedAndWellShortOfTheMatrix) {
+  struct Case {
+    formats::LetterInk ink;
+    bool enlarge;
+    double up, down;
+  };
+  // Terminus 16's letters into the LQ's eighteen rows and six; descenders no deeper than six.
+  const Case cases[] = {
+      {{10, 3}, true, 1.8, 1.8},
+      {{10, 4}, true, 1.8, 1.5},
+      {{10, 3}, false, 1, 1},
+      {{14, 3}, true, 1, 1},  // three quarters of the rows and more: as drawn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ink.top) + " up, " + std::to_string(c.ink.depth) + " down");
+    const formats::RowScale s = formats::rowScale(c.ink, 18, 6, c.enlarge);
+    EXPECT_DOUBLE_EQ(s.up, c.up);
+    EXPECT_DOUBLE_EQ(s.down, c.down);
+  }
 }
 
 TEST(Resample, AGlyphTallerThanItsLettersIsDrawnWhole) {

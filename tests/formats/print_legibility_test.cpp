@@ -339,6 +339,7 @@ const Case kCases[] = {
     {Layout::kTwoPass, kTerminus16},
     {Layout::kLqDraft, kDejaVuMono},
     {Layout::kLqDraft, kTerminus},
+    {Layout::kLqDraft, kTerminus16},
     {Layout::kLq, kDejaVuMono},
     {Layout::kLq, kTerminus},
     {Layout::kLq, kTerminus16},
