@@ -197,6 +197,16 @@ class Fitter {
     const bool planned = plan_ && rows.up == rows_.up && rows.down == rows_.down &&
                          scale.across == rows_.up * scale_.factor();
     Glyph fitted = resample(g, scale, planned ? &*plan_ : nullptr);
+    // The font's plan may merge a blank row of this glyph with an inked one (an ! run into an
+    // l): such a glyph gives up rows of its own instead.
+    if (planned && !plan_->up.empty() && rowGaps(fitted) < rowGaps(g)) {
+      if (const std::optional<LetterInk> own = glyphInk(g)) {
+        RowPlan mine = planGlyphRows(g, *own, rows);
+        mine.across = plan_->across;
+        Glyph redrawn = resample(g, scale, &mine);
+        if (rowGaps(redrawn) > rowGaps(fitted)) fitted = std::move(redrawn);
+      }
+    }
     if (thin_) keepHeadRule(fitted);
     return fitted;
   }

@@ -254,6 +254,28 @@ RowPlan planRows(const GlyphSet& set, const LetterInk& ink, const RowScale& scal
   return plan;
 }
 
+RowPlan planGlyphRows(const Glyph& glyph, const LetterInk& ink, const RowScale& scale) {
+  const std::vector<const Glyph*> own = {&glyph};
+  RowPlan plan;
+  plan.up = planSide(own, 1, ink.top, static_cast<int>(std::lround(ink.top * scale.up)));
+  plan.down = planSide(own, -1, ink.depth, static_cast<int>(std::lround(ink.depth * scale.down)));
+  return plan;
+}
+
+int rowGaps(const Glyph& g) {
+  int gaps = 0;
+  bool inked = false;
+  bool blank = false;
+  for (int y = 0; y < g.bitmap.height(); ++y) {
+    bool any = false;
+    for (int x = 0; x < g.bitmap.width() && !any; ++x) any = g.bitmap.dot(x, y);
+    if (any && blank) ++gaps;
+    blank = !any && inked;
+    inked = inked || any;
+  }
+  return gaps;
+}
+
 std::vector<int> planColumns(const GlyphSet& set, double across) {
   const std::vector<const Glyph*> letters = lettersOf(set);
   int right = 0;

@@ -61,6 +61,12 @@ struct RowPlan {
   std::vector<int> across;
 };
 RowPlan planRows(const GlyphSet& set, const LetterInk& ink, const RowScale& scale);
+// The plan of one glyph's own rows, for a glyph whose blank rows the font's plan would close
+// (the gap of an !, the dot of an i): its `ink` into the rows `scale` gives it.
+RowPlan planGlyphRows(const Glyph& glyph, const LetterInk& ink, const RowScale& scale);
+// The blank rows between inked ones in the glyph, each run of them once.
+int rowGaps(const Glyph& glyph);
+
 // The columns from the origin to the letters' right edge drawn `across` as wide (less than 1);
 // empty where the font is not drawn narrower.
 std::vector<int> planColumns(const GlyphSet& set, double across);

@@ -254,6 +254,21 @@ TEST(RowPlan, MergesTheRowsTheLettersLoseLeastBy) {
             "####\n#...\n####\n");
 }
 
+TEST(RowPlan, AGlyphWhoseGapTheFontsPlanClosesGivesUpRowsOfItsOwn) {
+  // The font's plan gives up the second row of the E's thick bar; an ! drawn by it would lose
+  // the blank row above its dot's second row and read as an l.
+  formats::GlyphSet set;
+  set.glyphs = {glyph('E', {"####", "####", "#...", "####"}, 0, 0, 5)};
+  const formats::RowScale scale{0.75, 0.75};
+  const formats::RowPlan font = formats::planRows(set, {4, 0}, scale);
+  const formats::Glyph bang = glyph('!', {"#", ".", "#", "#"}, 0, 0, 2);
+  const formats::Glyph by_font = formats::resample(bang, {1, 0.75, 0.75}, &font);
+  EXPECT_EQ(formats::rowGaps(bang), 1);
+  EXPECT_EQ(formats::rowGaps(by_font), 0);
+  const formats::RowPlan own = formats::planGlyphRows(bang, {4, 0}, scale);
+  EXPECT_EQ(fixtures::picture(formats::resample(bang, {1, 0.75, 0.75}, &own).bitmap), "#\n.\n#\n");
+}
+
 TEST(RowPlan, NarrowerColumnsKeepTheGapsBetweenStrokes) {
   // An m of three stems with its left bearing, eight columns into five: rounding the edges puts
   // two stems side by side; the plan gives up the bearing and a column of each counter.

@@ -352,14 +352,14 @@ struct Case {
 constexpr int kZero = 1;
 const Case kCases[] = {
     // Seven rows of 1/72 inch over every other column of 1/120: beside the zero, DejaVu's l
-    // (its foot read as an L) and v or X, and Terminus's ! (its gap given up to the seven rows);
-    // Terminus 16 draws its thirteen rows of letters in nine, and its D and x read as O and k.
+    // (its foot read as an L) and v or X, Terminus's period as a comma in a reading; Terminus 16
+    // draws its thirteen rows of letters in nine, and its D and x read as O and k.
     {Layout::kFx, kDejaVuMono, kZero + 3},
-    {Layout::kFx, kTerminus, kZero + 2},
-    {Layout::kFx, kTerminus16, kZero + 5},
+    {Layout::kFx, kTerminus, kZero + 1},
+    {Layout::kFx, kTerminus16, kZero + 3},
     {Layout::kProprinter, kDejaVuMono, kZero + 3},
-    {Layout::kProprinter, kTerminus, kZero + 2},
-    {Layout::kProprinter, kTerminus16, kZero + 5},
+    {Layout::kProprinter, kTerminus, kZero + 1},
+    {Layout::kProprinter, kTerminus16, kZero + 3},
     {Layout::kTwoPass, kDejaVuMono},
     {Layout::kTwoPass, kTerminus, kZero},
     {Layout::kTwoPass, kTerminus16, kZero + 1},
