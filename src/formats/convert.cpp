@@ -62,14 +62,16 @@ Source fromForeign(std::string_view bytes, ForeignRead read, const ReadOptions& 
       s.set = readPngSheet(bytes, options.stop);
       break;
     case Foreign::kOutline: {
-      int size_px = options.size_px > 0
-                        ? options.size_px
-                        : fittingSize(bytes, options.fit_ascent, options.fit_descent);
+      const PixelGrid grid{options.fit_dots.across, options.fit_dots.down};
+      int size_px = options.size_px > 0 ? options.size_px
+                                        : fittingSize(bytes, options.fit_ascent,
+                                                      options.fit_descent, kFreeTypeSoname, grid);
       if (!options.size_asked) {
         const std::vector<int> strikes = strikeSizes(bytes);
         if (strikes.size() == 1 && strikes[0] != size_px) size_px = strikes[0];
       }
-      Rendered r = renderRepertoire(bytes, size_px, options.hinting, options.stop);
+      Rendered r =
+          renderRepertoire(bytes, size_px, options.hinting, options.stop, kFreeTypeSoname, grid);
       s.repertoire = std::move(r.set);
       s.set = s.repertoire;
       s.format = (r.bitmap_only ? "bitmap-only OpenType font at " : "outline font at ") +

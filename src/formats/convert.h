@@ -74,6 +74,9 @@ struct ReadOptions {
   bool size_asked = false;
   int fit_ascent = 0;
   int fit_descent = 0;
+  // Outline fonts fitted to an editor's matrix: drawn on these dots (drawingDots); 0 and 0:
+  // square pixels.
+  DotsPerInch fit_dots = {};
   bool hinting = true;  // outline fonts
   // The type a sideways file was written for (1 to 7); 0: the type of its length with the
   // most rows.

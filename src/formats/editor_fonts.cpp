@@ -114,6 +114,22 @@ std::optional<std::pair<int, int>> inkExtent(const Glyph& g) {
   return ink;
 }
 
+// Whether a small font is drawn larger for the target: where the columns the head can print
+// side by side are coarser than half its rows (the LQ's draft, 60 an inch against 180), a
+// font of letters well short of the matrix keeps too few dots across them to be read.
+bool enlarges(const EditorTarget& t) {
+  if (t.square_dots || matrixLayout(t).lying) return false;
+  const printhead::HeadGeometry head = printhead::headGeometry(headMode(t.layout));
+  const DotsPerInch dots = dotsOf(t.layout);
+  const int across = head.drops_adjacent ? dots.across / 2 : dots.across;
+  return 2 * across < dots.down;
+}
+
+// The scale of the font's letters to the target's rows.
+RowScale fontRows(const LetterInk& ink, const EditorTarget& t) {
+  return rowScale(ink, editorAscent(t), editorDescent(t), enlarges(t));
+}
+
 // Draws each glyph as the layout's head prints it at the source's proportions, smaller when
 // the font's letters stand taller or deeper than the matrix's rows around its baseline.
 class Fitter {
@@ -126,8 +142,17 @@ class Fitter {
         descent_(editorDescent(t)),
         rows_limit_(matrixHeight(t)) {
     if (const std::optional<LetterInk> ink = letterInk(set)) {
-      rows_ = rowScale(*ink, editorAscent(t), editorDescent(t));
+      rows_ = fontRows(*ink, t);
       if (rows_.shrinks()) plan_ = planRows(set, *ink, rows_);
+      // Drawn narrower on a head that prints every dot (the sideways editor's), the letters
+      // keep the gaps between their strokes by a plan of their columns. Where the head
+      // thins the runs, keeping every other column already parts strokes, and the plan's
+      // columns (of either parity) read worse there.
+      const double across = rows_.up * scale_.factor();
+      if (across < 1 && !thin_) {
+        if (!plan_) plan_ = RowPlan{};
+        plan_->across = planColumns(set, across);
+      }
     }
   }
 
@@ -136,7 +161,7 @@ class Fitter {
   Glyph fit(const Glyph& g, EditorGlyphs& out) const {
     // One dot a pixel and no smaller, the source's dots are the printer's: they stand as
     // drawn, as an editor's own do, and the matrix's edges clip them.
-    if (scale_.identity() && !rows_.shrinks()) return g;
+    if (scale_.identity() && !rows_.scales()) return g;
     const std::optional<LetterInk> own = glyphInk(g);
     RowScale rows = own ? glyphScale(rows_, *own, ascent_, descent_, rows_limit_) : rows_;
     bool narrowed = false;
@@ -148,7 +173,7 @@ class Fitter {
       fitted = drawn(g, rows, narrowed);
     }
     if (narrowed) ++out.narrowed;
-    if (rows.shrinks() && own) ++out.scaled;
+    if (rows.scales() && own) ++out.scaled;
     return fitted;
   }
 
@@ -169,8 +194,19 @@ class Fitter {
       }
     }
     // The font's own rows go by its plan; a glyph drawn smaller than its font by the scale.
-    const bool planned = plan_ && rows.up == rows_.up && rows.down == rows_.down;
+    const bool planned = plan_ && rows.up == rows_.up && rows.down == rows_.down &&
+                         scale.across == rows_.up * scale_.factor();
     Glyph fitted = resample(g, scale, planned ? &*plan_ : nullptr);
+    // The font's plan may merge a blank row of this glyph with an inked one (an ! run into an
+    // l): such a glyph gives up rows of its own instead.
+    if (planned && !plan_->up.empty() && rowGaps(fitted) < rowGaps(g)) {
+      if (const std::optional<LetterInk> own = glyphInk(g)) {
+        RowPlan mine = planGlyphRows(g, *own, rows);
+        mine.across = plan_->across;
+        Glyph redrawn = resample(g, scale, &mine);
+        if (rowGaps(redrawn) > rowGaps(fitted)) fitted = std::move(redrawn);
+      }
+    }
     if (thin_) keepHeadRule(fitted);
     return fitted;
   }
@@ -596,6 +632,23 @@ DotsPerInch editorDots(const EditorTarget& target) {
   return dotsOf(target.layout);
 }
 
+DotsPerInch drawingDots(const EditorTarget& target) {
+  // Where the head prints every dot, an outline drawn on square pixels is widened to the
+  // columns, which keeps the font's glyphs that are taller than its letters fitted as theirs.
+  if (target.square_dots || !printhead::headGeometry(headMode(target.layout)).drops_adjacent ||
+      entryOf(target.layout).matrix.lying) {
+    return {};
+  }
+  // Every other column: those the head can fire a pin in one after another.
+  DotsPerInch dots = dotsOf(target.layout);
+  dots.across /= 2;
+  // Hinted to columns a third as fine as the rows (the LQ's draft), letters keep too few
+  // columns to be told apart: such an outline is drawn on square pixels and resampled, which
+  // keeps the head's half-column offsets.
+  if (2 * dots.across < dots.down) return {};
+  return dots;
+}
+
 int editorDescent(const EditorTarget& target) {
   return matrixLayout(target).descent;
 }
@@ -644,8 +697,8 @@ EditorGlyphs editorGlyphs(const GlyphSet& set, const EditorTarget& target) {
   }
   if (out.scaled > 0) {
     if (const std::optional<LetterInk> ink = letterInk(set)) {
-      const RowScale rows = rowScale(*ink, editorAscent(target), editorDescent(target));
-      if (rows.shrinks()) {
+      const RowScale rows = fontRows(*ink, target);
+      if (rows.scales()) {
         out.letter_rows = ink->top + ink->depth;
         out.scaled_rows =
             static_cast<int>(std::lround(ink->top * rows.up + ink->depth * rows.down));

@@ -51,6 +51,10 @@ struct DotsPerInch {
   int down = 0;
 };
 DotsPerInch editorDots(const EditorTarget& target);
+// The dots an inch an outline font is best drawn on for the target: the columns the head can
+// print side by side (every other one where it cannot fire a pin in neighbouring columns) and
+// its rows; 0 and 0 for square dots, where a source pixel is one column.
+DotsPerInch drawingDots(const EditorTarget& target);
 
 // The rows of the layout's matrix above its baseline and below it, upright: 7 and 2 for the
 // normal editor (its ninth row is the shifted one's), 12 and 4 for the two-pass editor, 18
@@ -86,7 +90,9 @@ struct EditorGlyphs {
   int out_of_range = 0;                  // glyphs the layout has no room or no code for
   int narrowed = 0;  // glyphs drawn narrower than their proportions, to fit the matrix
   // Glyphs drawn smaller: all of a font whose letters stand taller or deeper than the matrix's
-  // rows around its baseline, and any glyph taller than its letters that would not fit. The
+  // rows around its baseline, and any glyph taller than its letters that would not fit; or
+  // larger: all of a font of letters well short of the LQ's draft rows, whose columns are too
+  // coarse for so few. The
   // letters' rows in the source and as drawn when the font was (0 when only single glyphs
   // were).
   int scaled = 0;

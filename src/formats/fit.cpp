@@ -82,29 +82,115 @@ double mergeCost(const std::vector<const Glyph*>& letters, int side, int from, i
   return added + 1e-3 * (to - from) * (to - from);
 }
 
-// Source rows 1..`rows` of `side` into `into` output rows, merging where the letters lose
-// least: out[k - 1] is the output row of source row k.
-std::vector<int> planSide(const std::vector<const Glyph*>& letters, int side, int rows, int into) {
-  std::vector<int> out(static_cast<std::size_t>(rows));
-  if (rows <= 0) return out;
-  into = std::clamp(into, 1, rows);
-  // best[i][j]: the least cost of rows 1..i in j output rows; from[i][j] where its last run
+// The letters' rows as inked columns from the origin, `right` wide.
+std::vector<std::vector<bool>> letterRows(const std::vector<const Glyph*>& letters, int right) {
+  std::vector<std::vector<bool>> rows;
+  for (const Glyph* g : letters) {
+    for (int y = 0; y < g->bitmap.height(); ++y) {
+      std::vector<bool> row(static_cast<std::size_t>(right), false);
+      bool any = false;
+      for (int x = 0; x < g->bitmap.width(); ++x) {
+        const int c = g->x_offset + x;
+        if (c < 0 || c >= right || !g->bitmap.dot(x, y)) continue;
+        row[static_cast<std::size_t>(c)] = true;
+        any = true;
+      }
+      if (any) rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+// The gaps between strokes a row keeps when its columns are drawn in the groups that start at
+// `starts`, and the dots the groups add to it (where a group has ink in some of its columns).
+struct RowLoss {
+  int gaps = 0;
+  int added = 0;
+};
+RowLoss drawnRow(const std::vector<bool>& row, const std::vector<int>& starts) {
+  RowLoss r;
+  bool inked = false;
+  bool gap = false;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int from = starts[i];
+    const int to = i + 1 < starts.size() ? starts[i + 1] : static_cast<int>(row.size());
+    int on = 0;
+    for (int c = from; c < to; ++c) on += row[static_cast<std::size_t>(c)] ? 1 : 0;
+    if (on == 0) {
+      gap = inked;
+      continue;
+    }
+    r.added += (to - from) - on;
+    if (gap) ++r.gaps;
+    gap = false;
+    inked = true;
+  }
+  return r;
+}
+
+// Columns 0..right-1 into `into`, merging a neighbouring pair at a time: the pair whose merge
+// closes fewest gaps between strokes in the letters' rows (the stems of an m running together),
+// then adds fewest dots, so that blank columns and twins go first.
+std::vector<int> planAcross(const std::vector<const Glyph*>& letters, int right, int into) {
+  const std::vector<std::vector<bool>> rows = letterRows(letters, right);
+  std::vector<int> starts(static_cast<std::size_t>(right));
+  for (int c = 0; c < right; ++c) starts[static_cast<std::size_t>(c)] = c;
+  const auto score = [&](const std::vector<int>& s) {
+    double total = 0;
+    for (const std::vector<bool>& row : rows) {
+      const RowLoss r = drawnRow(row, s);
+      total -= r.gaps;
+      total += 0.1 * r.added;
+    }
+    return total;
+  };
+  while (static_cast<int>(starts.size()) > std::max(1, into)) {
+    std::size_t best = 1;
+    double best_score = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+      std::vector<int> merged = starts;
+      merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(i));
+      // Of merges that cost the same, the one of the narrowest groups: the columns go evenly.
+      const int to = i + 1 < starts.size() ? starts[i + 1] : right;
+      const double s = score(merged) + 1e-3 * (to - starts[i - 1]);
+      if (s < best_score) {
+        best_score = s;
+        best = i;
+      }
+    }
+    starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  std::vector<int> out(static_cast<std::size_t>(right));
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int to = i + 1 < starts.size() ? starts[i + 1] : right;
+    for (int c = starts[i]; c < to; ++c) out[static_cast<std::size_t>(c)] = static_cast<int>(i);
+  }
+  return out;
+}
+
+// Source lines 1..`count` into `into` output lines, merging neighbours where `cost(a, b)`
+// (lines a+1..b as one) is least: out[k - 1] is the output line of source line k.
+template <typename Cost>
+std::vector<int> planRuns(int count, int into, Cost cost_of) {
+  std::vector<int> out(static_cast<std::size_t>(std::max(0, count)));
+  if (count <= 0) return out;
+  into = std::clamp(into, 1, count);
+  // best[i][j]: the least cost of lines 1..i in j output lines; from[i][j] where its last run
   // starts.
   const double kNone = std::numeric_limits<double>::infinity();
+  const auto n = static_cast<std::size_t>(count) + 1;
   std::vector<std::vector<double>> best(
-      static_cast<std::size_t>(rows) + 1,
-      std::vector<double>(static_cast<std::size_t>(into) + 1, kNone));
-  std::vector<std::vector<int>> from(best.size(), std::vector<int>(best[0].size(), 0));
-  // cost[a][b]: source rows a+1..b as one, each reckoned once.
-  std::vector<std::vector<double>> cost(best.size(), std::vector<double>(best.size(), 0));
-  for (int a = 0; a < rows; ++a) {
-    for (int b = a + 1; b <= rows; ++b) {
-      cost[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
-          mergeCost(letters, side, a + 1, b + 1);
+      n, std::vector<double>(static_cast<std::size_t>(into) + 1, kNone));
+  std::vector<std::vector<int>> from(n, std::vector<int>(best[0].size(), 0));
+  // cost[a][b]: lines a+1..b as one, each reckoned once.
+  std::vector<std::vector<double>> cost(n, std::vector<double>(n, 0));
+  for (int a = 0; a < count; ++a) {
+    for (int b = a + 1; b <= count; ++b) {
+      cost[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = cost_of(a, b);
     }
   }
   best[0][0] = 0;
-  for (int i = 1; i <= rows; ++i) {
+  for (int i = 1; i <= count; ++i) {
     for (int j = 1; j <= std::min(i, into); ++j) {
       for (int t = j - 1; t < i; ++t) {
         const double before = best[static_cast<std::size_t>(t)][static_cast<std::size_t>(j - 1)];
@@ -118,12 +204,26 @@ std::vector<int> planSide(const std::vector<const Glyph*>& letters, int side, in
       }
     }
   }
-  for (int i = rows, j = into; j > 0; --j) {
+  for (int i = count, j = into; j > 0; --j) {
     const int t = from[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
     for (int k = t + 1; k <= i; ++k) out[static_cast<std::size_t>(k - 1)] = j;
     i = t;
   }
   return out;
+}
+
+// Source rows 1..`rows` of `side` into `into` output rows, merging where the letters lose
+// least: out[k - 1] is the output row of source row k.
+std::vector<int> planSide(const std::vector<const Glyph*>& letters, int side, int rows, int into) {
+  return planRuns(rows, into, [&](int a, int b) { return mergeCost(letters, side, a + 1, b + 1); });
+}
+
+std::vector<const Glyph*> lettersOf(const GlyphSet& set) {
+  std::vector<const Glyph*> letters;
+  for (const Glyph& g : set.glyphs) {
+    if (isLetterOrDigit(g.code)) letters.push_back(&g);
+  }
+  return letters;
 }
 
 }  // namespace
@@ -146,15 +246,48 @@ std::optional<LetterInk> letterInk(const GlyphSet& set) {
 }
 
 RowPlan planRows(const GlyphSet& set, const LetterInk& ink, const RowScale& scale) {
-  std::vector<const Glyph*> letters;
-  for (const Glyph& g : set.glyphs) {
-    if (isLetterOrDigit(g.code)) letters.push_back(&g);
-  }
+  const std::vector<const Glyph*> letters = lettersOf(set);
   RowPlan plan;
   plan.up = planSide(letters, 1, ink.top, static_cast<int>(std::lround(ink.top * scale.up)));
   plan.down =
       planSide(letters, -1, ink.depth, static_cast<int>(std::lround(ink.depth * scale.down)));
   return plan;
+}
+
+RowPlan planGlyphRows(const Glyph& glyph, const LetterInk& ink, const RowScale& scale) {
+  const std::vector<const Glyph*> own = {&glyph};
+  RowPlan plan;
+  plan.up = planSide(own, 1, ink.top, static_cast<int>(std::lround(ink.top * scale.up)));
+  plan.down = planSide(own, -1, ink.depth, static_cast<int>(std::lround(ink.depth * scale.down)));
+  return plan;
+}
+
+int rowGaps(const Glyph& g) {
+  int gaps = 0;
+  bool inked = false;
+  bool blank = false;
+  for (int y = 0; y < g.bitmap.height(); ++y) {
+    bool any = false;
+    for (int x = 0; x < g.bitmap.width() && !any; ++x) any = g.bitmap.dot(x, y);
+    if (any && blank) ++gaps;
+    blank = !any && inked;
+    inked = inked || any;
+  }
+  return gaps;
+}
+
+std::vector<int> planColumns(const GlyphSet& set, double across) {
+  const std::vector<const Glyph*> letters = lettersOf(set);
+  int right = 0;
+  for (const Glyph* g : letters) {
+    for (int y = 0; y < g->bitmap.height(); ++y) {
+      for (int x = 0; x < g->bitmap.width(); ++x) {
+        if (g->bitmap.dot(x, y)) right = std::max(right, g->x_offset + x + 1);
+      }
+    }
+  }
+  if (right == 0 || across >= 1) return {};
+  return planAcross(letters, right, static_cast<int>(std::lround(right * across)));
 }
 
 std::optional<LetterInk> glyphInk(const Glyph& g) {
@@ -171,9 +304,12 @@ std::optional<LetterInk> glyphInk(const Glyph& g) {
   return ink;
 }
 
-RowScale rowScale(const LetterInk& ink, int ascent, int descent) {
+RowScale rowScale(const LetterInk& ink, int ascent, int descent, bool enlarge) {
   RowScale s;
   if (ink.top > ascent && ink.top > 0) s.up = static_cast<double>(ascent) / ink.top;
+  if (enlarge && ink.top > 0 && 4 * ink.top < 3 * ascent) {
+    s.up = static_cast<double>(ascent) / ink.top;
+  }
   // Descenders never grow against the letters above them.
   s.down = s.up;
   if (ink.depth * s.down > descent && ink.depth > 0) {
@@ -203,7 +339,16 @@ Glyph resample(const Glyph& g, const FitScale& scale, const RowPlan* plan) {
   out.advance = static_cast<int>(std::lround(g.advance * scale.across));
   const int w = g.bitmap.width();
   const int h = g.bitmap.height();
-  const Axis across = Axis::scaled(g.x_offset, w, [&](int x) { return x * scale.across; });
+  std::vector<std::pair<int, int>> columns =
+      Axis::roundedSpans(g.x_offset, w, [&](int x) { return x * scale.across; });
+  for (int x = 0; plan && x < w; ++x) {
+    const int c = g.x_offset + x;
+    if (c >= 0 && c < static_cast<int>(plan->across.size())) {
+      const int to = plan->across[static_cast<std::size_t>(c)];
+      columns[static_cast<std::size_t>(x)] = {to, to + 1};
+    }
+  }
+  const Axis across(std::move(columns));
   // Rows from the top: source row y's top edge stands top() - y above the baseline. A planned
   // row goes where the plan puts it; the others by the scale.
   std::vector<std::pair<int, int>> spans = Axis::roundedSpans(0, h, [&](int y) {

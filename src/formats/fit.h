@@ -31,14 +31,17 @@ std::optional<LetterInk> letterInk(const GlyphSet& set);
 std::optional<LetterInk> glyphInk(const Glyph& glyph);
 
 // The rows above and below the baseline a font's letters keep on a matrix of `ascent` and
-// `descent` rows: the scale that brings `ink` within them, or 1 where it already is (a font is
-// never enlarged).
+// `descent` rows: the scale that brings `ink` within them, or 1 where it already is. With
+// `enlarge`, a font whose letters stand less than three quarters of `ascent` is drawn larger,
+// its letters to `ascent` (its descenders no deeper than `descent`); otherwise a font is never
+// enlarged.
 struct RowScale {
   double up = 1;
   double down = 1;
   bool shrinks() const { return up < 1 || down < 1; }
+  bool scales() const { return up != 1 || down != 1; }
 };
-RowScale rowScale(const LetterInk& ink, int ascent, int descent);
+RowScale rowScale(const LetterInk& ink, int ascent, int descent, bool enlarge = false);
 // The scale for one glyph of a font drawn at `font`: the font's, or less for a glyph that would
 // still stand above `ascent`, reach below `descent` or span more than `rows` in all (an accented
 // capital, a box-drawing character), so that it is drawn whole rather than clipped.
@@ -49,11 +52,24 @@ RowScale glyphScale(const RowScale& font, const LetterInk& ink, int ascent, int 
 // below) of source row k below it. Neighbouring rows merge where the letters differ least
 // between them, so that a pixel font gives up the rows it can best spare (a second row of a
 // thick bar, a row of upright stems) rather than those rounding picks (an e's bar).
+// across[c] is the output column (0 = the origin's) of source column c from the origin, where
+// the font is drawn narrower: neighbouring columns merge likewise, so that the stems of an m
+// stay apart.
 struct RowPlan {
   std::vector<int> up;
   std::vector<int> down;
+  std::vector<int> across;
 };
 RowPlan planRows(const GlyphSet& set, const LetterInk& ink, const RowScale& scale);
+// The plan of one glyph's own rows, for a glyph whose blank rows the font's plan would close
+// (the gap of an !, the dot of an i): its `ink` into the rows `scale` gives it.
+RowPlan planGlyphRows(const Glyph& glyph, const LetterInk& ink, const RowScale& scale);
+// The blank rows between inked ones in the glyph, each run of them once.
+int rowGaps(const Glyph& glyph);
+
+// The columns from the origin to the letters' right edge drawn `across` as wide (less than 1);
+// empty where the font is not drawn narrower.
+std::vector<int> planColumns(const GlyphSet& set, double across);
 
 // The glyph drawn on the output grid: each source pixel lights the output dots between the
 // places its edges land, rounded to the grid, and at least one, so that every stroke keeps a

@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -149,19 +150,43 @@ OpenFace openFace(std::string_view bytes, const std::string& freetype) {
   return open;
 }
 
+// Whether the outline is drawn on columns other than its rows: a bitmap font's strikes are
+// drawn as they are.
+bool stretched(const OpenFace& open, const PixelGrid& grid) {
+  return open.scalable && !grid.square();
+}
+
+// `size_px` rows to the em, and on a grid of other columns as many columns as the em spans.
+bool setSize(const OpenFace& open, int size_px, const PixelGrid& grid) {
+  FT_UInt across = 0;
+  if (stretched(open, grid)) {
+    across = static_cast<FT_UInt>(
+        std::max(1L, std::lround(static_cast<double>(size_px) * grid.across / grid.down)));
+  }
+  return open.ft->FT_Set_Pixel_Sizes(open.face.get(), across, static_cast<FT_UInt>(size_px)) == 0;
+}
+
+// The font's own hinting for FreeType's ordinary target; on a printer's grid, for black and
+// white, whose hints put each stem on whole columns.
+FT_Int32 loadFlags(const OpenFace& open, bool hinting, const PixelGrid& grid) {
+  if (!hinting) return FT_LOAD_NO_HINTING;
+  return stretched(open, grid) ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT;
+}
+
 // How far the face's letters and digits reach above the baseline and below it at `size_px`,
 // drawn as renderOutline draws them and measured as the editors' fitting measures them: what
 // has to fit a matrix for text to keep every dot. The face's own ascent and descent for a face
 // without them; nothing when it has no such size.
-std::optional<std::pair<int, int>> extentAt(const OpenFace& open, int size_px) {
+std::optional<std::pair<int, int>> extentAt(const OpenFace& open, int size_px,
+                                            const PixelGrid& grid) {
   FT_Face face = open.face.get();
   const FreeType& ft = *open.ft;
-  if (ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) return std::nullopt;
+  if (!setSize(open, size_px, grid)) return std::nullopt;
   GlyphSet letters;
   for (const std::string_view run : {"09", "AZ", "az"}) {
     for (char c = run[0]; c <= run[1]; ++c) {
       const FT_UInt index = ft.FT_Get_Char_Index(face, static_cast<unsigned char>(c));
-      if (index == 0 || ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
+      if (index == 0 || ft.FT_Load_Glyph(face, index, loadFlags(open, true, grid)) != 0 ||
           ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
         continue;
       }
@@ -194,7 +219,8 @@ std::vector<int> strikeSizes(std::string_view bytes, const std::string& freetype
   return open.scalable ? std::vector<int>() : strikeSizes(open.face.get());
 }
 
-int fittingSize(std::string_view bytes, int ascent, int descent, const std::string& freetype) {
+int fittingSize(std::string_view bytes, int ascent, int descent, const std::string& freetype,
+                const PixelGrid& grid) {
   const OpenFace open = openFace(bytes, freetype);
   FT_Face face = open.face.get();
   std::vector<int> sizes;
@@ -206,7 +232,7 @@ int fittingSize(std::string_view bytes, int ascent, int descent, const std::stri
     std::sort(sizes.rbegin(), sizes.rend());
   }
   for (int s : sizes) {
-    const auto extent = extentAt(open, s);
+    const auto extent = extentAt(open, s, grid);
     if (extent && extent->first <= ascent && extent->second <= descent) return s;
   }
   return sizes.empty() ? 1 : sizes.back();
@@ -240,12 +266,13 @@ std::string sfntName(const FreeType& ft, FT_Face face, FT_UShort id) {
 }
 
 // The face opened at `size_px`, its names and height in `out.set`.
-OpenFace openAt(std::string_view bytes, int size_px, const std::string& freetype, Rendered& out) {
+OpenFace openAt(std::string_view bytes, int size_px, const std::string& freetype, Rendered& out,
+                const PixelGrid& grid = {}) {
   if (size_px < 1 || size_px > 1024) throw FormatError("the size must be 1 to 1024 pixels");
   OpenFace open = openFace(bytes, freetype);
   const FreeType& ft = *open.ft;
   FT_Face face = open.face.get();
-  if (ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
+  if (!setSize(open, size_px, grid)) {
     if (open.scalable) {
       throw FormatError("the font cannot be drawn at " + std::to_string(size_px) + " pixels");
     }
@@ -266,6 +293,10 @@ OpenFace openAt(std::string_view bytes, int size_px, const std::string& freetype
   names.copyright = sfntName(ft, face, TT_NAME_ID_COPYRIGHT);
   names.notice = sfntName(ft, face, TT_NAME_ID_LICENSE);
   names.pixel_size = size_px;
+  if (stretched(open, grid)) {
+    names.resolution_x = grid.across;
+    names.resolution_y = grid.down;
+  }
   // A face may say a line far taller than its glyphs; the font's height is bounded as every
   // reader bounds it.
   auto bounded = [](FT_Pos v) {
@@ -277,13 +308,12 @@ OpenFace openAt(std::string_view bytes, int size_px, const std::string& freetype
 }
 
 // The glyph of `index` drawn as renderOutline draws it; `what` names it in messages.
-Glyph drawGlyph(const OpenFace& open, FT_UInt index, bool hinting, int size_px,
+Glyph drawGlyph(const OpenFace& open, FT_UInt index, FT_Int32 flags, int size_px,
                 const std::string& what) {
   const FreeType& ft = *open.ft;
   FT_Face face = open.face.get();
-  // The font's own hinting for its ordinary target, then filled one bit a pixel: the dots
-  // of the BDF fonts that FreeType's usual converters make.
-  const FT_Int32 flags = hinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING;
+  // Hinted, then filled one bit a pixel: on square pixels the dots of the BDF fonts that
+  // FreeType's usual converters make.
   if (ft.FT_Load_Glyph(face, index, flags) != 0 ||
       ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
     throw FormatError("FreeType cannot draw the glyph of " + what);
@@ -314,7 +344,8 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
       if (code != 0) ++out.missing;
       continue;
     }
-    Glyph g = drawGlyph(open, index, hinting, size_px, "code " + std::to_string(code));
+    Glyph g = drawGlyph(open, index, loadFlags(open, hinting, {}), size_px,
+                        "code " + std::to_string(code));
     g.code = code;
     g.unicode = {c};
     out.set.glyphs.push_back(std::move(g));
@@ -323,9 +354,10 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
 }
 
 Rendered renderRepertoire(std::string_view bytes, int size_px, bool hinting, StopCheck* check,
-                          const std::string& freetype) {
+                          const std::string& freetype, const PixelGrid& grid) {
   Rendered out;
-  const OpenFace open = openAt(bytes, size_px, freetype, out);
+  const OpenFace open = openAt(bytes, size_px, freetype, out, grid);
+  const FT_Int32 flags = loadFlags(open, hinting, grid);
   const FreeType& ft = *open.ft;
   FT_Face face = open.face.get();
   out.set.by_unicode = true;
@@ -344,7 +376,7 @@ Rendered renderRepertoire(std::string_view bytes, int size_px, bool hinting, Sto
     pace.advance(kStopCheckBytes);
     char what[24];
     std::snprintf(what, sizeof what, "U+%04lX", static_cast<unsigned long>(c));
-    Glyph g = drawGlyph(open, index, hinting, size_px, what);
+    Glyph g = drawGlyph(open, index, flags, size_px, what);
     g.code = static_cast<int>(c);
     g.unicode = {static_cast<char32_t>(c)};
     out.set.glyphs.push_back(std::move(g));

@@ -26,6 +26,15 @@ struct Rendered {
   bool bitmap_only = false;  // an sfnt of bitmap strikes only, drawn from the strike asked for
 };
 
+// The dots an inch an outline is drawn on, across and down; 0 and 0: square pixels. A printer's
+// dots are seldom square: drawn on them, the font's hints fit its stems to the columns the head
+// prints rather than to pixels that are then stretched.
+struct PixelGrid {
+  int across = 0;
+  int down = 0;
+  bool square() const { return across <= 0 || down <= 0 || across == down; }
+};
+
 // The sizes of a font of bitmap strikes only, as a size is asked for (pixels to the em);
 // empty for an outline font. Throws FormatError as fittingSize.
 std::vector<int> strikeSizes(std::string_view bytes, const std::string& freetype = kFreeTypeSoname);
@@ -36,8 +45,9 @@ std::vector<int> strikeSizes(std::string_view bytes, const std::string& freetype
 // its largest strike that fits. The smallest size or strike when none fits: the one that loses
 // least when it is drawn smaller. Throws FormatError when FreeType cannot use the font or is not
 // installed.
+// An outline font is measured as drawn on `grid`.
 int fittingSize(std::string_view bytes, int ascent, int descent,
-                const std::string& freetype = kFreeTypeSoname);
+                const std::string& freetype = kFreeTypeSoname, const PixelGrid& grid = {});
 
 // Each code's character of `page` rendered at `size_px` pixels to the em, one bit a pixel,
 // placed on the font's own baseline. With hinting (the default) the font's hints for
@@ -53,8 +63,11 @@ Rendered renderOutline(std::string_view bytes, int size_px, const CodePage& page
 // Every character the font maps, drawn as renderOutline draws it: a font by Unicode, each
 // glyph once with all the characters mapped to it, in the order of its first. The names
 // include the name table's copyright and licence (as the notice). Throws as renderOutline.
+// On a `grid` of dots that are not square, an outline font is drawn `size_px` rows to the em
+// and as many columns as the em is wide on the grid, hinted for black and white, and its
+// resolution is the grid's; a bitmap font is drawn as it is.
 Rendered renderRepertoire(std::string_view bytes, int size_px, bool hinting = true,
-                          StopCheck* check = nullptr,
-                          const std::string& freetype = kFreeTypeSoname);
+                          StopCheck* check = nullptr, const std::string& freetype = kFreeTypeSoname,
+                          const PixelGrid& grid = {});
 
 }  // namespace formats

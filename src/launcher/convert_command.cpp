@@ -331,6 +331,7 @@ int convertFile(Options& o, std::istream& in, std::ostream& out, std::ostream& e
     read.fit_ascent = formats::editorAscent(t.editor);
     read.fit_descent = formats::editorDescent(t.editor);
   }
+  if (t.format == formats::Format::kEditor) read.fit_dots = formats::drawingDots(t.editor);
   const std::string input = readInput(o.input, in);
   formats::Source source = formats::readFont(input, read);
   if (source.editor) source.set.names.family = familyOf(o.input);

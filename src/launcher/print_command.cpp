@@ -174,6 +174,7 @@ Download downloadFor(const Options& o, std::istream& in) {
   read.size_asked = o.size_px.has_value();
   read.fit_ascent = formats::editorAscent(target);
   read.fit_descent = formats::editorDescent(target);
+  read.fit_dots = formats::drawingDots(target);
   formats::Source source = formats::readFont(bytes, read);
   if (source.editor) {
     const formats::Layout own = fileLayout(*source.layout, bytes);

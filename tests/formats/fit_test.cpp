@@ -77,7 +77,13 @@ std::string writtenPicture(const formats::GlyphSet& set, const formats::EditorTa
 
 TEST(Fitting, EachLayoutWidensBySquarePixelsToItsColumnPitch) {
   const formats::GlyphSet block = squareFont({"###", "#.#", "###"});
-  const formats::GlyphSet bar = squareFont({"######", "#....#"});
+  // Fourteen rows: tall enough for the LQ's draft, which draws a font of letters well short of
+  // its eighteen rows larger.
+  const formats::GlyphSet bar =
+      squareFont({"######", "#....#", "#....#", "#....#", "#....#", "#....#", "#....#", "#....#",
+                  "#....#", "#....#", "#....#", "#....#", "#....#", "#....#"});
+  std::string bar_drawn = "#.#.\n";
+  for (int row = 1; row < 14; ++row) bar_drawn += "#..#\n";
   struct Case {
     Layout layout;
     int sideways_type;
@@ -96,7 +102,7 @@ TEST(Fitting, EachLayoutWidensBySquarePixelsToItsColumnPitch) {
       {Layout::kLq, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       {Layout::kLqProportional, 0, false, block, "#.#.#\n#...#\n#.#.#\n"},
       // Draft columns are 1/120 inch, wider than the 1/180 inch rows: 6 pixels to 4.
-      {Layout::kLqDraft, 0, false, bar, "#.#.\n#..#\n"},
+      {Layout::kLqDraft, 0, false, bar, bar_drawn},
       // Upright, a sideways character's columns are its pins, 1/72 inch, and its rows the print
       // columns, 1/120 inch: 3 pixels to 2 pins; its head fires neighbouring columns.
       {Layout::kSideways, 5, false, block, "##\n##\n##\n"},
@@ -194,6 +200,27 @@ TEST(Resample, TheLettersRowsGoAboveAndBelowTheBaselineApart) {
   EXPECT_FALSE(formats::rowScale({7, 2}, 7, 2).shrinks());
 }
 
+TEST(Resample, ASmallFontIsEnlargedOnlyWhenAskedAndWellShortOfTheMatrix) {
+  struct Case {
+    formats::LetterInk ink;
+    bool enlarge;
+    double up, down;
+  };
+  // Terminus 16's letters into the LQ's eighteen rows and six; descenders no deeper than six.
+  const Case cases[] = {
+      {{10, 3}, true, 1.8, 1.8},
+      {{10, 4}, true, 1.8, 1.5},
+      {{10, 3}, false, 1, 1},
+      {{14, 3}, true, 1, 1},  // three quarters of the rows and more: as drawn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ink.top) + " up, " + std::to_string(c.ink.depth) + " down");
+    const formats::RowScale s = formats::rowScale(c.ink, 18, 6, c.enlarge);
+    EXPECT_DOUBLE_EQ(s.up, c.up);
+    EXPECT_DOUBLE_EQ(s.down, c.down);
+  }
+}
+
 TEST(Resample, AGlyphTallerThanItsLettersIsDrawnWhole) {
   struct Case {
     formats::LetterInk glyph;
@@ -225,6 +252,38 @@ TEST(RowPlan, MergesTheRowsTheLettersLoseLeastBy) {
   EXPECT_TRUE(plan.down.empty());
   EXPECT_EQ(fixtures::picture(formats::resample(set.glyphs[0], {1, 0.75, 0.75}, &plan).bitmap),
             "####\n#...\n####\n");
+}
+
+TEST(RowPlan, AGlyphWhoseGapTheFontsPlanClosesGivesUpRowsOfItsOwn) {
+  // The font's plan gives up the second row of the E's thick bar; an ! drawn by it would lose
+  // the blank row above its dot's second row and read as an l.
+  formats::GlyphSet set;
+  set.glyphs = {glyph('E', {"####", "####", "#...", "####"}, 0, 0, 5)};
+  const formats::RowScale scale{0.75, 0.75};
+  const formats::RowPlan font = formats::planRows(set, {4, 0}, scale);
+  const formats::Glyph bang = glyph('!', {"#", ".", "#", "#"}, 0, 0, 2);
+  const formats::Glyph by_font = formats::resample(bang, {1, 0.75, 0.75}, &font);
+  EXPECT_EQ(formats::rowGaps(bang), 1);
+  EXPECT_EQ(formats::rowGaps(by_font), 0);
+  const formats::RowPlan own = formats::planGlyphRows(bang, {4, 0}, scale);
+  EXPECT_EQ(fixtures::picture(formats::resample(bang, {1, 0.75, 0.75}, &own).bitmap), "#\n.\n#\n");
+}
+
+TEST(RowPlan, NarrowerColumnsKeepTheGapsBetweenStrokes) {
+  // An m of three stems with its left bearing, eight columns into five: rounding the edges puts
+  // two stems side by side; the plan gives up the bearing and a column of each counter.
+  formats::GlyphSet set;
+  set.glyphs = {glyph('m', {".#######", ".#..#..#", ".#..#..#"}, 0, 0, 8)};
+  formats::RowPlan plan;
+  plan.across = formats::planColumns(set, 0.6);
+  ASSERT_EQ(plan.across.size(), 8u);
+  const formats::FitScale scale{0.6, 1, 1};
+  EXPECT_NE(fixtures::picture(formats::resample(set.glyphs[0], scale).bitmap),
+            "#####\n#.#.#\n#.#.#\n");
+  EXPECT_EQ(fixtures::picture(formats::resample(set.glyphs[0], scale, &plan).bitmap),
+            "#####\n#.#.#\n#.#.#\n");
+  // Drawn no narrower, a font has no plan of its columns.
+  EXPECT_TRUE(formats::planColumns(set, 1).empty());
 }
 
 TEST(HeadRule, RunsKeepEveryOtherColumnFromTheOriginAndABlankColumnFollows) {
