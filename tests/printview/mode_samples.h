@@ -113,7 +113,8 @@ inline std::vector<ModeSample> modeSamples() {
       document("FxItalicUpperHalf", F::kFx, {}, text, {}, 0x80),
       document("FxUnderline", F::kFx, {ESC, '-', 1}, text),
       document("FxDoubleWidth", F::kFx, {ESC, 'W', 1}, narrow),
-      document("FxShiftOutEachLine", F::kFx, {14}, {U"The quick brown fox"}),
+      // SO widens its own line only: the lines after it print at pica.
+      document("FxShiftOutEachLine", F::kFx, {14}, {U"Notice", kFox, kDog, kJugs, kLiquor}),
       document("FxCondensed", F::kFx, {15}, text),
       document("FxCondensedDoubleWidth", F::kFx, {15, ESC, 'W', 1}, text),
       document("FxElite", F::kFx, {ESC, 'M'}, text),
