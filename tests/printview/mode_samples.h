@@ -92,7 +92,8 @@ inline constexpr Code kCp437[] = {
     {U'É', 0x90}, {U'ô', 0x93}, {U'ö', 0x94}, {U'û', 0x96}, {U'Ö', 0x99}, {U'Ü', 0x9A},
     {U'£', 0x9C}, {U'ñ', 0xA4}, {U'½', 0xAB}, {U'║', 0xBA}, {U'╗', 0xBB}, {U'╝', 0xBC},
     {U'╚', 0xC8}, {U'╔', 0xC9}, {U'═', 0xCD}, {U'─', 0xC4}, {U'│', 0xB3}, {U'┌', 0xDA},
-    {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'╟', 0xC7}, {U'╢', 0xB6}, {U'ß', 0xE1}, {U'°', 0xF8}};
+    {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'╟', 0xC7}, {U'╢', 0xB6}, {U'ß', 0xE1},
+    {U'°', 0xF8}};
 
 }  // namespace samples
 
@@ -135,12 +136,11 @@ inline std::vector<ModeSample> modeSamples() {
                {U"Très bien: à la carte, ça va,", U"élève où il est."}, kFrench),
       // The graphics table's accented letters at 128-159 print once ESC 6 opens those codes.
       // Boxes at 1/8-inch lines, the head's height, where one line's sides meet the next's.
-      document("FxGraphicsTable", F::kFx, {ESC, 't', 1, ESC, '6', ESC, '0'},
-               {U"╔══════════════════════╗", U"║ Paper, 500 sheets 12 ║",
-                U"╟──────────────────────╢", U"║ Ribbons, black     9 ║",
-                U"╚══════════════════════╝",
-                U"Größe: 12° über dem Maß."},
-               kCp437),
+      document(
+          "FxGraphicsTable", F::kFx, {ESC, 't', 1, ESC, '6', ESC, '0'},
+          {U"╔══════════════════════╗", U"║ Paper, 500 sheets 12 ║", U"╟──────────────────────╢",
+           U"║ Ribbons, black     9 ║", U"╚══════════════════════╝", U"Größe: 12° über dem Maß."},
+          kCp437),
       // ---- LQ-1500
       document("LqDraft", F::kLq1500, {}, text),
       document("LqLetterQuality", F::kLq1500, {ESC, 'x', 1}, text),
@@ -176,12 +176,14 @@ inline std::vector<ModeSample> modeSamples() {
                kCp437),
       document("ProprinterBoxes", F::kProprinter, {ESC, '0'},
                {U"┌────────────────────┐", U"│ Labels, a box    3 │", U"│ Paper, a ream   12 │",
-                U"└────────────────────┘", U"╔═════════╗", U"║ Total   ║", U"║ 15 net. ║", U"╚═════════╝",
-                U"Please pay within 30 days."},
+                U"└────────────────────┘", U"╔═════════╗", U"║ Total   ║", U"║ 15 net. ║",
+                U"╚═════════╝", U"Please pay within 30 days."},
                kCp437),
   };
   // A line with the script modes inside it.
-  ModeSample formula{"FxScriptInLine", F::kFx, {},
+  ModeSample formula{"FxScriptInLine",
+                     F::kFx,
+                     {},
                      "The lesson for Monday covers water,\nwhich is H2O, and the sum x2 + y2.\n"
                      "Bring your notes to class.\n"};
   const auto put = [&](std::string_view t) {
