@@ -18,7 +18,9 @@ fox='The quick brown fox jumps over\r\nthe lazy dog: 0123456789.\r\n'
 
 # page NAME PRINTER PAPER LINES STREAM: STREAM is printf's format, ESC as \033.
 page() {
-  # The form is the page's lines and two more, for the margins above and below.
+  # The form is the page's lines and two more, for the margins above and below. The stream
+  # is printf's format on purpose: that is how its escapes become bytes.
+  # shellcheck disable=SC2059
   printf "\033C\\$(printf '%03o' $(($4 + 2)))$5" >"$work/$1.prn"
   "$bin" --printer "$2" --dpi 200 --paper "$3" --compression 9 "$work/$1.prn" "$here/$1.png" \
     >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
