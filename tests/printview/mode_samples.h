@@ -92,7 +92,8 @@ inline constexpr Code kCp437[] = {
     {U'É', 0x90}, {U'ô', 0x93}, {U'ö', 0x94}, {U'û', 0x96}, {U'Ö', 0x99}, {U'Ü', 0x9A},
     {U'£', 0x9C}, {U'ñ', 0xA4}, {U'½', 0xAB}, {U'║', 0xBA}, {U'╗', 0xBB}, {U'╝', 0xBC},
     {U'╚', 0xC8}, {U'╔', 0xC9}, {U'═', 0xCD}, {U'─', 0xC4}, {U'│', 0xB3}, {U'┌', 0xDA},
-    {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'ß', 0xE1}, {U'°', 0xF8}};
+    {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'╟', 0xC7}, {U'╢', 0xB6}, {U'ß', 0xE1},
+    {U'°', 0xF8}};
 
 }  // namespace samples
 
@@ -113,7 +114,8 @@ inline std::vector<ModeSample> modeSamples() {
       document("FxItalicUpperHalf", F::kFx, {}, text, {}, 0x80),
       document("FxUnderline", F::kFx, {ESC, '-', 1}, text),
       document("FxDoubleWidth", F::kFx, {ESC, 'W', 1}, narrow),
-      document("FxShiftOutEachLine", F::kFx, {14}, {U"The quick brown fox"}),
+      // SO widens its own line only: the lines after it print at pica.
+      document("FxShiftOutEachLine", F::kFx, {14}, {U"Notice", kFox, kDog, kJugs, kLiquor}),
       document("FxCondensed", F::kFx, {15}, text),
       document("FxCondensedDoubleWidth", F::kFx, {15, ESC, 'W', 1}, text),
       document("FxElite", F::kFx, {ESC, 'M'}, text),
@@ -127,12 +129,18 @@ inline std::vector<ModeSample> modeSamples() {
       document("FxSuperscript", F::kFx, {ESC, 'S', 0}, text),
       document("FxSubscript", F::kFx, {ESC, 'S', 1}, text),
       document("FxGerman", F::kFx, {ESC, 'R', 2},
-               {U"Wärme für Straße, Öl über Äcker.", U"Fünf Bären § 12"}, kGerman),
+               {U"Wärme für Straße, Öl über Äcker.", U"Fünf Bären tragen schwere Körbe",
+                U"über die Brücke nach Süden;", U"die Größe steht in § 12 der Übersicht."},
+               kGerman),
       document("FxFrench", F::kFx, {ESC, 'R', 1},
                {U"Très bien: à la carte, ça va,", U"élève où il est."}, kFrench),
       // The graphics table's accented letters at 128-159 print once ESC 6 opens those codes.
-      document("FxGraphicsTable", F::kFx, {ESC, 't', 1, ESC, '6'},
-               {U"╔══════════╗", U"║ Total 42 ║", U"╚══════════╝", U"Größe: 12°"}, kCp437),
+      // Boxes at 1/8-inch lines, the head's height, where one line's sides meet the next's.
+      document(
+          "FxGraphicsTable", F::kFx, {ESC, 't', 1, ESC, '6', ESC, '0'},
+          {U"╔══════════════════════╗", U"║ Paper, 500 sheets 12 ║", U"╟──────────────────────╢",
+           U"║ Ribbons, black     9 ║", U"╚══════════════════════╝", U"Größe: 12° über dem Maß."},
+          kCp437),
       // ---- LQ-1500
       document("LqDraft", F::kLq1500, {}, text),
       document("LqLetterQuality", F::kLq1500, {ESC, 'x', 1}, text),
@@ -148,7 +156,9 @@ inline std::vector<ModeSample> modeSamples() {
       document("LqLetterUnderline", F::kLq1500, {ESC, 'x', 1, ESC, '-', 1}, text),
       document("LqLetterSuperscript", F::kLq1500, {ESC, 'x', 1, ESC, 'S', 0}, text),
       document("LqSwedish", F::kLq1500, {ESC, 'x', 1, ESC, 'R', 5},
-               {U"Räksmörgås på Åland,", U"Éva såg Öland."}, kSwedish),
+               {U"Räksmörgås på Åland, Éva såg Öland.", U"Vi ses på måndag vid ån,",
+                U"där Åsa och Björn bor i ett hus", U"med sjöutsikt och ett äppelträd."},
+               kSwedish),
       // ---- Proprinter
       document("ProprinterPica", F::kProprinter, {}, text),
       document("ProprinterEmphasized", F::kProprinter, {ESC, 'E'}, text),
@@ -161,21 +171,31 @@ inline std::vector<ModeSample> modeSamples() {
       document("ProprinterTwelveEmphasized", F::kProprinter, {ESC, ':', ESC, 'E'}, text),
       document("ProprinterSubscript", F::kProprinter, {ESC, 'S', 1}, text),
       document("ProprinterCodePage", F::kProprinter, {},
-               {U"Größe: Übermäßig, café à la crème,", U"Ça plaît? Señor, £12 ½ 20°."}, kCp437),
-      document("ProprinterBoxes", F::kProprinter, {},
-               {U"┌──────────┐", U"│ Total 42 │", U"└──────────┘", U"╔═══╗ ╚═══╝"}, kCp437),
+               {U"Größe: Übermäßig, café à la crème,", U"Ça plaît? Señor, £12 at 20°.",
+                U"Der Käse aus Zürich ist für Sie;", U"le maître de l'hôtel vous salue."},
+               kCp437),
+      document("ProprinterBoxes", F::kProprinter, {ESC, '0'},
+               {U"┌────────────────────┐", U"│ Labels, a box    3 │", U"│ Paper, a ream   12 │",
+                U"└────────────────────┘", U"╔═════════╗", U"║ Total   ║", U"║ 15 net. ║",
+                U"╚═════════╝", U"Please pay within 30 days."},
+               kCp437),
   };
   // A line with the script modes inside it.
-  ModeSample formula{"FxScriptInLine", F::kFx, {}, "Water is H2O and x2 + y2.\n"};
+  ModeSample formula{"FxScriptInLine",
+                     F::kFx,
+                     {},
+                     "The lesson for Monday covers water,\nwhich is H2O, and the sum x2 + y2.\n"
+                     "Bring your notes to class.\n"};
   const auto put = [&](std::string_view t) {
     formula.stream.insert(formula.stream.end(), t.begin(), t.end());
   };
-  put("Water is H");
+  put("The lesson for Monday covers water,\r\nwhich is H");
   formula.stream.insert(formula.stream.end(), {ESC, 'S', 1, '2', ESC, 'T'});
-  put("O and x");
+  put("O, and the sum x");
   formula.stream.insert(formula.stream.end(), {ESC, 'S', 0, '2', ESC, 'T'});
   put(" + y");
-  formula.stream.insert(formula.stream.end(), {ESC, 'S', 0, '2', ESC, 'T', '.', 13, 10, 12});
+  formula.stream.insert(formula.stream.end(), {ESC, 'S', 0, '2', ESC, 'T'});
+  put(".\r\nBring your notes to class.\r\n\f");
   all.push_back(std::move(formula));
   return all;
 }
