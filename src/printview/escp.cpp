@@ -108,50 +108,19 @@ bool EscpPrinter::modeControl(std::uint8_t c) {
 }
 
 bool EscpPrinter::modeCommand(std::uint8_t c) {
-  // A switch with a parameter: its lowest bit, so 1 and "1" alike.
-  const auto on = [&]() -> std::optional<bool> {
-    if (const auto n = parameter(c)) return (*n & 1) != 0;
-    return std::nullopt;
-  };
+  if (sharedModeCommand(c)) return true;
+  const auto on = [&] { return switchParameter(c); };
   switch (c) {
     case kMasterSelect:
       if (const auto n = parameter(c)) masterSelect(*n);
       return true;
-    case kDoubleWidth:
-      if (const auto v = on()) {
-        modes_.double_width = *v;
-        if (!*v) modes_.wide_line = false;
-      }
-      return true;
-    case kShiftOut:
-    case kShiftIn:
-      return modeControl(c);
     case kEliteOn:
     case kEliteOff:
       modes_.elite = c == kEliteOn;
       return true;
-    case kEmphasizedOn:
-    case kEmphasizedOff:
-      modes_.emphasized = c == kEmphasizedOn;
-      return true;
-    case kDoubleStrikeOn:
-    case kDoubleStrikeOff:
-      modes_.double_strike = c == kDoubleStrikeOn;
-      return true;
     case kItalicOn:
     case kItalicOff:
       modes_.italic = c == kItalicOn;
-      return true;
-    case kUnderline:
-      if (const auto v = on()) modes_.underline = *v;
-      return true;
-    case kScript:
-      if (const auto v = on()) {
-        modes_.script = *v ? ModeSwitches::Script::kSub : ModeSwitches::Script::kSuper;
-      }
-      return true;
-    case kScriptOff:
-      modes_.script = ModeSwitches::Script::kNone;
       return true;
     case kProportional:
       if (const auto v = on()) modes_.proportional = *v;

@@ -648,4 +648,45 @@ void Printer::printNinePinCell(const NinePinCell& cell, std::uint8_t code, print
   countCharacterDrops(mode, code, printStyled(c, s, style.italic));
 }
 
+std::optional<bool> Printer::switchParameter(std::uint8_t c) {
+  if (const auto n = parameter(c)) return (*n & 1) != 0;
+  return std::nullopt;
+}
+
+bool Printer::sharedModeCommand(std::uint8_t c) {
+  using namespace codes;
+  switch (c) {
+    case kShiftOut:
+    case kShiftIn:
+      return modeControl(c);
+    case kDoubleWidth:
+      if (const auto v = switchParameter(c)) {
+        modes_.double_width = *v;
+        if (!*v) modes_.wide_line = false;
+      }
+      return true;
+    case kEmphasizedOn:
+    case kEmphasizedOff:
+      modes_.emphasized = c == kEmphasizedOn;
+      return true;
+    case kDoubleStrikeOn:
+    case kDoubleStrikeOff:
+      modes_.double_strike = c == kDoubleStrikeOn;
+      return true;
+    case kUnderline:
+      if (const auto v = switchParameter(c)) modes_.underline = *v;
+      return true;
+    case kScript:
+      if (const auto v = switchParameter(c)) {
+        modes_.script = *v ? ModeSwitches::Script::kSub : ModeSwitches::Script::kSuper;
+      }
+      return true;
+    case kScriptOff:
+      modes_.script = ModeSwitches::Script::kNone;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace printview

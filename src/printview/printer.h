@@ -313,6 +313,11 @@ class Printer {
   virtual bool deletes() const { return true; }
   // A family's control codes beyond the movements (SO, SI, DC2, DC4...): false for any other.
   virtual bool modeControl(std::uint8_t /*c*/) { return false; }
+  // The mode commands the three printers read alike: ESC W, SO and SI after ESC, E/F, G/H, -,
+  // S/T. False for any other command.
+  bool sharedModeCommand(std::uint8_t c);
+  // A switch's parameter: its lowest bit, so 1 and "1" alike; nothing when the input ends.
+  std::optional<bool> switchParameter(std::uint8_t c);
 
   // n1 n2 then n1 + 256 n2 columns of bytes_per_column bytes (1 or 3) at `pitch`, on pins
   // `pin_pitch` apart. A short image prints the columns that arrived. Each column passes as a

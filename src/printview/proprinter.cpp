@@ -142,44 +142,13 @@ class ProprinterPrinter : public Printer {
   }
 
   bool modeCommand(std::uint8_t c) {
-    const auto on = [&]() -> std::optional<bool> {
-      if (const auto n = parameter(c)) return (*n & 1) != 0;
-      return std::nullopt;
-    };
+    if (sharedModeCommand(c)) return true;
     switch (c) {
-      case kShiftOut:
-      case kShiftIn:
-        return modeControl(c);
-      case kDoubleWidth:
-        if (const auto v = on()) {
-          modes_.double_width = *v;
-          if (!*v) modes_.wide_line = false;
-        }
-        return true;
       case kProprinterElite:
         modes_.elite = true;
         return true;
-      case kEmphasizedOn:
-      case kEmphasizedOff:
-        modes_.emphasized = c == kEmphasizedOn;
-        return true;
-      case kDoubleStrikeOn:
-      case kDoubleStrikeOff:
-        modes_.double_strike = c == kDoubleStrikeOn;
-        return true;
-      case kUnderline:
-        if (const auto v = on()) modes_.underline = *v;
-        return true;
       case kOverscore:
-        if (const auto v = on()) modes_.overscore = *v;
-        return true;
-      case kScript:
-        if (const auto v = on()) {
-          modes_.script = *v ? ModeSwitches::Script::kSub : ModeSwitches::Script::kSuper;
-        }
-        return true;
-      case kScriptOff:
-        modes_.script = ModeSwitches::Script::kNone;
+        if (const auto v = switchParameter(c)) modes_.overscore = *v;
         return true;
       case kSet2:
       case kSet1:
