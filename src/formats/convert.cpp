@@ -4,6 +4,7 @@
 
 #include "formats/bdf.h"
 #include "formats/character_set.h"
+#include "formats/font_page.h"
 #include "formats/format_error.h"
 #include "formats/gzip.h"
 #include "formats/hex.h"
@@ -15,7 +16,6 @@
 #include "formats/psf.h"
 #include "formats/recognise.h"
 #include "formats/sfnt.h"
-#include "formats/specimen.h"
 #include "formats/woff2.h"
 #include "textio/forms.h"
 

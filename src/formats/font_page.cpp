@@ -1,4 +1,4 @@
-#include "formats/specimen.h"
+#include "formats/font_page.h"
 
 #include <algorithm>
 #include <cmath>
