@@ -88,25 +88,6 @@ void EscpPrinter::masterSelect(std::uint8_t n) {
   modes_.underline = (n & 128) != 0;
 }
 
-bool EscpPrinter::modeControl(std::uint8_t c) {
-  switch (c) {
-    case kShiftOut:
-      modes_.wide_line = true;
-      return true;
-    case kDeviceControl4:
-      modes_.wide_line = false;
-      return true;
-    case kShiftIn:
-      modes_.condensed = true;
-      return true;
-    case kDeviceControl2:
-      modes_.condensed = false;
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool EscpPrinter::modeCommand(std::uint8_t c) {
   if (sharedModeCommand(c)) return true;
   const auto on = [&] { return switchParameter(c); };

@@ -62,7 +62,6 @@ class EscpPrinter : public Printer {
   bool modeCommand(std::uint8_t c);
   std::vector<std::int64_t> lineStops(std::uint8_t c);
   void setChannel(std::size_t channel, std::vector<std::int64_t> stops);
-  bool modeControl(std::uint8_t c) override;
   void masterSelect(std::uint8_t n);
   void imageMode();
   void margin(std::uint8_t c);

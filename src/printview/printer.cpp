@@ -648,6 +648,26 @@ void Printer::printNinePinCell(const NinePinCell& cell, std::uint8_t code, print
   countCharacterDrops(mode, code, printStyled(c, s, style.italic));
 }
 
+bool Printer::modeControl(std::uint8_t c) {
+  using namespace codes;
+  switch (c) {
+    case kShiftOut:
+      modes_.wide_line = true;
+      return true;
+    case kDeviceControl4:
+      modes_.wide_line = false;
+      return true;
+    case kShiftIn:
+      modes_.condensed = true;
+      return true;
+    case kDeviceControl2:
+      modes_.condensed = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::optional<bool> Printer::switchParameter(std::uint8_t c) {
   if (const auto n = parameter(c)) return (*n & 1) != 0;
   return std::nullopt;

@@ -311,8 +311,9 @@ class Printer {
   virtual std::int64_t backspaceStep() const { return kTextCell; }
   // Whether DEL takes back a character (else it is ignored).
   virtual bool deletes() const { return true; }
-  // A family's control codes beyond the movements (SO, SI, DC2, DC4...): false for any other.
-  virtual bool modeControl(std::uint8_t /*c*/) { return false; }
+  // The control codes that switch modes (SO, DC4, SI, DC2), as the three printers share them;
+  // a family changes what differs. False for any other code.
+  virtual bool modeControl(std::uint8_t c);
   // The mode commands the three printers read alike: ESC W, SO and SI after ESC, E/F, G/H, -,
   // S/T. False for any other command.
   bool sharedModeCommand(std::uint8_t c);

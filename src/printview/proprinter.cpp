@@ -123,22 +123,9 @@ class ProprinterPrinter : public Printer {
   bool deletes() const override { return false; }
 
   bool modeControl(std::uint8_t c) override {
-    switch (c) {
-      case kShiftOut:
-        modes_.wide_line = true;
-        return true;
-      case kDeviceControl4:
-        modes_.wide_line = false;
-        return true;
-      case kShiftIn:
-        modes_.condensed = true;
-        return true;
-      case kDeviceControl2:  // 10 characters an inch
-        modes_.condensed = modes_.elite = false;
-        return true;
-      default:
-        return false;
-    }
+    // DC2 is 10 characters an inch here: it ends elite too.
+    if (c == kDeviceControl2) modes_.elite = false;
+    return Printer::modeControl(c);
   }
 
   bool modeCommand(std::uint8_t c) {
